@@ -1,0 +1,41 @@
+# The two ways in: `make demo` starts zeph on the demo collection, `make test` runs every test.
+# Both install the Debian packages they need first.
+
+BUILD ?= build
+PACKAGES := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+JOBS := $(shell nproc)
+
+.PHONY: deps build demo test test-sanitize bench clean
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja >/dev/null
+	cmake --build $(BUILD)
+
+# The loader on a scratch copy of demo/, so the demo files stay as they are.
+demo: build
+	@scratch=$$(mktemp -d) && cp -r demo/. "$$scratch" && cd "$$scratch" && "$(CURDIR)/$(BUILD)/zeph"; \
+	status=$$?; echo "(the demo ran in $$scratch)"; exit $$status
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	cmake -S . -B build-sanitize -G Ninja -DZEPH_SANITIZE=ON -DZEPH_BENCH=OFF >/dev/null
+	cmake --build build-sanitize
+	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	cmake --build $(BUILD) --target benchmarks
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; "$$b"; done
+
+clean:
+	rm -rf build build-sanitize

@@ -1,0 +1,11 @@
+// The main menu loop and everything it leads to.
+#pragma once
+#include "shell/context.hpp"
+
+namespace zeph {
+
+void mainControl(Context& ctx);
+// mainControl inside the error handler: the way start-up runs the interactive part.
+void runMainControl(Context& ctx);
+
+}  // namespace zeph

@@ -1,0 +1,71 @@
+#include "shell/startup.hpp"
+
+#include "control/main_control.hpp"
+#include "control/settings_file.hpp"
+#include "shell/console.hpp"
+#include "shell/welcome.hpp"
+#include "utility/drive_routines.hpp"
+#include "utility/text.hpp"
+
+namespace zeph {
+namespace {
+
+std::string frameLine(int width, char first, char fill, char last) {
+    return std::string(1, first) + std::string(static_cast<std::size_t>(width - 2), fill) + std::string(1, last);
+}
+
+constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC';
+constexpr char kHorizontal = '\xCD', kVertical = '\xBA', kTeeRight = '\xCC', kTeeLeft = '\xB9';
+
+void showClosingMessage(Context& ctx) {
+    clearScreen(ctx);
+    moveCursor(ctx, 13, 25);
+    writeLine(ctx, "THAT'S ALL FOLKS!!!!");
+    moveCursor(ctx, 24, 1);
+}
+
+}  // namespace
+
+void buildFrames(State& s) {
+    struct FrameSet {
+        int width;
+        std::string *top, *side, *rule, *bottom;
+    };
+    const FrameSet sets[] = {
+        {50, &s.frameTop50, &s.frameSide50, &s.frameRule50, &s.frameBottom50},
+        {60, &s.frameTop60, &s.frameSide60, &s.frameRule60, &s.frameBottom60},
+        {66, &s.frameTop66, &s.frameSide66, &s.frameRule66, &s.frameBottom66},
+    };
+    for (const FrameSet& f : sets) {
+        *f.top = frameLine(f.width, kTopLeft, kHorizontal, kTopRight);
+        *f.side = frameLine(f.width, kVertical, ' ', kVertical);
+        *f.rule = frameLine(f.width, kTeeRight, kHorizontal, kTeeLeft);
+        *f.bottom = frameLine(f.width, kBottomLeft, kHorizontal, kBottomRight);
+    }
+    s.menuMarker = std::string(1, '\x10');
+}
+
+void readLoggedDirectory(Context& ctx) {
+    State& s = ctx.state;
+    s.loggedDrive = std::string(1, static_cast<char>(getDrive(ctx.disk)));
+    s.loggedDir = std::string(64, ' ');
+    if (getDirectory(ctx.disk, s.loggedDir) != -1) s.loggedDir = trimBoth(s.loggedDir);
+}
+
+void runStartup(Context& ctx) {
+    State& s = ctx.state;
+    clearScreen(ctx);
+    for (int menu = 1; menu <= 6; ++menu) s.menuSelection[static_cast<std::size_t>(menu)] = 1;
+    buildFrames(s);
+    s.screenBack = 1;
+    s.screenFore = 7;
+    readLoggedDirectory(ctx);
+    s.startDrive = s.loggedDrive;
+    s.startDir = s.loggedDir;
+    readSettingsFile(ctx);
+    showWelcome(ctx);
+    runMainControl(ctx);
+    showClosingMessage(ctx);
+}
+
+}  // namespace zeph

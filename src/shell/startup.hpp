@@ -1,0 +1,20 @@
+// The program's entry: shared state set up, settings read, welcome screen, main menu, goodbye.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+#include "shell/context.hpp"
+
+namespace zeph {
+
+// A failure before the main menu is running; the program stops with its message.
+struct StartupFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void buildFrames(State& state);
+// loggedDrive and loggedDir from the disk's current drive and directory.
+void readLoggedDirectory(Context& ctx);
+void runStartup(Context& ctx);
+
+}  // namespace zeph

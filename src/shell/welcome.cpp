@@ -1,0 +1,7 @@
+#include "shell/welcome.hpp"
+
+namespace zeph {
+
+void showWelcome(Context&) {}
+
+}  // namespace zeph

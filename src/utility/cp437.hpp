@@ -1,0 +1,21 @@
+// Code page 437: the character set of every text the program holds. Unicode appears only at the
+// terminal's edge and in test renderings.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zeph {
+
+// The glyph the PC shows for a byte; the control codes have their picture glyphs (1 is a smiling
+// face, 16 the menu marker triangle), 0 is a blank.
+char32_t cp437ToUnicode(std::uint8_t code);
+
+// The code page 437 byte for a typed character, or -1 when the code page has no such glyph.
+// Control-code pictures are not mapped back: typing a triangle must not become a control key.
+int unicodeToCp437(char32_t ch);
+
+void appendUtf8(std::string& out, char32_t ch);
+std::string cp437ToUtf8(std::string_view text);
+
+}  // namespace zeph

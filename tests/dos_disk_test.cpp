@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "test_support.hpp"
+#include "utility/dos_error.hpp"
+#include "utility/drive_routines.hpp"
+#include "utility/text.hpp"
+
+namespace zeph {
+namespace {
+
+using test::TempDir;
+namespace fs = std::filesystem;
+
+int failureCode(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const DosFailure& failure) {
+        return failure.code();
+    }
+    return 0;
+}
+
+TEST(Drives, CurrentDriveAndDirectoryInDosForm) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "Games" / "doom");
+    DosDisk disk(dir.path(), dir.path() / "Games" / "doom");
+    EXPECT_EQ(getDrive(disk), 'C');
+    std::string buffer(64, '#');
+    EXPECT_EQ(getDirectory(disk, buffer), 0);
+    EXPECT_EQ(buffer, "Games\\doom" + std::string(54, ' '));
+
+    std::string shortBuffer(10, '#');
+    EXPECT_EQ(getDirectory(disk, shortBuffer), -1);
+    EXPECT_EQ(shortBuffer, std::string(10, '#')) << "a short buffer is left unchanged";
+
+    DosDisk atRoot(dir.path(), dir.path());
+    std::string root(64, '#');
+    EXPECT_EQ(getDirectory(atRoot, root), 0);
+    EXPECT_EQ(root, std::string(64, ' ')) << "the root gives an empty directory";
+}
+
+TEST(Drives, ChangingDriveAndDirectory) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "GAMES" / "DOOM");
+    DosDisk disk(dir.path(), dir.path());
+    EXPECT_EQ(setDrive(disk, ""), -1);
+    EXPECT_EQ(setDrive(disk, "q"), 0);
+    EXPECT_EQ(disk.currentDrive(), 'C') << "a drive that is not there leaves the current one";
+    disk.changeDirectory("\\games\\doom");
+    EXPECT_EQ(disk.currentDirectory(), "GAMES\\DOOM") << "the host's own spelling is kept";
+    disk.changeDirectory("..");
+    EXPECT_EQ(disk.currentDirectory(), "GAMES");
+    disk.changeDirectory("\\");
+    EXPECT_EQ(disk.currentDirectory(), "");
+    EXPECT_EQ(failureCode([&] { disk.changeDirectory("\\NOWHERE"); }), 76);
+    disk.changeDirectory("..\\..\\..");
+    EXPECT_EQ(disk.currentDirectory(), "") << "nothing climbs above the drive's root";
+
+    fs::create_directories(dir.path() / "cd");
+    disk.mapDrive('d', dir.path() / "cd");
+    EXPECT_EQ(setDrive(disk, "d:"), 0);
+    EXPECT_EQ(getDrive(disk), 'D');
+    EXPECT_EQ(failureCode([&] { disk.resolve("E:\\X"); }), 71) << "an unmapped drive is not ready";
+}
+
+TEST(DosNames, MatchHostNamesWithoutRegardToCase) {
+    TempDir dir;
+    dir.write("drives.dat", "lower\r\n");
+    dir.write("Sub/Inner.txt", "x");
+    DosDisk disk(dir.path(), dir.path());
+    EXPECT_EQ(disk.readAll("DRIVES.DAT"), "lower\r\n");
+    EXPECT_EQ(fileExists(disk, "SUB\\INNER.TXT"), -1);
+    EXPECT_EQ(fileExists(disk, "C:\\sub\\inner.TXT"), -1);
+    EXPECT_EQ(fileExists(disk, "MISSING.DAT"), 0);
+    EXPECT_EQ(fileExists(disk, "SUB"), 0) << "a folder is not a file";
+
+    disk.replaceFile("DRIVES.DAT", "new\r\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"Sub", "drives.dat"}))
+        << "a file created anew replaces the one of the same name in any case";
+    EXPECT_EQ(dir.read("drives.dat"), "new\r\n");
+}
+
+TEST(DosNames, SlashesAndDotsCannotLeaveTheDrive) {
+    TempDir outer;
+    outer.write("secret.txt", "s");
+    fs::create_directories(outer.path() / "c");
+    DosDisk disk(outer.path() / "c", outer.path() / "c");
+    EXPECT_EQ(disk.resolve("..\\secret.txt"), outer.path() / "c" / "secret.txt");
+    EXPECT_EQ(disk.resolve("../../secret.txt"), outer.path() / "c" / "secret.txt");
+    EXPECT_EQ(fileExists(disk, "..\\SECRET.TXT"), 0);
+}
+
+TEST(FileRoutines, DeleteAndRenameReturnDosResults) {
+    TempDir dir;
+    dir.write("A.TXT", "a");
+    dir.write("B.TXT", "b");
+    DosDisk disk(dir.path(), dir.path());
+    EXPECT_EQ(deleteFile(disk, ""), -1);
+    EXPECT_EQ(deleteFile(disk, "NONE.TXT"), 53);
+    EXPECT_EQ(deleteFile(disk, "NODIR\\NONE.TXT"), 76);
+    EXPECT_EQ(renameFile(disk, "A.TXT", ""), -1);
+    EXPECT_EQ(renameFile(disk, "A.TXT", "B.TXT"), 58) << "renaming onto an existing file fails";
+    EXPECT_EQ(renameFile(disk, "a.txt", "C.TXT"), 0);
+    EXPECT_EQ(dir.read("C.TXT"), "a");
+    EXPECT_EQ(deleteFile(disk, "b.txt"), 0);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"C.TXT"}));
+}
+
+TEST(FileRoutines, HostFailuresBecomeDosNumbers) {
+    TempDir dir;
+    DosDisk disk(dir.path(), dir.path());
+    EXPECT_EQ(failureCode([&] { disk.readAll("MISSING.DAT"); }), 53);
+    EXPECT_EQ(failureCode([&] { disk.readAll("NODIR\\MISSING.DAT"); }), 76);
+    EXPECT_EQ(failureCode([&] { disk.readAll(""); }), 64);
+    fs::create_directories(dir.path() / "FOLDER");
+    EXPECT_EQ(failureCode([&] { disk.readAll("FOLDER"); }), 75);
+    struct Case { int err; bool folderMissing; int code; };
+    const Case cases[] = {{ENOENT, false, 53}, {ENOENT, true, 76}, {EACCES, false, 70}, {EPERM, false, 70},
+                          {EROFS, false, 70},  {ENOSPC, false, 61}, {EIO, false, 57},   {ENOTDIR, false, 64},
+                          {ENAMETOOLONG, false, 64}, {EMFILE, false, 67}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(static_cast<int>(dosErrorFromErrno(c.err, c.folderMissing)), c.code) << c.err;
+    }
+}
+
+TEST(ReplaceFile, KeepsTheOldFileWholeWhenTheNewOneCannotBeWritten) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    TempDir dir;
+    dir.write("DRIVES.DAT", "old\r\n");
+    DosDisk disk(dir.path(), dir.path());
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(failureCode([&] { disk.replaceFile("DRIVES.DAT", "new\r\n"); }), 70);
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(dir.read("DRIVES.DAT"), "old\r\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"DRIVES.DAT"}));
+}
+
+TEST(ReplaceFile, AFailedRenameLeavesNoScratchFile) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "DRIVES.DAT" / "inside");
+    DosDisk disk(dir.path(), dir.path());
+    EXPECT_NE(failureCode([&] { disk.replaceFile("DRIVES.DAT", "new\r\n"); }), 0);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"DRIVES.DAT"}));
+}
+
+TEST(ReplaceFile, LeavesNoScratchFileAndKeepsTheMode) {
+    TempDir dir;
+    dir.write("DRIVES.DAT", "old\r\n");
+    ::chmod((dir.path() / "DRIVES.DAT").c_str(), 0640);
+    DosDisk disk(dir.path(), dir.path());
+    disk.replaceFile("DRIVES.DAT", "new\r\n");
+    EXPECT_EQ(dir.read("DRIVES.DAT"), "new\r\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"DRIVES.DAT"}));
+    struct stat st {};
+    ::stat((dir.path() / "DRIVES.DAT").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(CountLines, CountsCarriageReturnsFromThePositionAndRewinds) {
+    TempDir dir;
+    dir.write("CAT.DAT", "one\r\ntwo\r\nthree\nfour\r\ntail");
+    DosDisk disk(dir.path(), dir.path());
+    HostFile file = disk.openForReading("CAT.DAT");
+    EXPECT_EQ(countLines(2, file.fd()), 3) << "a two-byte buffer sees every carriage return";
+    EXPECT_EQ(::lseek(file.fd(), 0, SEEK_CUR), 0) << "the file is rewound";
+    ::lseek(file.fd(), 5, SEEK_SET);
+    EXPECT_EQ(countLines(4096, file.fd()), 2);
+    EXPECT_EQ(countLines(0, file.fd()), -1);
+    for (int handle = 0; handle <= 2; ++handle) EXPECT_EQ(countLines(64, handle), -1);
+    EXPECT_EQ(countLines(64, 999), -1) << "a failed read";
+}
+
+TEST(IsAllLetters, OnlyLettersCount) {
+    EXPECT_EQ(isAllLetters("d"), -1);
+    EXPECT_EQ(isAllLetters("AbZz"), -1);
+    for (const char* text : {"", "1", "a1", " ", "\x1b", "a b", "\xe9"}) EXPECT_EQ(isAllLetters(text), 0) << text;
+}
+
+}  // namespace
+}  // namespace zeph

@@ -1,0 +1,58 @@
+# Helpers for end-to-end tests: the real zeph in a private tmux server at 80 x 25.
+# Usage: source lib.sh ZEPH_BINARY SOURCE_DIR
+set -u
+ZEPH=$1
+SOURCE=$2
+WORK=$(mktemp -d)
+SOCKET="$WORK/tmux.sock"
+trap 'tmux -S "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
+
+fail() { echo "FAIL: $*"; echo "--- screen ---"; screen_text; exit 1; }
+
+# A scratch collection: the demo files copied into $WORK/collection.
+make_collection() {
+    mkdir -p "$WORK/collection"
+    cp -r "$SOURCE/demo/." "$WORK/collection/"
+}
+
+# Starts zeph in folder $1 with extra environment $2 (for example NO_COLOR=1). The pane stays
+# after zeph ends so its last screen can be read; its exit status goes to $WORK/status.
+start_zeph() {
+    local folder=$1 env=${2:-}
+    tmux -S "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s t \
+        "cd '$folder' && env TERM=screen-256color $env '$ZEPH'; echo \$? > '$WORK/status'; sleep 600"
+    tmux -S "$SOCKET" set -g status off
+    tmux -S "$SOCKET" set -g window-size manual
+}
+
+keys() { tmux -S "$SOCKET" send-keys -t t "$@"; }
+screen_text() { tmux -S "$SOCKET" capture-pane -p -t t -N 2>/dev/null; }
+screen_colours() { tmux -S "$SOCKET" capture-pane -p -e -t t -N; }
+screen_row() { screen_text | sed -n "${1}p"; }
+cursor_at() { tmux -S "$SOCKET" display -p -t t '#{cursor_y},#{cursor_x}'; }
+
+# Waits up to 10 s for text to appear on the screen.
+wait_for() {
+    local text=$1
+    for _ in $(seq 100); do
+        screen_text | grep -qF -- "$text" && return 0
+        sleep 0.1
+    done
+    fail "did not see: $text"
+}
+
+# Waits for zeph to end and prints its exit status.
+wait_exit() {
+    for _ in $(seq 100); do
+        [ -s "$WORK/status" ] && { cat "$WORK/status"; return 0; }
+        sleep 0.1
+    done
+    fail "zeph did not end"
+}
+
+expect_row() {
+    local row=$1 want=$2
+    local got
+    got=$(screen_row "$row")
+    [ "$got" = "$want" ] || fail "row $row: got '$got', want '$want'"
+}

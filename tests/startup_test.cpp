@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "shell/startup.hpp"
+#include "test_support.hpp"
+
+namespace zeph {
+namespace {
+
+using test::Harness;
+
+const std::vector<std::string> kTen = {"C:\\DOOM", "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
+                                       "C:\\SPEAR", "C:\\HERETIC", "D:\\", "PKUNZIP", "TYPE"};
+
+TEST(Frames, AreBuiltFromTheDoubleLineCharacters) {
+    State s;
+    buildFrames(s);
+    struct Case { const std::string& frame; std::size_t length; int first, middle, last; };
+    const Case cases[] = {
+        {s.frameTop50, 50, 201, 205, 187},    {s.frameSide50, 50, 186, 32, 186},
+        {s.frameRule50, 50, 204, 205, 185},   {s.frameBottom50, 50, 200, 205, 188},
+        {s.frameTop60, 60, 201, 205, 187},    {s.frameSide60, 60, 186, 32, 186},
+        {s.frameRule60, 60, 204, 205, 185},   {s.frameBottom60, 60, 200, 205, 188},
+        {s.frameTop66, 66, 201, 205, 187},    {s.frameSide66, 66, 186, 32, 186},
+        {s.frameRule66, 66, 204, 205, 185},   {s.frameBottom66, 66, 200, 205, 188},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.frame.size(), c.length);
+        EXPECT_EQ(static_cast<unsigned char>(c.frame.front()), c.first);
+        EXPECT_EQ(c.frame.find_first_not_of(static_cast<char>(c.middle), 1), c.length - 1);
+        EXPECT_EQ(static_cast<unsigned char>(c.frame.back()), c.last);
+    }
+    EXPECT_EQ(s.menuMarker, "\x10");
+}
+
+TEST(Startup, NotesTheDirectoryAndReadsTheSettings) {
+    Harness h;
+    h.dir.write("DRIVES.DAT", test::settingsFileOf(kTen));
+    try {
+        runStartup(h.ctx);
+    } catch (const ScriptedDevice::OutOfKeys&) {
+    }
+    EXPECT_EQ(h.state.loggedDrive, "C");
+    EXPECT_EQ(h.state.loggedDir, "") << "started from the root";
+    EXPECT_EQ(h.state.startDir, "");
+    EXPECT_EQ(h.state.startDrive, "C");
+    EXPECT_EQ(h.state.settings[8], "D:\\");
+    EXPECT_EQ(h.state.settings[10], "TYPE");
+    for (int menu = 1; menu <= 6; ++menu) EXPECT_EQ(h.state.menuSelection[static_cast<std::size_t>(menu)], 1);
+}
+
+TEST(Startup, AShortSettingsFileStopsBeforeAnyScreen) {
+    Harness h;
+    std::vector<std::string> nine(kTen.begin(), kTen.end() - 1);
+    h.dir.write("DRIVES.DAT", test::settingsFileOf(nine));
+    EXPECT_THROW(runStartup(h.ctx), StartupFailure);
+    EXPECT_EQ(h.device.waits(), 0u) << "no screen was waited on";
+}
+
+TEST(Startup, UnreadableDirectoryLeavesSixtyFourBlanks) {
+    test::TempDir dir;
+    const auto home = std::filesystem::current_path();
+    std::filesystem::create_directories(dir.path() / "gone");
+    ASSERT_EQ(::chdir((dir.path() / "gone").c_str()), 0);
+    std::filesystem::remove(dir.path() / "gone");
+    DosDisk disk = DosDisk::forProcess();
+    std::filesystem::current_path(home);
+
+    State state;
+    Screen screen;
+    ScriptedDevice device;
+    Context ctx{state, screen, device, disk};
+    readLoggedDirectory(ctx);
+    EXPECT_EQ(state.loggedDir, std::string(64, ' '));
+    EXPECT_EQ(state.loggedDrive, "C");
+}
+
+}  // namespace
+}  // namespace zeph
