@@ -1,8 +1,156 @@
 #include "control/main_control.hpp"
 
-namespace zeph {
+#include "control/mission_choice.hpp"
+#include "control/settings_editor.hpp"
+#include "control/settings_file.hpp"
+#include "launch/launch_scripts.hpp"
+#include "shell/cd_drive_dialog.hpp"
+#include "shell/console.hpp"
+#include "shell/help_viewer.hpp"
+#include "shell/menu_screens.hpp"
+#include "utility/keys.hpp"
 
-void mainControl(Context&) {}
+namespace zeph {
+namespace {
+
+constexpr int kHelpMenuContext = 4;  // the letter-group menu's help page
+
+int& selectionOf(State& s) { return s.menuSelection[static_cast<std::size_t>(s.currentMenu)]; }
+
+void putMarker(Context& ctx, const MenuRequest& request, const std::string& text) {
+    moveCursor(ctx, selectionOf(ctx.state) + request.markerRowOffset, request.markerColumn);
+    writeText(ctx, text);
+}
+
+void moveMarker(Context& ctx, const MenuRequest& request, int step) {
+    State& s = ctx.state;
+    putMarker(ctx, request, " ");
+    int& selection = selectionOf(s);
+    selection += step;
+    if (selection < 1) selection = s.menuEntryCount;
+    if (selection > s.menuEntryCount) selection = 1;
+    putMarker(ctx, request, s.menuMarker);
+}
+
+void showMenuHelp(Context& ctx) {
+    State& s = ctx.state;
+    if (s.currentMenu == 5) s.currentMenu = kHelpMenuContext;
+    showHelp(ctx);
+    if (s.currentMenu == kHelpMenuContext) s.currentMenu = 5;
+}
+
+void startMainControl(State& s) {
+    s.chosenLine = 1;
+    s.editScreen = 1;
+    for (int i = 1; i <= 13; ++i) s.editRow[static_cast<std::size_t>(i)] = 1;
+    // Two entries: with fewer than 36 the field editor's Alt+letter macros stay off.
+    s.editMacros.assign(2, std::string());
+}
+
+void runHelpMenu(Context& ctx) {
+    for (;;) {
+        ctx.state.currentMenu = 2;
+        runMenu(ctx, kHelpMenu);
+        if (ctx.state.backToMain != 0) return;
+        showHelp(ctx);
+    }
+}
+
+struct SettingsScreen {
+    int editScreen, labelsMenu, valueMenu, rows, helpContext;
+};
+constexpr SettingsScreen kGamePathsScreen{2, 6, 7, 7, 6};
+constexpr SettingsScreen kProgramsScreen{3, 8, 9, 2, 8};
+
+void openSettingsEditor(Context& ctx, const SettingsScreen& screen) {
+    State& s = ctx.state;
+    s.currentMenu = screen.helpContext;
+    s.menuEntryCount = screen.rows;
+    s.editScreen = screen.editScreen;
+    s.editLabelsMenu = screen.labelsMenu;
+    s.editValueMenu = screen.valueMenu;
+    editSettings(ctx);
+}
+
+void runSetupMenu(Context& ctx) {
+    State& s = ctx.state;
+    for (;;) {
+        s.currentMenu = 3;
+        setColours(ctx, s.screenFore, s.screenBack);
+        clearScreen(ctx);
+        runMenu(ctx, kSetupMenu);
+        if (s.backToMain != 0) return;
+        switch (s.menuSelection[3]) {
+        case 1: askCdDrive(ctx); break;
+        case 2: openSettingsEditor(ctx, kGamePathsScreen); break;
+        case 3: openSettingsEditor(ctx, kProgramsScreen); break;
+        default: break;
+        }
+        writeSettingsFile(ctx);
+    }
+}
+
+// Carries out the main menu's highlighted entry; false when it was the exit.
+bool carryOutMainEntry(Context& ctx) {
+    switch (ctx.state.menuSelection[1]) {
+    case 1: runHelpMenu(ctx); break;
+    case 2: runSetupMenu(ctx); break;
+    case 3: runDoomChain(ctx, DoomGame::Doom); break;
+    case 4: runDoomChain(ctx, DoomGame::Doom2); break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9: runGameChain(ctx, ctx.state.menuSelection[1]); break;
+    case 10: runSolutionsChain(ctx); break;
+    case 11: writeExitScript(ctx); return false;
+    default: break;
+    }
+    return true;
+}
+
+}  // namespace
+
+void runMenu(Context& ctx, const MenuRequest& request) {
+    State& s = ctx.state;
+    s.menuEntryCount = request.entryCount;
+    for (;;) {
+        paintMenu(ctx, request.menu);
+        putMarker(ctx, request, s.menuMarker);
+        setColours(ctx, s.screenFore, s.screenBack);
+        s.backToMain = 0;
+        for (bool repaint = false; !repaint;) {
+            const std::string key = readKey(ctx);
+            const int code = keyCode(key);
+            if (code >= 59 && code <= 66) {
+                showMenuHelp(ctx);
+                repaint = true;
+            } else if (code == static_cast<int>(ScanCode::Up)) {
+                moveMarker(ctx, request, -1);
+            } else if (code == static_cast<int>(ScanCode::Down)) {
+                moveMarker(ctx, request, +1);
+            } else if (code == kSpace) {
+                if (s.currentMenu == 3) askCdDrive(ctx);
+                s.backToMain = 2;
+                return;
+            } else if (code == kEnter) {
+                return;
+            } else if (keyFirst(key) == kEscape) {
+                s.backToMain = 1;
+                return;
+            }
+        }
+    }
+}
+
+void mainControl(Context& ctx) {
+    startMainControl(ctx.state);
+    do {
+        ctx.state.currentMenu = 1;
+        runMenu(ctx, kMainMenu);
+        // Escape and Space cannot leave the program: the main menu comes back.
+    } while (ctx.state.backToMain != 0 || carryOutMainEntry(ctx));
+}
 
 void runMainControl(Context& ctx) { mainControl(ctx); }
 

@@ -28,7 +28,7 @@ start_zeph() {
 keys() { tmux -S "$SOCKET" send-keys -t t "$@"; }
 screen_text() { tmux -S "$SOCKET" capture-pane -p -t t -N 2>/dev/null; }
 screen_colours() { tmux -S "$SOCKET" capture-pane -p -e -t t -N; }
-screen_row() { screen_text | sed -n "${1}p"; }
+screen_row() { screen_text | sed -n "${1}p" | sed "s/ *$//"; }
 cursor_at() { tmux -S "$SOCKET" display -p -t t '#{cursor_y},#{cursor_x}'; }
 
 # Waits up to 10 s for text to appear on the screen.

@@ -1,13 +1,6 @@
-# Start-up in a real terminal: the closing screen, and the stop when DRIVES.DAT is missing or short.
+# Start-up in a real terminal: the stop when DRIVES.DAT is missing or short, or when there is no
+# terminal at all.
 source "$(dirname "$0")/lib.sh" "$@"
-
-make_collection
-start_zeph "$WORK/collection"
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status"
-expect_row 13 "                        THAT'S ALL FOLKS!!!!"
-[ "$(cursor_at)" = "23,0" ] || fail "cursor at $(cursor_at), want row 24, column 1"
-tmux -S "$SOCKET" kill-server
 
 mkdir -p "$WORK/short"
 head -c -6 "$SOURCE/demo/DRIVES.DAT" > "$WORK/short/DRIVES.DAT"

@@ -1,0 +1,7 @@
+#include "control/settings_editor.hpp"
+
+namespace zeph {
+
+void editSettings(Context&) {}
+
+}  // namespace zeph

@@ -1,0 +1,7 @@
+#include "shell/cd_drive_dialog.hpp"
+
+namespace zeph {
+
+void askCdDrive(Context&) {}
+
+}  // namespace zeph

@@ -1,0 +1,7 @@
+#include "shell/help_viewer.hpp"
+
+namespace zeph {
+
+void showHelp(Context&) {}
+
+}  // namespace zeph

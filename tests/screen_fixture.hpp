@@ -1,0 +1,44 @@
+// A context ready for painting menus: frames built, the demo settings, light grey on blue.
+#pragma once
+#include <fstream>
+#include <sstream>
+
+#include "shell/startup.hpp"
+#include "test_support.hpp"
+
+namespace zeph::test {
+
+struct MenuHarness : Harness {
+    explicit MenuHarness(bool colour = true) : Harness(colour) {
+        buildFrames(state);
+        state.screenFore = 7;
+        state.screenBack = 1;
+        state.panelAttr = 78;
+        for (int menu = 1; menu <= 6; ++menu) state.menuSelection[static_cast<std::size_t>(menu)] = 1;
+        const char* values[] = {"C:\\DOOM", "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
+                                "C:\\SPEAR", "C:\\HERETIC", "D:\\", "PKUNZIP", "TYPE"};
+        for (int i = 1; i <= 10; ++i) state.settings[static_cast<std::size_t>(i)] = values[i - 1];
+        for (int i = 1; i <= 13; ++i) state.editRow[static_cast<std::size_t>(i)] = 1;
+        state.loggedDrive = state.startDrive = "C";
+        screen.setColours(7, 1);
+    }
+};
+
+// Compares a whole screen with tests/golden/NAME.txt. ZEPH_UPDATE_GOLDEN=1 writes the file
+// instead, for a person to read and commit.
+inline ::testing::AssertionResult matchesGolden(const Screen& screen, const std::string& name) {
+    const std::string path = std::string(ZEPH_TEST_DIR) + "/golden/" + name + ".txt";
+    const std::string actual = screen.renderText();
+    if (std::getenv("ZEPH_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream(path, std::ios::binary) << actual;
+        return ::testing::AssertionSuccess();
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ::testing::AssertionFailure() << "no golden screen " << path;
+    std::ostringstream expected;
+    expected << in.rdbuf();
+    if (expected.str() == actual) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "screen differs from " << path << ":\n" << actual;
+}
+
+}  // namespace zeph::test
