@@ -29,6 +29,7 @@ int main() {
         runStartup(ctx);
     } catch (const ProgramEnd& end) {
         status = end.status;
+        message = end.message;
     } catch (const StartupFailure& failure) {
         message = failure.what();
         status = 1;

@@ -1,10 +1,103 @@
 #include "control/catalogue.hpp"
 
+#include "control/catalogue_file.hpp"
+#include "shell/console.hpp"
+#include "shell/help_viewer.hpp"
+#include "utility/cell_routines.hpp"
+#include "utility/keys.hpp"
+#include "utility/text.hpp"
+#include "widgets/pick_list.hpp"
+
 namespace zeph {
+namespace {
 
-// The picker arrives with the catalogues; until then every chain returns to the main menu.
-void pickDescription(Context& ctx) { ctx.state.backToMain = 1; }
+constexpr int kHighlight = 15;  // white on black
+constexpr int kAltQ = static_cast<int>(ScanCode::AltQ);
 
-void readChosenEntry(Context& ctx) { pickDescription(ctx); }
+void paintPickerScreen(Context& ctx) {
+    State& s = ctx.state;
+    clearScreen(ctx);
+    s.panelFore = s.screenFore;
+    s.panelBack = s.screenBack;
+    const int frame = packColour(s.screenFore, s.screenBack);
+    drawBox(ctx.screen, 1, 14, 4, 66, 1, frame);
+    moveAndWrite(ctx, 2, 17, "USE ARROW KEY TO HIGHLIGHT DESCRIPTION YOU WANT", false);
+    moveAndWrite(ctx, 3, 22, "HIT RETURN TO SELECT DESCRIPTION", false);
+    drawBox(ctx.screen, 22, 16, 25, 64, 1, frame);
+    moveAndWrite(ctx, 23, 18, "HIT ESCAPE KEY TO RETURN TO MAIN MENU", false);
+    moveAndWrite(ctx, 24, 18, "THESE DESCRIPTIONS ARE FOR " + s.pickerTitle, false);
+}
+
+// Shows the list until a line is accepted; 0 after Escape.
+int chooseLine(Context& ctx, const CatalogueIndex& index) {
+    const CatalogueItems items(index);
+    MarkList marks(static_cast<std::size_t>(index.count()) + 1, 0);
+    for (int line = 1; line <= index.count(); ++line) marks[static_cast<std::size_t>(line)] = index.played(line);
+    for (;;) {
+        int top = -1, left = -1;
+        int exitKey = index.count();
+        const int chosen = flexMenu(ctx, items, top, left, ctx.state.panelAttr, kHighlight, "Mission Description",
+                                    marks, exitKey);
+        if (exitKey == kEscape) return 0;
+        if (exitKey >= 59 && exitKey <= 67) {
+            showHelp(ctx);
+        } else if (exitKey == kAltQ || (exitKey == 0 && chosen != 0)) {
+            return chosen;
+        }
+    }
+}
+
+std::string field(const std::string& line, std::size_t column, std::size_t width) {
+    return trimRight(columns(line, column, width));
+}
+
+}  // namespace
+
+std::string archiveStemOf(const std::string& archiveName) {
+    return archiveName.size() < 3 ? std::string() : archiveName.substr(0, archiveName.size() - 3);
+}
+
+void pickDescription(Context& ctx) {
+    State& s = ctx.state;
+    paintPickerScreen(ctx);
+    const CatalogueIndex index(ctx.disk, s.catalogueFile);
+    const int chosen = chooseLine(ctx, index);
+    if (chosen == 0) {
+        s.backToMain = 1;
+        return;
+    }
+    markCatalogueLine(ctx.disk, s.catalogueFile, index, chosen);
+    s.chosenLine = chosen;
+}
+
+void readChosenEntry(Context& ctx) {
+    State& s = ctx.state;
+    pickDescription(ctx);
+    if (s.backToMain != 0) return;
+    const std::string line = readCatalogueLine(ctx.disk, s.catalogueFile, s.chosenLine);
+    s.archiveName = field(line, 1, 12);
+    s.launch.archiveStem = archiveStemOf(s.archiveName);
+    const bool doom = s.launch.gameShortName == "DOOM" || s.launch.gameShortName == "DOOM2";
+    for (std::size_t k = 1; k <= 10; ++k) {
+        s.launch.extractName[k] = (k <= 4 || doom) ? field(line, 101 + 14 * (k - 1), 12) : std::string();
+    }
+}
+
+void readChosenAddOn(Context& ctx, AddOnKind kind) {
+    State& s = ctx.state;
+    const std::string line = readCatalogueLine(ctx.disk, s.catalogueFile, s.chosenLine);
+    const std::string stem = archiveStemOf(field(line, 1, 12));
+    const std::string file = field(line, 105, 12);
+    const std::string folder = field(line, 90, 14);
+    if (kind == AddOnKind::Music) {
+        s.launch.musicStem = stem;
+        s.launch.musicFile = file;
+        s.launch.musicDir = folder;
+    } else {
+        s.launch.soundStem = stem;
+        s.launch.soundFile = file;
+        s.launch.soundDir = folder;
+    }
+}
 
 }  // namespace zeph

@@ -1,11 +1,23 @@
-// Catalogue files and the description picker: one line per mission, solution or add-on, with
-// the archive name, the played mark, a description and the names of the files to take out.
+// The description picker and the reading of the chosen catalogue line into the launch request.
 #pragma once
+#include <string>
+
 #include "shell/context.hpp"
 
 namespace zeph {
 
+// Shows catalogueFile in the pick list. Escape sets backToMain; a choice sets chosenLine and
+// marks the line played in the file.
 void pickDescription(Context& ctx);
+
+// pickDescription, then the chosen line's archive name, stem and file names.
 void readChosenEntry(Context& ctx);
+
+enum class AddOnKind { Music, Sound };
+// The chosen line of an add-on catalogue: its stem, folder and file.
+void readChosenAddOn(Context& ctx, AddOnKind kind);
+
+// A name less its last three characters: MISSION.ZIP gives MISSION. (empty when shorter).
+std::string archiveStemOf(const std::string& archiveName);
 
 }  // namespace zeph

@@ -6,6 +6,7 @@
 #include "launch/launch_scripts.hpp"
 #include "shell/cd_drive_dialog.hpp"
 #include "shell/console.hpp"
+#include "shell/error_handler.hpp"
 #include "shell/help_viewer.hpp"
 #include "shell/menu_screens.hpp"
 #include "utility/keys.hpp"
@@ -152,6 +153,6 @@ void mainControl(Context& ctx) {
     } while (ctx.state.backToMain != 0 || carryOutMainEntry(ctx));
 }
 
-void runMainControl(Context& ctx) { mainControl(ctx); }
+void runMainControl(Context& ctx) { runWithErrorHandler(ctx, mainControl); }
 
 }  // namespace zeph

@@ -233,7 +233,20 @@ HostFile DosDisk::openForReading(std::string_view dosName) const {
     return file;
 }
 
+bool DosDisk::skipDeviceError(const DosFailure& failure) const {
+    return failure.code() == static_cast<int>(DosError::DeviceIO) && deviceErrorHook_ && deviceErrorHook_();
+}
+
 std::string DosDisk::readAll(std::string_view dosName) const {
+    try {
+        return readWhole(dosName);
+    } catch (const DosFailure& failure) {
+        if (skipDeviceError(failure)) return {};
+        throw;
+    }
+}
+
+std::string DosDisk::readWhole(std::string_view dosName) const {
     HostFile file = openForReading(dosName);
     std::string content;
     char buffer[65536];
@@ -250,6 +263,14 @@ std::string DosDisk::readAll(std::string_view dosName) const {
 }
 
 void DosDisk::replaceFile(std::string_view dosName, std::string_view content) const {
+    try {
+        writeWhole(dosName, content);
+    } catch (const DosFailure& failure) {
+        if (!skipDeviceError(failure)) throw;
+    }
+}
+
+void DosDisk::writeWhole(std::string_view dosName, std::string_view content) const {
     if (dosName.empty()) throw DosFailure(DosError::BadFileName, "empty file name");
     const fs::path target = resolve(dosName);
     const fs::path folder = target.parent_path();
@@ -272,7 +293,11 @@ void DosDisk::replaceFile(std::string_view dosName, std::string_view content) co
 
 void DosDisk::remove(std::string_view dosName) const {
     const fs::path path = resolve(dosName);
-    if (::unlink(path.c_str()) != 0) failOn(path, "cannot delete");
+    try {
+        if (::unlink(path.c_str()) != 0) failOn(path, "cannot delete");
+    } catch (const DosFailure& failure) {
+        if (!skipDeviceError(failure)) throw;
+    }
 }
 
 void DosDisk::rename(std::string_view from, std::string_view to) const {
@@ -281,7 +306,11 @@ void DosDisk::rename(std::string_view from, std::string_view to) const {
     if (hostEntryExists(target) && !fs::equivalent(source, target)) {
         throw DosFailure(DosError::FileAlreadyExists, target.string() + " already exists");
     }
-    if (::rename(source.c_str(), target.c_str()) != 0) failOn(source, "cannot rename");
+    try {
+        if (::rename(source.c_str(), target.c_str()) != 0) failOn(source, "cannot rename");
+    } catch (const DosFailure& failure) {
+        if (!skipDeviceError(failure)) throw;
+    }
 }
 
 long countLines(std::size_t bufferSize, int handle) {

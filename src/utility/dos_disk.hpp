@@ -3,6 +3,7 @@
 // process's working directory. DOS names match host names without regard to case.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ public:
 
     void mapDrive(char letter, std::filesystem::path hostRoot);
 
+    // Asked when a write, delete, rename or read fails with a device input/output error: true
+    // lets the operation return without effect, false lets the failure go on.
+    void setDeviceErrorHook(std::function<bool()> hook) { deviceErrorHook_ = std::move(hook); }
+
     char currentDrive() const { return drive_; }
     void selectDrive(char letter);
     // False when the working directory could not be read at start (it was deleted, say).
@@ -66,10 +71,14 @@ private:
     const Drive& driveFor(char letter) const;
     std::filesystem::path hostFolder(const Drive& drive, const std::vector<std::string>& parts) const;
     std::vector<std::string> absoluteParts(std::string_view dosPath, char& drive) const;
+    bool skipDeviceError(const class DosFailure& failure) const;
+    std::string readWhole(std::string_view dosName) const;
+    void writeWhole(std::string_view dosName, std::string_view content) const;
 
     std::map<char, Drive> drives_;
     char drive_ = 'C';
     bool directoryKnown_ = true;
+    std::function<bool()> deviceErrorHook_;
 };
 
 // Counts the carriage returns from the file's current position to its end, reading through a

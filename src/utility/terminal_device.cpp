@@ -312,7 +312,7 @@ std::string TerminalDevice::Impl::translate(int result, wint_t ch) {
 }
 
 void TerminalDevice::Impl::checkSignal() {
-    if (pendingSignal != 0) throw ProgramEnd{128 + pendingSignal};
+    if (pendingSignal != 0) throw ProgramEnd{128 + pendingSignal, {}};
 }
 
 void TerminalDevice::Impl::blockOnInput() {
@@ -320,7 +320,7 @@ void TerminalDevice::Impl::blockOnInput() {
     const int ready = ::poll(fds, signalPipe[0] >= 0 ? 2 : 1, -1);
     if (ready < 0) return;  // a signal: the caller looks at it, or at the resize it brought
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (fds[0].revents & POLLIN) == 0) {
-        throw ProgramEnd{128 + SIGHUP};  // the terminal went away
+        throw ProgramEnd{128 + SIGHUP, "the terminal went away"};
     }
 }
 
