@@ -14,6 +14,7 @@ struct MenuHarness : Harness {
         state.screenFore = 7;
         state.screenBack = 1;
         state.panelAttr = 78;
+        state.panelFrame = 1;  // as the colour welcome screen leaves it
         for (int menu = 1; menu <= 6; ++menu) state.menuSelection[static_cast<std::size_t>(menu)] = 1;
         const char* values[] = {"C:\\DOOM", "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
                                 "C:\\SPEAR", "C:\\HERETIC", "D:\\", "PKUNZIP", "TYPE"};

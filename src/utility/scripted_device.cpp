@@ -28,4 +28,10 @@ std::string ScriptedDevice::pollKey() {
 
 void ScriptedDevice::show(const Screen&) {}
 
+void ScriptedDevice::tone(int frequency, double ticks) {
+    tones_.emplace_back(frequency, ticks);
+    for (const std::string& key : duringTone_) typedAhead_.push_back(key);
+    duringTone_.clear();
+}
+
 }  // namespace zeph

@@ -23,11 +23,13 @@ public:
     void queueKeys(const std::vector<std::string>& keys);
     // Keys already waiting when the program next looks: pollKey hands them out.
     void typeAhead(const std::string& key) { typedAhead_.push_back(key); }
+    // Keys the user types while the next tone sounds.
+    void typeDuringNextTone(std::vector<std::string> keys) { duringTone_ = std::move(keys); }
 
     std::string waitKey(const Screen& screen) override;
     std::string pollKey() override;
     void show(const Screen& screen) override;
-    void tone(int frequency, double ticks) override { tones_.emplace_back(frequency, ticks); }
+    void tone(int frequency, double ticks) override;
     void pause(int ticks) override { pausedTicks_ += ticks; }
     bool hasColour() override { return colour_; }
 
@@ -39,6 +41,7 @@ public:
 private:
     std::deque<std::string> keys_;
     std::deque<std::string> typedAhead_;
+    std::vector<std::string> duringTone_;
     std::vector<std::pair<int, double>> tones_;
     bool colour_;
     std::size_t waits_ = 0;

@@ -137,9 +137,10 @@ void PickList::drawScrollBar() {
     if (interior_ >= 5) {
         bar.front() = static_cast<char>(first_ > 1 ? kMoreAbove : kTrackEnd);
         bar.back() = static_cast<char>(last_ < n_ ? kMoreBelow : kTrackEnd);
-        // The thumb's place comes from a single-precision quotient, rounded half to even.
+        // The thumb's place comes from a single-precision quotient, multiplied in wider precision
+        // and rounded half to even: 14 x (5 / 28) is then just above 2.5 and gives 3.
         const float quotient = static_cast<float>(current_) / static_cast<float>(std::max(n_, 1));
-        const float product = static_cast<float>(interior_) * quotient;
+        const double product = interior_ * static_cast<double>(quotient);
         int position = static_cast<int>(std::nearbyint(product));
         if (position < 2) position = 2;
         if (position == interior_) position = interior_ - 1;

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "catalogue_lines.hpp"
+#include "control/catalogue.hpp"
+#include "control/catalogue_file.hpp"
+#include "screen_fixture.hpp"
+#include "utility/dos_error.hpp"
+
+namespace zeph {
+namespace {
+
+using test::crlf;
+using test::kDown;
+using test::kEnterKey;
+using test::kEscapeKey;
+using test::kF1;
+using test::MenuHarness;
+using test::missionLine;
+
+TEST(CatalogueIndex, CountsLineEndsOfEveryKindButNotAnUnendedLastLine) {
+    struct Case { const char* name; std::string text; int count; };
+    const Case cases[] = {
+        {"CR LF", "a\r\nb\r\nc\r\n", 3},
+        {"LF alone", "a\nb\n", 2},
+        {"CR alone", "a\rb\r", 2},
+        {"mixed", "a\r\nb\nc\rd\r\n", 4},
+        {"last line without an ending", "a\r\nb\r\ntail", 2},
+        {"empty lines count", "\r\n\r\n", 2},
+        {"empty file", "", 0},
+    };
+    for (const Case& c : cases) {
+        MenuHarness h;
+        h.dir.write("CAT.DAT", c.text);
+        CatalogueIndex index(h.disk, "cat.dat");
+        EXPECT_EQ(index.count(), c.count) << c.name;
+    }
+}
+
+TEST(CatalogueIndex, DescriptionsAreTrimmedAndCutAndMarksRead) {
+    MenuHarness h;
+    const std::string longText(84, 'L');
+    h.dir.write("CAT.DAT", crlf({missionLine("ONE.ZIP", ' ', "  First mission   ", {"ONE.WAD"}),
+                                 missionLine("TWO.ZIP", '*', longText, {"TWO.WAD"}), "SHORT.ZIP"}) +
+                               "\n" + missionLine("3.ZIP", ' ', "third", {}));
+    CatalogueIndex index(h.disk, "CAT.DAT");
+    ASSERT_EQ(index.count(), 4);
+    EXPECT_EQ(index.description(1), "  First mission");
+    EXPECT_EQ(index.firstNonBlank(1), 'F');
+    EXPECT_EQ(index.description(2), std::string(70, 'L'));
+    EXPECT_EQ(index.description(3), "");
+    EXPECT_EQ(index.firstNonBlank(3), '\0');
+    EXPECT_FALSE(index.played(1));
+    EXPECT_TRUE(index.played(2));
+    EXPECT_EQ(index.longestDescription(), 70);
+    EXPECT_EQ(index.line(3), "SHORT.ZIP");
+}
+
+TEST(CatalogueIndex, ChunkBoundariesDoNotSplitLines) {
+    MenuHarness h;
+    // Lines of 241 bytes; a line end falls across the 1 MiB read boundary somewhere.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10000; ++i) lines.push_back(missionLine("M" + std::to_string(i) + ".ZIP", i % 7 ? ' ' : '*',
+                                                               "Mission number " + std::to_string(i), {"A.WAD"}));
+    const std::string text = crlf(lines);
+    ASSERT_GT(text.size(), 1u << 20);
+    h.dir.write("BIG.DAT", text);
+    CatalogueIndex index(h.disk, "BIG.DAT");
+    ASSERT_EQ(index.count(), 10000);
+    for (int i = 1; i <= 10000; ++i) {
+        EXPECT_EQ(index.line(i), lines[static_cast<std::size_t>(i - 1)]) << i;
+        EXPECT_EQ(index.played(i), (i - 1) % 7 == 0) << i;
+    }
+}
+
+struct MarkCase {
+    const char* name;
+    std::string before;
+    int line;
+    std::string after;
+};
+
+TEST(MarkCatalogueLine, ChangesOnlyColumn13OfTheChosenLine) {
+    const std::string a = missionLine("A.ZIP", ' ', "alpha", {"A.WAD"});
+    const std::string b = missionLine("B.ZIP", ' ', "bravo", {"B.WAD"});
+    std::string bMarked = b;
+    bMarked[12] = '*';
+    const MarkCase cases[] = {
+        {"second line", crlf({a, b, a}), 2, crlf({a, bMarked, a})},
+        {"already marked", crlf({a, bMarked}), 2, crlf({a, bMarked})},
+        {"LF endings kept", a + "\n" + b + "\n", 2, a + "\n" + bMarked + "\n"},
+        {"mixed endings kept", a + "\r" + b + "\r\n" + a + "\n", 2, a + "\r" + bMarked + "\r\n" + a + "\n"},
+        {"unended last line kept", crlf({a, b}) + "tail without end", 1,
+         crlf({std::string(a).replace(12, 1, "*"), b}) + "tail without end"},
+        {"short line padded", "X.ZIP\r\n" + crlf({b}), 1, "X.ZIP       *\r\n" + crlf({b})},
+        {"empty line padded", "\r\n" + crlf({b}), 1, "            *\r\n" + crlf({b})},
+    };
+    for (const MarkCase& c : cases) {
+        MenuHarness h;
+        h.dir.write("CAT.DAT", c.before);
+        {
+            CatalogueIndex index(h.disk, "CAT.DAT");
+            markCatalogueLine(h.disk, "CAT.DAT", index, c.line);
+        }
+        EXPECT_EQ(h.dir.read("CAT.DAT"), c.after) << c.name;
+        EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"CAT.DAT"})) << c.name << ": no TEMP.DAT left";
+    }
+}
+
+TEST(MarkCatalogueLine, AStaleOrPlantedTempFileIsNeverWrittenThrough) {
+    MenuHarness h;
+    const std::string a = missionLine("A.ZIP", ' ', "alpha", {"A.WAD"});
+    h.dir.write("CAT.DAT", crlf({a}));
+    h.dir.write("precious.txt", "keep me");
+    ASSERT_EQ(::symlink((h.dir.path() / "precious.txt").c_str(), (h.dir.path() / "TEMP.DAT").c_str()), 0);
+    CatalogueIndex index(h.disk, "CAT.DAT");
+    markCatalogueLine(h.disk, "CAT.DAT", index, 1);
+    EXPECT_EQ(h.dir.read("precious.txt"), "keep me");
+    EXPECT_EQ(h.dir.read("CAT.DAT")[12], '*');
+    EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"CAT.DAT", "precious.txt"}));
+}
+
+TEST(MarkCatalogueLine, AFailedWriteLeavesTheCatalogueAsItWas) {
+    MenuHarness h;
+    const std::string original = crlf({missionLine("A.ZIP", ' ', "alpha", {"A.WAD"})});
+    h.dir.write("CAT.DAT", original);
+    std::filesystem::create_directories(h.dir.path() / "temp.dat" / "blocked");  // cannot be removed
+    CatalogueIndex index(h.disk, "CAT.DAT");
+    EXPECT_THROW(markCatalogueLine(h.disk, "CAT.DAT", index, 1), DosFailure);
+    EXPECT_EQ(h.dir.read("CAT.DAT"), original);
+}
+
+struct PickerHarness : MenuHarness {
+    PickerHarness(const std::string& catalogue, const std::string& text) {
+        dir.write(catalogue, text);
+        state.catalogueFile = catalogue;
+        state.pickerTitle = "DOOM!";
+        state.currentMenu = 5;
+    }
+};
+
+TEST(PickDescription, ShowsTheCatalogueAndMarksTheChosenLine) {
+    const std::string a = missionLine("A.ZIP", ' ', "Alpha base", {"A.WAD"});
+    const std::string b = missionLine("B.ZIP", '*', "Bravo moon", {"B.WAD"});
+    const std::string c = missionLine("C.ZIP", ' ', "Charlie station", {"C.WAD"});
+    PickerHarness h("DOOMA-C.DAT", crlf({a, b, c}));
+    h.keys({kDown, kDown, kEnterKey});
+    pickDescription(h.ctx);
+    EXPECT_EQ(h.state.chosenLine, 3);
+    EXPECT_EQ(h.state.backToMain, 0);
+    std::string cMarked = c;
+    cMarked[12] = '*';
+    EXPECT_EQ(h.dir.read("DOOMA-C.DAT"), crlf({a, b, cMarked}));
+    EXPECT_TRUE(test::matchesGolden(h.screen, "picker"));
+    EXPECT_EQ(h.screen.attrAt(14, 40), 15) << "the highlight is white on black";
+    EXPECT_EQ(h.screen.attrAt(13, 40), 78) << "the list is in the panel colours";
+}
+
+TEST(PickDescription, EscapeLeavesTheFileUntouched) {
+    const std::string text = crlf({missionLine("A.ZIP", ' ', "Alpha", {"A.WAD"})});
+    PickerHarness h("WOLF.DAT", text);
+    h.keys({kEscapeKey});
+    pickDescription(h.ctx);
+    EXPECT_EQ(h.state.backToMain, 1);
+    EXPECT_EQ(h.dir.read("WOLF.DAT"), text);
+    EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"WOLF.DAT"}));
+}
+
+TEST(PickDescription, HelpKeysShowTheListAgainAndEnterOnNothingIsNoChoice) {
+    PickerHarness h("SOLVES.DAT", "");
+    h.keys({kEnterKey, kF1, extendedKey(ScanCode::F9), extendedKey(ScanCode::F10), kEscapeKey});
+    pickDescription(h.ctx);
+    EXPECT_EQ(h.state.backToMain, 1);
+    EXPECT_EQ(h.device.keysLeft(), 0u);
+}
+
+TEST(ReadChosenEntry, SplitsTheLineIntoTheLaunchRequest) {
+    const std::vector<std::string> ten = {"F1.WAD", "F2.WAD", "F3.WAD", "F4.WAD", "F5.WAD",
+                                          "F6.WAD", "F7.WAD", "F8.WAD", "F9.WAD", "F10.WAD"};
+    struct Case { std::string game; std::string line; std::string archive; std::string stem; std::vector<std::string> names; };
+    const Case cases[] = {
+        {"DOOM", missionLine("MISSION.ZIP", ' ', "d", ten), "MISSION.ZIP", "MISSION.", ten},
+        {"HERETIC", missionLine("HMAP.ZIP", ' ', "h", ten), "HMAP.ZIP", "HMAP.",
+         {"F1.WAD", "F2.WAD", "F3.WAD", "F4.WAD", "", "", "", "", "", ""}},
+        {"DOOM2", missionLine("ONE.ZIP", ' ', "o", {"ONLY.WAD"}), "ONE.ZIP", "ONE.",
+         {"ONLY.WAD", "", "", "", "", "", "", "", "", ""}},
+        {"TRIAD", "AB", "AB", "", {"", "", "", "", "", "", "", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        PickerHarness h("CAT.DAT", crlf({missionLine("X.ZIP", ' ', "first", {"X.WAD"}), c.line}));
+        h.state.launch.gameShortName = c.game;
+        h.keys({kDown, kEnterKey});
+        readChosenEntry(h.ctx);
+        EXPECT_EQ(h.state.archiveName, c.archive) << c.game;
+        EXPECT_EQ(h.state.launch.archiveStem, c.stem) << c.game;
+        for (std::size_t k = 1; k <= 10; ++k) EXPECT_EQ(h.state.launch.extractName[k], c.names[k - 1]) << c.game << " " << k;
+    }
+}
+
+TEST(ReadChosenAddOn, ReadsStemFolderAndFile) {
+    PickerHarness h("MUSIC1.DAT", crlf({test::addOnLine("TUNES.ZIP", ' ', "Loud tunes", "MUSIC\\DOOM", "TUNES.WAD"),
+                                        test::addOnLine("DUMMY.ZIP", ' ', "None", "MUSIC", "")}));
+    h.state.chosenLine = 1;
+    readChosenAddOn(h.ctx, AddOnKind::Music);
+    EXPECT_EQ(h.state.launch.musicStem, "TUNES.");
+    EXPECT_EQ(h.state.launch.musicDir, "MUSIC\\DOOM");
+    EXPECT_EQ(h.state.launch.musicFile, "TUNES.WAD");
+    h.state.chosenLine = 2;
+    readChosenAddOn(h.ctx, AddOnKind::Sound);
+    EXPECT_EQ(h.state.launch.soundStem, "DUMMY.");
+    EXPECT_EQ(h.state.launch.soundDir, "MUSIC");
+    EXPECT_EQ(h.state.launch.soundFile, "");
+    EXPECT_EQ(h.state.launch.musicFile, "TUNES.WAD") << "the music stays";
+}
+
+}  // namespace
+}  // namespace zeph

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "catalogue_lines.hpp"
+#include "control/main_control.hpp"
+#include "screen_fixture.hpp"
+#include "shell/error_handler.hpp"
+#include "utility/program_end.hpp"
+
+namespace zeph {
+namespace {
+
+using test::kDown;
+using test::kEnterKey;
+using test::kEscapeKey;
+using test::kUp;
+using test::MenuHarness;
+
+TEST(ErrorHandler, EachKnownNumberShowsItsPanelThenTheMainMenuReturns) {
+    struct Case { int code; int top, left, bottom, right; int row, column; const char* text; };
+    const Case cases[] = {
+        {24, 10, 20, 15, 60, 11, 22, "ARE YOU SURE YOUR PRINTER IS ONLINE?"},
+        {52, 12, 28, 14, 52, 13, 30, "BAD FILE NAME ERROR"},
+        {53, 12, 8, 14, 72, 13, 10, "A FILE IS NOT IN THE DIRECTORY."},
+        {71, 12, 30, 14, 50, 13, 32, "DISK NOT READY."},
+        {72, 12, 16, 14, 64, 13, 18, "BAD SECTOR OR DISK ERROR.  TRY ANOTHER DISK."},
+    };
+    for (const Case& c : cases) {
+        MenuHarness h;
+        h.state.deviceErrorCount = 0;
+        h.state.menuSelection[1] = 4;
+        int runs = 0;
+        try {
+            runWithErrorHandler(h.ctx, [&](Context& ctx) {
+                if (++runs == 1) throw DosFailure(c.code, "test");
+                mainControl(ctx);
+            });
+        } catch (const ScriptedDevice::OutOfKeys&) {
+        }
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(h.state.errorCode, c.code);
+        EXPECT_EQ(h.screen.charAt(c.top, c.left), 201);
+        EXPECT_EQ(h.screen.charAt(c.bottom, c.right + 1), 188);
+        EXPECT_NE(h.screen.rowBytes(c.top).find("[ Error!!!! ]"), std::string::npos);
+        EXPECT_EQ(h.screen.rowBytes(c.row).substr(static_cast<std::size_t>(c.column - 1), std::string(c.text).size()), c.text);
+        EXPECT_EQ(h.screen.attrAt(c.row, c.column), 78) << "in the panel colours";
+        EXPECT_EQ(runs, 1) << "waiting for a key before the main menu";
+
+        h.keys({"x"});
+        try {
+            runWithErrorHandler(h.ctx, mainControl);
+        } catch (const ScriptedDevice::OutOfKeys&) {
+        }
+    }
+}
+
+TEST(ErrorHandler, AfterTheKeyTheMainMenuComesBackWithItsHighlight) {
+    MenuHarness h;
+    h.state.menuSelection[1] = 4;
+    h.keys({"x"});
+    int runs = 0;
+    try {
+        runWithErrorHandler(h.ctx, [&](Context& ctx) {
+            if (++runs == 1) throw DosFailure(71, "cd-rom");
+            mainControl(ctx);
+        });
+    } catch (const ScriptedDevice::OutOfKeys&) {
+    }
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(h.screen.charAt(14, 23), 16) << "the fourth entry is still highlighted";
+    EXPECT_EQ(h.screen.attrAt(1, 1), packColour(7, 1)) << "screen colours again";
+}
+
+TEST(ErrorHandler, UnknownNumbersAreReportedAndEndTheProgram) {
+    MenuHarness h;
+    try {
+        runWithErrorHandler(h.ctx, [](Context&) { throw DosFailure(62, "short file"); });
+        FAIL();
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 1);
+        EXPECT_NE(end.message.find("62"), std::string::npos);
+    }
+    EXPECT_EQ(h.screen.rowText(1).substr(0, 19), "ERROR  62  OCCURRED");
+    EXPECT_EQ(h.screen.rowText(2).substr(0, 31), "I DIDN'T ANTICIPATE THIS ERROR.");
+    EXPECT_NE(h.screen.rowText(3).find("555-"), std::string::npos);
+    EXPECT_EQ(h.screen.rowText(4).substr(0, 50), "MAKE SURE YOU CAN TELL HIM EXACTLY HOW YOU CRASHED");
+    EXPECT_EQ(h.screen.rowText(5).substr(0, 44), "THE PROGRAM AND WRITE DOWN THE ERROR NUMBER.");
+    EXPECT_EQ(h.screen.attrAt(25, 80), 78) << "cleared in the panel colours";
+}
+
+TEST(ErrorHandler, DeviceErrorsAreSkippedFiveTimesAndTheSixthIsShown) {
+    MenuHarness h;
+    h.disk.setDeviceErrorHook([&] { return skipDeviceError(h.ctx); });
+    int shown = 0;
+    for (int failure = 1; failure <= 12; ++failure) {
+        const bool skipped = skipDeviceError(h.ctx);
+        if (!skipped) {
+            h.keys({"x"});
+            errorHandler(h.ctx, DosFailure(57, "io"));
+            ++shown;
+            EXPECT_NE(h.screen.rowBytes(13).find("DEVICE INPUT OUTPUT ERROR"), std::string::npos);
+            EXPECT_EQ(h.state.deviceErrorCount, 0);
+        }
+        EXPECT_EQ(skipped, failure % 6 != 0) << failure;
+    }
+    EXPECT_EQ(shown, 2);
+}
+
+TEST(ErrorHandler, ADeviceErrorThatCannotBeSkippedInPlaceIsCountedToo) {
+    MenuHarness h;
+    for (int failure = 1; failure <= 5; ++failure) errorHandler(h.ctx, DosFailure(57, "io"));
+    EXPECT_EQ(h.device.waits(), 0u) << "five pass silently";
+    h.keys({"x"});
+    errorHandler(h.ctx, DosFailure(57, "io"));
+    EXPECT_EQ(h.device.waits(), 1u);
+    EXPECT_EQ(h.state.deviceErrorCount, 0);
+}
+
+TEST(ErrorHandler, AFailureWhileReportingEndsTheProgram) {
+    MenuHarness h;
+    h.state.panelAttr = 78;
+    h.state.screenFore = 99;  // an impossible colour: setting it after the key fails
+    h.keys({"x"});
+    try {
+        runWithErrorHandler(h.ctx, [](Context&) { throw DosFailure(53, "missing"); });
+        FAIL();
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 1);
+        EXPECT_NE(end.message.find("while reporting error 53"), std::string::npos);
+    }
+}
+
+TEST(MissionChain, AMissingCatalogueShowsItsPanelOverThePicker) {
+    MenuHarness h;
+    h.state.menuSelection[1] = 7;  // WOLFENSTEIN
+    h.keys({kEnterKey});
+    try {
+        runMainControl(h.ctx);
+    } catch (const ScriptedDevice::OutOfKeys&) {
+    }
+    EXPECT_NE(h.screen.rowBytes(13).find("A FILE IS NOT IN THE DIRECTORY."), std::string::npos);
+    EXPECT_NE(h.screen.rowBytes(24).find("THESE DESCRIPTIONS ARE FOR WOLFENSTEIN!"), std::string::npos);
+    h.keys({"x"});
+    try {
+        runMainControl(h.ctx);
+    } catch (const ScriptedDevice::OutOfKeys&) {
+    }
+    EXPECT_EQ(h.screen.charAt(17, 23), 16) << "the main menu, WOLFENSTEIN still highlighted";
+}
+
+TEST(MissionChain, LetterGroupsAndGamesOpenTheirCatalogues) {
+    struct Case { int entry; std::vector<std::string> keys; std::string catalogue; std::string title; int context; std::string group; };
+    const Case cases[] = {
+        {3, {kEnterKey}, "DOOM1-9.DAT", "DOOM!", 5, "WADS-1-9\\"},
+        {3, {kDown, kEnterKey}, "DOOMA-C.DAT", "DOOM!", 5, "WADS-A-C\\"},
+        {4, {kUp, kUp, kEnterKey}, "DOOM2V-Z.DAT", "DOOM2!", 5, "WADS-V-Z\\"},
+        {3, {kUp, kEnterKey}, "COMBOS1.DAT", "DOOM!", 5, "COMBOS\\"},
+        {4, {kUp, kEnterKey}, "COMBOS2.DAT", "DOOM2!", 5, "COMBOS\\"},
+        {5, {}, "TRIAD.DAT", "RISE OF THE TRIAD!", 9, ""},
+        {6, {}, "DESCENT.DAT", "DESCENT!", 8, ""},
+        {8, {}, "SPEAR.DAT", "SPEAR OF DESTINY!", 7, ""},
+        {9, {}, "HERETIC.DAT", "HERETIC!", 5, ""},
+        {10, {}, "SOLVES.DAT", "GAME SOLUTIONS!", 6, ""},
+    };
+    for (const Case& c : cases) {
+        MenuHarness h;
+        h.dir.write(c.catalogue, test::crlf({test::missionLine("A.ZIP", ' ', "Alpha", {"A.WAD"})}));
+        h.state.menuSelection[1] = c.entry;
+        h.keys({kEnterKey});
+        h.keys(c.keys);
+        try {
+            runMainControl(h.ctx);
+        } catch (const ScriptedDevice::OutOfKeys&) {
+        }
+        EXPECT_EQ(h.state.catalogueFile, c.catalogue);
+        EXPECT_EQ(h.state.pickerTitle, c.title);
+        EXPECT_EQ(h.state.currentMenu, c.context) << c.catalogue;
+        EXPECT_EQ(h.state.launch.groupCdDir, c.group);
+        EXPECT_NE(h.screen.rowBytes(13).find("Alpha"), std::string::npos) << c.catalogue << " is on screen";
+        h.keys({kEscapeKey});
+        try {
+            runMainControl(h.ctx);
+        } catch (const ScriptedDevice::OutOfKeys&) {
+        }
+        EXPECT_EQ(h.state.currentMenu, 1) << "Escape in the picker returns to the main menu";
+        EXPECT_EQ(h.dir.read(c.catalogue)[12], ' ') << "and marks nothing";
+    }
+}
+
+}  // namespace
+}  // namespace zeph
