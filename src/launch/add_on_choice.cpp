@@ -1,9 +1,78 @@
 #include "launch/add_on_choice.hpp"
 
+#include "control/catalogue.hpp"
 #include "launch/launch_scripts.hpp"
+#include "shell/console.hpp"
+#include "utility/keys.hpp"
+#include "utility/text.hpp"
 
 namespace zeph {
+namespace {
 
-void chooseAddOns(Context& ctx) { writeLaunchScripts(ctx); }
+constexpr const char* kMusic = " music?";
+constexpr const char* kSound = " sound?";
+
+bool isYes(const std::string& answer) { return upperAscii(answer) == "Y"; }
+
+void clearAddOns(LaunchRequest& r) {
+    r.musicStem.clear();
+    r.musicDir.clear();
+    r.musicFile.clear();
+    r.soundStem.clear();
+    r.soundDir.clear();
+    r.soundFile.clear();
+}
+
+}  // namespace
+
+std::string askAddOn(Context& ctx, const std::string& word, int base) {
+    State& s = ctx.state;
+    s.panelEffect = 0;
+    s.panelFrame = 1;
+    s.backToMain = 0;
+    s.panelTop = base + 8;
+    s.panelLeft = 10;
+    s.panelBottom = base + 12;
+    s.panelRight = 68;
+    s.panelTitle = "Answer Y for Yes, N for No";
+    drawPanel(ctx);
+    moveAndWrite(ctx, base + 9, 12, "Would you like to play this mission with new" + word, true);
+    moveAndWrite(ctx, base + 10, 12, "Hit the Y key for Yes, any other key for No", true);
+    moveAndWrite(ctx, base + 11, 12, "Hit Escape key to return to main menu", true);
+    const std::string answer = readKey(ctx);
+    setColours(ctx, s.screenFore, s.screenBack);
+    if (isYes(answer)) {
+        const bool doom = s.doomTitle == "DOOM!";
+        if (word == kMusic) {
+            s.catalogueFile = doom ? "MUSIC1.DAT" : "MUSIC2.DAT";
+        } else {
+            s.catalogueFile = doom ? "SOUNDS1.DAT" : "SOUNDS2.DAT";
+        }
+        s.pickerTitle = doom ? "DOOM!" : "DOOM2!";
+        pickDescription(ctx);
+    } else if (keyFirst(answer) == kEscape) {
+        s.backToMain = 1;
+    }
+    return answer;
+}
+
+void chooseAddOns(Context& ctx) {
+    State& s = ctx.state;
+    clearAddOns(s.launch);
+    clearScreen(ctx);
+    const std::string music = askAddOn(ctx, kMusic, -3);
+    if (s.backToMain != 0) return;
+    if (isYes(music)) {
+        readChosenAddOn(ctx, AddOnKind::Music);
+        clearScreen(ctx);
+    }
+    const std::string sound = askAddOn(ctx, kSound, 6);
+    if (s.backToMain != 0) return;
+    if (isYes(sound)) readChosenAddOn(ctx, AddOnKind::Sound);
+    const bool doom = s.doomTitle == "DOOM!";
+    s.launch.gameCdDir = doom ? "DOOM\\" : "DOOM2\\";
+    s.launch.gameNumber = doom ? 1 : 2;
+    writeLaunchScripts(ctx);
+}
 
 }  // namespace zeph

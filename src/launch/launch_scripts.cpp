@@ -1,14 +1,176 @@
 #include "launch/launch_scripts.hpp"
 
-namespace zeph {
+#include "launch/dos_names.hpp"
+#include "shell/console.hpp"
+#include "utility/dos_error.hpp"
+#include "utility/program_end.hpp"
+#include "utility/text.hpp"
 
-void writeBatchFile(Context& ctx, const std::string& name, const std::vector<std::string>& lines) {
+namespace zeph {
+namespace {
+
+const BatchLines kInstructions = {
+    "ECHO     TYPE CLEANUP AND HIT THE ENTER KEY TO DELETE THE MISSION FILES",
+    "ECHO     AND RETURN EVERYTHING TO THE WAY IT WAS!",
+    "ECHO",
+    "ECHO     IF YOU WANT TO PLAY THIS AGAIN AT A LATER TIME, SIMPLY",
+    "ECHO     TYPE RUNME AND HIT THE ENTER KEY WITHIN THIS DIRECTORY",
+    "ECHO     AND THE GAME WILL START AGAIN AS YOU JUST PLAYED IT!",
+};
+
+// WOLFENSTEIN's map files and the backup each gets in the game directory.
+struct MapBackup {
+    const char* file;
+    const char* backup;
+};
+constexpr MapBackup kWolfMaps[] = {
+    {"GAMEMAPS.WL6", "GAMEMAPS.ZB6"}, {"MAPHEAD.WL6", "MAPHEAD.ZB6"}, {"GAMEMAPS.WL1", "GAMEMAPS.ZB1"},
+    {"MAPHEAD.WL1", "MAPHEAD.ZB1"},   {"VSWAP.WL6", "VSWAP.ZB6"},
+};
+
+// DOOM's saved games are kept in a folder of their own while a mission is played. The tag file
+// says the folder already holds the saves from before the first PLAYIT, so that running PLAYIT
+// twice never replaces them with the mission's.
+constexpr const char* kSaveFolder = "ZEPHDSG";
+constexpr const char* kSaveTag = "ZEPHDSG\\KEPT.TAG";
+
+bool isDoom(const std::string& shortName) { return shortName == "DOOM" || shortName == "DOOM2"; }
+
+void append(BatchLines& to, const BatchLines& lines) { to.insert(to.end(), lines.begin(), lines.end()); }
+
+BatchLines backupLines(const std::string& shortName) {
+    BatchLines lines;
+    if (shortName == "SPEAR") {
+        lines = {"RENAME GAMEMAPS.SOD GAMEMAPS.BAK", "RENAME MAPHEAD.SOD MAPHEAD.BAK"};
+    } else if (shortName == "WOLF") {
+        for (const MapBackup& map : kWolfMaps) {
+            lines.push_back(std::string("IF EXIST ") + map.file + " IF NOT EXIST " + map.backup + " COPY " + map.file +
+                            " " + map.backup);
+        }
+    } else if (isDoom(shortName)) {
+        lines = {std::string("MD ") + kSaveFolder,
+                 std::string("IF NOT EXIST ") + kSaveTag + " COPY *.DSG " + kSaveFolder,
+                 std::string("IF NOT EXIST ") + kSaveTag + " COPY CLEANUP.BAT " + kSaveTag};
+    }
+    return lines;
+}
+
+BatchLines restoreLines(const std::string& shortName) {
+    BatchLines lines;
+    if (shortName == "SPEAR") {
+        lines = {"RENAME GAMEMAPS.BAK GAMEMAPS.SOD", "RENAME MAPHEAD.BAK MAPHEAD.SOD"};
+    } else if (shortName == "WOLF") {
+        for (const MapBackup& map : kWolfMaps) {
+            lines.push_back(std::string("IF EXIST ") + map.backup + " COPY " + map.backup + " " + map.file);
+        }
+        for (const MapBackup& map : kWolfMaps) lines.push_back(std::string("IF EXIST ") + map.backup + " DEL " + map.backup);
+    } else if (isDoom(shortName)) {
+        lines = {"DEL *.DSG", std::string("COPY ") + kSaveFolder + "\\*.DSG .", std::string("DEL ") + kSaveFolder + "\\*.DSG",
+                 std::string("DEL ") + kSaveTag, std::string("RD ") + kSaveFolder};
+    }
+    return lines;
+}
+
+std::string gameCommand(const std::string& shortName, const std::string& fileList) {
+    if (isDoom(shortName) || shortName == "HERETIC") return shortName + " -FILE " + fileList;
+    if (shortName == "TRIAD") return "SETUP";
+    if (shortName == "WOLF") return "WOLF3D";
+    return shortName;  // DESCENT, SPEAR
+}
+
+void requirePlain(bool plain, const std::string& what, const std::string& value) {
+    if (!plain) {
+        throw DosFailure(DosError::BadFileNameOrNumber, "the catalogue line's " + what + " \"" + value +
+                                                            "\" is not a plain DOS name");
+    }
+}
+
+void showClosingText(Context& ctx) {
+    clearScreen(ctx);
+    const char* lines[] = {"", "", "", "If for some reason the program does not play, do the following:", "",
+                           "To start the game, just type PLAYIT and hit your enter key!", "Hope you have fun playing!", "",
+                           "ZEPH, THE 3D GAMES FRONT END LOADER, VERSION 1.0", "BROUGHT TO YOU BY BRELLIX"};
+    for (const char* line : lines) writeLine(ctx, line);
+}
+
+}  // namespace
+
+void checkCatalogueNames(const State& s, int extractNames) {
+    const LaunchRequest& r = s.launch;
+    requirePlain(isPlainDosName(s.archiveName), "archive name", s.archiveName);
+    for (int k = 1; k <= extractNames; ++k) {
+        const std::string& name = r.extractName[static_cast<std::size_t>(k)];
+        requirePlain(name.empty() || isPlainDosName(name), "file name " + std::to_string(k), name);
+    }
+    struct AddOn { const std::string &stem, &dir, &file; };
+    for (const AddOn& addOn : {AddOn{r.soundStem, r.soundDir, r.soundFile}, AddOn{r.musicStem, r.musicDir, r.musicFile}}) {
+        if (addOn.file.empty()) continue;
+        requirePlain(isPlainDosName(addOn.stem + "ZIP"), "add-on archive", addOn.stem);
+        requirePlain(isPlainDosFolder(addOn.dir), "add-on folder", addOn.dir);
+        requirePlain(isPlainDosName(addOn.file), "add-on file", addOn.file);
+    }
+}
+
+LaunchScripts buildLaunchScripts(const State& s) {
+    const LaunchRequest& r = s.launch;
+    const std::string unzip = trimRight(s.settings[9]);
+    const std::string cd = trimRight(s.settings[8]);
+    const std::string& game = s.settings[static_cast<std::size_t>(r.gameNumber)];
+    const std::string gameTrimmed = trimRight(game);
+    LaunchScripts out;
+    out.playit = {"ECHO OFF", "COPY CLEANUP.BAT " + game, "COPY RUNME.BAT " + game, game.substr(0, 2),
+                  "CD" + (gameTrimmed.size() > 2 ? gameTrimmed.substr(2) : std::string())};
+    append(out.playit, backupLines(r.gameShortName));
+
+    const std::string missionSource = unzip + " " + cd + r.gameCdDir + r.groupCdDir + r.archiveStem + " ";
+    std::string fileList = r.extractName[1];
+    out.playit.push_back(missionSource + r.extractName[1] + " " + game);
+    for (std::size_t k = 2; k <= 10; ++k) {
+        if (r.extractName[k].empty()) continue;
+        out.playit.push_back(missionSource + r.extractName[k] + " " + game);
+        fileList += " " + r.extractName[k];
+    }
+    if (!r.soundFile.empty()) {
+        out.playit.push_back(unzip + " " + cd + r.soundDir + "\\" + r.soundStem + " " + r.soundFile + " " + game);
+        fileList += " " + r.soundFile;
+    }
+    if (!r.musicFile.empty()) {
+        out.playit.push_back(unzip + " " + cd + r.musicDir + "\\" + r.musicStem + " " + r.musicFile + " " + game);
+        fileList += " " + r.musicFile;
+    }
+    const std::string command = gameCommand(r.gameShortName, fileList);
+    out.playit.push_back(command);
+    out.runme.push_back(command);
+    append(out.playit, kInstructions);
+    append(out.runme, kInstructions);
+
+    out.cleanup.push_back("DEL " + r.extractName[1]);
+    for (std::size_t k = 2; k <= 10; ++k) {
+        if (!r.extractName[k].empty()) out.cleanup.push_back("DEL " + r.extractName[k]);
+    }
+    if (r.soundStem != "DUMMY" && !r.soundFile.empty()) out.cleanup.push_back("DEL " + r.soundFile);
+    if (r.musicStem != "DUMMY" && !r.musicFile.empty()) out.cleanup.push_back("DEL " + r.musicFile);
+    append(out.cleanup, restoreLines(r.gameShortName));
+    return out;
+}
+
+void writeBatchFile(Context& ctx, const std::string& name, const BatchLines& lines) {
     std::string content;
     for (const std::string& line : lines) content += line + "\r\n";
     ctx.disk.replaceFile(name, content);
 }
 
-void writeLaunchScripts(Context&) {}
+void writeLaunchScripts(Context& ctx) {
+    const bool doom = isDoom(ctx.state.launch.gameShortName);
+    checkCatalogueNames(ctx.state, doom ? 10 : 4);
+    const LaunchScripts scripts = buildLaunchScripts(ctx.state);
+    // PLAYIT.BAT last: until the other two are in place there is no new PLAYIT.BAT to run.
+    writeBatchFile(ctx, "RUNME.BAT", scripts.runme);
+    writeBatchFile(ctx, "CLEANUP.BAT", scripts.cleanup);
+    writeBatchFile(ctx, "PLAYIT.BAT", scripts.playit);
+    showClosingText(ctx);
+    throw ProgramEnd{0, {}};
+}
 
 void writeExitScript(Context& ctx) { writeBatchFile(ctx, "PLAYIT.BAT", {"@ECHO               Brellix"}); }
 

@@ -1,0 +1,15 @@
+// What a catalogue may put on a DOS command line: plain file names, and folders made of them.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace zeph {
+
+// Up to 8 characters, optionally a dot and up to 3 more, of the characters DOS allows in names:
+// no path, drive, wildcard, blank, control character or redirection.
+bool isPlainDosName(std::string_view name);
+
+// Plain names joined by backslashes: no drive, no leading or trailing backslash, no "..".
+bool isPlainDosFolder(std::string_view folder);
+
+}  // namespace zeph

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "catalogue_lines.hpp"
+#include "launch/add_on_choice.hpp"
+#include "screen_fixture.hpp"
+#include "utility/program_end.hpp"
+
+namespace zeph {
+namespace {
+
+using test::addOnLine;
+using test::crlf;
+using test::kDown;
+using test::kEnterKey;
+using test::kEscapeKey;
+using test::kF1;
+using test::MenuHarness;
+
+struct AddOnHarness : MenuHarness {
+    explicit AddOnHarness(const std::string& game = "DOOM") {
+        const std::string number = game == "DOOM" ? "1" : "2";
+        state.doomTitle = game + "!";
+        state.archiveName = "MAP.ZIP";
+        state.launch.gameShortName = game;
+        state.launch.groupCdDir = "WADS-A-C\\";
+        state.launch.archiveStem = "MAP.";
+        state.launch.extractName[1] = "MAP.WAD";
+        dir.write("MUSIC" + number + ".DAT", crlf({addOnLine("TUNES.ZIP", ' ', "Loud tunes", "MUSIC", "TUNES.WAD"),
+                                                   addOnLine("DUMMY.ZIP", ' ', "Quiet", "MUSIC", "HUSH.WAD")}));
+        dir.write("SOUNDS" + number + ".DAT", crlf({addOnLine("BOOM.ZIP", ' ', "Big booms", "SOUNDS\\D", "BOOM.WAD")}));
+    }
+    // Runs the questions; true when they ended in the launch.
+    bool run() {
+        try {
+            chooseAddOns(ctx);
+        } catch (const ProgramEnd&) {
+            return true;
+        } catch (const ScriptedDevice::OutOfKeys&) {
+        }
+        return false;
+    }
+};
+
+TEST(AddOnChoice, NoMusicThenSoundsKeepsTheMusicPanelOnScreen) {
+    AddOnHarness h;
+    h.keys({"n"});
+    h.run();
+    EXPECT_EQ(h.screen.charAt(5, 10), 201) << "the music panel on rows 5 to 9";
+    EXPECT_EQ(h.screen.charAt(9, 69), 188);
+    EXPECT_EQ(h.screen.rowBytes(6).substr(11, 51), "Would you like to play this mission with new music?");
+    EXPECT_EQ(h.screen.rowBytes(7).substr(11, 43), "Hit the Y key for Yes, any other key for No");
+    EXPECT_EQ(h.screen.rowBytes(8).substr(11, 37), "Hit Escape key to return to main menu");
+    EXPECT_EQ(h.screen.rowBytes(5).substr(24, 30), "[ Answer Y for Yes, N for No ]");
+    EXPECT_EQ(h.screen.charAt(14, 10), 201) << "and the sound panel on rows 14 to 18";
+    EXPECT_EQ(h.screen.rowBytes(15).substr(11, 51), "Would you like to play this mission with new sound?");
+    EXPECT_EQ(h.screen.attrAt(15, 12), 78);
+}
+
+TEST(AddOnChoice, AnswersAndPicksFillOnlyWhatWasChosen) {
+    struct Case { std::vector<std::string> keys; std::string music, sound; };
+    const Case cases[] = {
+        {{"N", "y", kEnterKey}, "", "BOOM.WAD"},
+        {{"Y", kDown, kEnterKey, "n"}, "HUSH.WAD", ""},
+        {{"y", kEnterKey, "Y", kEnterKey}, "TUNES.WAD", "BOOM.WAD"},
+        {{kF1, extendedKey(ScanCode::Up)}, "", ""},  // extended keys count as No
+    };
+    for (const Case& c : cases) {
+        AddOnHarness h;
+        h.keys(c.keys);
+        ASSERT_TRUE(h.run()) << c.keys.size();
+        EXPECT_EQ(h.state.launch.musicFile, c.music);
+        EXPECT_EQ(h.state.launch.soundFile, c.sound);
+        EXPECT_EQ(h.state.launch.gameNumber, 1);
+        EXPECT_EQ(h.state.launch.gameCdDir, "DOOM\\");
+        EXPECT_TRUE(h.dir.has("PLAYIT.BAT"));
+    }
+}
+
+TEST(AddOnChoice, YesToMusicClearsTheScreenBeforeTheSoundQuestion) {
+    AddOnHarness h;
+    h.keys({"y", kEnterKey});
+    h.run();
+    EXPECT_EQ(h.screen.rowBytes(6), std::string(80, ' ')) << "the music pick's screen is gone";
+    EXPECT_EQ(h.screen.rowBytes(15).substr(11, 51), "Would you like to play this mission with new sound?");
+    EXPECT_EQ(h.dir.read("MUSIC1.DAT")[12], '*');
+}
+
+TEST(AddOnChoice, EscapeAnywhereReturnsWithNothingWritten) {
+    const std::vector<std::vector<std::string>> roads = {
+        {kEscapeKey}, {"n", kEscapeKey}, {"y", kEscapeKey}, {"n", "y", kEscapeKey}};
+    for (const auto& keys : roads) {
+        AddOnHarness h;
+        const auto before = h.dir.names();
+        h.keys(keys);
+        EXPECT_FALSE(h.run());
+        EXPECT_EQ(h.state.backToMain, 1) << keys.size();
+        EXPECT_EQ(h.dir.names(), before) << "no batch file";
+        EXPECT_EQ(h.device.keysLeft(), 0u);
+    }
+}
+
+TEST(AddOnChoice, AnAbandonedAttemptLeavesNoAddOnBehind) {
+    AddOnHarness h;
+    h.keys({"y", kEnterKey, kEscapeKey});  // music chosen, then Escape at the sound question
+    EXPECT_FALSE(h.run());
+    EXPECT_EQ(h.state.launch.musicFile, "TUNES.WAD");
+    h.keys({"n", "n"});
+    ASSERT_TRUE(h.run());
+    EXPECT_EQ(h.state.launch.musicFile, "");
+    EXPECT_EQ(h.dir.read("PLAYIT.BAT").find("TUNES"), std::string::npos);
+}
+
+TEST(AddOnChoice, Doom2UsesItsOwnCataloguesAndGame) {
+    AddOnHarness h("DOOM2");
+    h.keys({"y", kEnterKey, "y"});
+    EXPECT_FALSE(h.run());
+    EXPECT_EQ(h.state.catalogueFile, "SOUNDS2.DAT");
+    EXPECT_NE(h.screen.rowBytes(24).find("THESE DESCRIPTIONS ARE FOR DOOM2!"), std::string::npos);
+    EXPECT_EQ(h.state.launch.musicFile, "TUNES.WAD");
+    h.keys({kEscapeKey});
+    h.run();
+    h.keys({"n", "n"});
+    ASSERT_TRUE(h.run());
+    EXPECT_EQ(h.state.launch.gameNumber, 2);
+    EXPECT_EQ(h.state.launch.gameCdDir, "DOOM2\\");
+}
+
+}  // namespace
+}  // namespace zeph

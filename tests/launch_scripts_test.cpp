@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include "catalogue_lines.hpp"
+#include "launch/dos_names.hpp"
+#include "launch/launch_scripts.hpp"
+#include "launch/solution_script.hpp"
+#include "screen_fixture.hpp"
+#include "utility/dos_error.hpp"
+#include "utility/program_end.hpp"
+
+namespace zeph {
+namespace {
+
+using test::MenuHarness;
+using Lines = std::vector<std::string>;
+
+const Lines kInstructions = {
+    "ECHO     TYPE CLEANUP AND HIT THE ENTER KEY TO DELETE THE MISSION FILES",
+    "ECHO     AND RETURN EVERYTHING TO THE WAY IT WAS!",
+    "ECHO",
+    "ECHO     IF YOU WANT TO PLAY THIS AGAIN AT A LATER TIME, SIMPLY",
+    "ECHO     TYPE RUNME AND HIT THE ENTER KEY WITHIN THIS DIRECTORY",
+    "ECHO     AND THE GAME WILL START AGAIN AS YOU JUST PLAYED IT!",
+};
+
+Lines join(std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+const Lines kDoomSaves = {"MD ZEPHDSG", "IF NOT EXIST ZEPHDSG\\KEPT.TAG COPY *.DSG ZEPHDSG",
+                          "IF NOT EXIST ZEPHDSG\\KEPT.TAG COPY CLEANUP.BAT ZEPHDSG\\KEPT.TAG"};
+const Lines kDoomRestores = {"DEL *.DSG", "COPY ZEPHDSG\\*.DSG .", "DEL ZEPHDSG\\*.DSG", "DEL ZEPHDSG\\KEPT.TAG",
+                             "RD ZEPHDSG"};
+
+struct LaunchCase {
+    const char* name;
+    int game;
+    std::string shortName, cdDir, groupDir, stem;
+    Lines names;
+    std::string soundStem, soundDir, soundFile, musicStem, musicDir, musicFile;
+    std::string gamePath;
+    Lines playit, runme, cleanup;
+};
+
+State stateFor(const LaunchCase& c) {
+    State s;
+    s.settings = {"", "C:\\DOOM", "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D", "C:\\SPEAR", "C:\\HERETIC",
+                  "D:\\  ", "PKUNZIP ", "TYPE"};
+    s.settings[static_cast<std::size_t>(c.game)] = c.gamePath;
+    LaunchRequest& r = s.launch;
+    r.gameNumber = c.game;
+    r.gameShortName = c.shortName;
+    r.gameCdDir = c.cdDir;
+    r.groupCdDir = c.groupDir;
+    r.archiveStem = c.stem;
+    for (std::size_t k = 0; k < c.names.size(); ++k) r.extractName[k + 1] = c.names[k];
+    r.soundStem = c.soundStem;
+    r.soundDir = c.soundDir;
+    r.soundFile = c.soundFile;
+    r.musicStem = c.musicStem;
+    r.musicDir = c.musicDir;
+    r.musicFile = c.musicFile;
+    return s;
+}
+
+TEST(LaunchScripts, EveryGameLineForLine) {
+    const std::string u = "PKUNZIP D:\\";
+    const LaunchCase cases[] = {
+        {"DOOM, one file", 1, "DOOM", "DOOM\\", "WADS-A-C\\", "ABYSSAL.", {"ABYSSAL.WAD"}, "", "", "", "", "", "",
+         "C:\\DOOM",
+         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DOOM", "COPY RUNME.BAT C:\\DOOM", "C:", "CD\\DOOM"}, kDoomSaves,
+               {u + "DOOM\\WADS-A-C\\ABYSSAL. ABYSSAL.WAD C:\\DOOM", "DOOM -FILE ABYSSAL.WAD"}, kInstructions}),
+         join({{"DOOM -FILE ABYSSAL.WAD"}, kInstructions}),
+         join({{"DEL ABYSSAL.WAD"}, kDoomRestores})},
+        {"DOOM2 with both add-ons", 2, "DOOM2", "DOOM2\\", "COMBOS\\", "PACK.", {"A.WAD", "B.WAD", "", "D.WAD"},
+         "BOOM.", "SOUNDS\\D2", "BOOM.WAD", "TUNES.", "MUSIC", "TUNES.WAD", "E:\\GAMES\\DOOM2",
+         join({{"ECHO OFF", "COPY CLEANUP.BAT E:\\GAMES\\DOOM2", "COPY RUNME.BAT E:\\GAMES\\DOOM2", "E:",
+                "CD\\GAMES\\DOOM2"},
+               kDoomSaves,
+               {u + "DOOM2\\COMBOS\\PACK. A.WAD E:\\GAMES\\DOOM2", u + "DOOM2\\COMBOS\\PACK. B.WAD E:\\GAMES\\DOOM2",
+                u + "DOOM2\\COMBOS\\PACK. D.WAD E:\\GAMES\\DOOM2", u + "SOUNDS\\D2\\BOOM. BOOM.WAD E:\\GAMES\\DOOM2",
+                u + "MUSIC\\TUNES. TUNES.WAD E:\\GAMES\\DOOM2", "DOOM2 -FILE A.WAD B.WAD D.WAD BOOM.WAD TUNES.WAD"},
+               kInstructions}),
+         join({{"DOOM2 -FILE A.WAD B.WAD D.WAD BOOM.WAD TUNES.WAD"}, kInstructions}),
+         join({{"DEL A.WAD", "DEL B.WAD", "DEL D.WAD", "DEL BOOM.WAD", "DEL TUNES.WAD"}, kDoomRestores})},
+        {"a DUMMY music add-on is unpacked but not deleted", 1, "DOOM", "DOOM\\", "WADS-1-9\\", "X.", {"X.WAD"}, "",
+         "", "", "DUMMY", "MUSIC", "SILENT.WAD", "C:\\DOOM",
+         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DOOM", "COPY RUNME.BAT C:\\DOOM", "C:", "CD\\DOOM"}, kDoomSaves,
+               {u + "DOOM\\WADS-1-9\\X. X.WAD C:\\DOOM", u + "MUSIC\\DUMMY SILENT.WAD C:\\DOOM",
+                "DOOM -FILE X.WAD SILENT.WAD"},
+               kInstructions}),
+         join({{"DOOM -FILE X.WAD SILENT.WAD"}, kInstructions}), join({{"DEL X.WAD"}, kDoomRestores})},
+        {"WOLFENSTEIN", 5, "WOLF", "WOLF\\", "", "NAZI.", {"GAMEMAPS.WL6", "MAPHEAD.WL6"}, "", "", "", "", "", "",
+         "C:\\WOLF3D",
+         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\WOLF3D", "COPY RUNME.BAT C:\\WOLF3D", "C:", "CD\\WOLF3D",
+                "IF EXIST GAMEMAPS.WL6 IF NOT EXIST GAMEMAPS.ZB6 COPY GAMEMAPS.WL6 GAMEMAPS.ZB6",
+                "IF EXIST MAPHEAD.WL6 IF NOT EXIST MAPHEAD.ZB6 COPY MAPHEAD.WL6 MAPHEAD.ZB6",
+                "IF EXIST GAMEMAPS.WL1 IF NOT EXIST GAMEMAPS.ZB1 COPY GAMEMAPS.WL1 GAMEMAPS.ZB1",
+                "IF EXIST MAPHEAD.WL1 IF NOT EXIST MAPHEAD.ZB1 COPY MAPHEAD.WL1 MAPHEAD.ZB1",
+                "IF EXIST VSWAP.WL6 IF NOT EXIST VSWAP.ZB6 COPY VSWAP.WL6 VSWAP.ZB6",
+                u + "WOLF\\NAZI. GAMEMAPS.WL6 C:\\WOLF3D", u + "WOLF\\NAZI. MAPHEAD.WL6 C:\\WOLF3D", "WOLF3D"},
+               kInstructions}),
+         join({{"WOLF3D"}, kInstructions}),
+         {"DEL GAMEMAPS.WL6", "DEL MAPHEAD.WL6", "IF EXIST GAMEMAPS.ZB6 COPY GAMEMAPS.ZB6 GAMEMAPS.WL6",
+          "IF EXIST MAPHEAD.ZB6 COPY MAPHEAD.ZB6 MAPHEAD.WL6", "IF EXIST GAMEMAPS.ZB1 COPY GAMEMAPS.ZB1 GAMEMAPS.WL1",
+          "IF EXIST MAPHEAD.ZB1 COPY MAPHEAD.ZB1 MAPHEAD.WL1", "IF EXIST VSWAP.ZB6 COPY VSWAP.ZB6 VSWAP.WL6",
+          "IF EXIST GAMEMAPS.ZB6 DEL GAMEMAPS.ZB6", "IF EXIST MAPHEAD.ZB6 DEL MAPHEAD.ZB6",
+          "IF EXIST GAMEMAPS.ZB1 DEL GAMEMAPS.ZB1", "IF EXIST MAPHEAD.ZB1 DEL MAPHEAD.ZB1",
+          "IF EXIST VSWAP.ZB6 DEL VSWAP.ZB6"}},
+        {"SPEAR OF DESTINY in a root directory", 6, "SPEAR", "SPEAR\\", "", "SOD.", {"GAMEMAPS.SOD", "MAPHEAD.SOD"},
+         "", "", "", "", "", "", "C:\\",
+         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\", "COPY RUNME.BAT C:\\", "C:", "CD\\",
+                "RENAME GAMEMAPS.SOD GAMEMAPS.BAK", "RENAME MAPHEAD.SOD MAPHEAD.BAK",
+                u + "SPEAR\\SOD. GAMEMAPS.SOD C:\\", u + "SPEAR\\SOD. MAPHEAD.SOD C:\\", "SPEAR"},
+               kInstructions}),
+         join({{"SPEAR"}, kInstructions}),
+         {"DEL GAMEMAPS.SOD", "DEL MAPHEAD.SOD", "RENAME GAMEMAPS.BAK GAMEMAPS.SOD", "RENAME MAPHEAD.BAK MAPHEAD.SOD"}},
+        {"RISE OF THE TRIAD, a directory with trailing blanks", 3, "TRIAD", "TRIAD\\", "", "ROTT.", {"ROTTMAP.RTL"},
+         "", "", "", "", "", "", "C:\\ROTT  ",
+         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\ROTT  ", "COPY RUNME.BAT C:\\ROTT  ", "C:", "CD\\ROTT",
+                u + "TRIAD\\ROTT. ROTTMAP.RTL C:\\ROTT  ", "SETUP"},
+               kInstructions}),
+         join({{"SETUP"}, kInstructions}), {"DEL ROTTMAP.RTL"}},
+        {"DESCENT, no file argument", 4, "DESCENT", "DESCENT\\", "", "LUNA.", {"LUNA.HOG", "LUNA.MSN"}, "", "", "",
+         "", "", "", "C:\\DESCENT",
+         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DESCENT", "COPY RUNME.BAT C:\\DESCENT", "C:", "CD\\DESCENT",
+                u + "DESCENT\\LUNA. LUNA.HOG C:\\DESCENT", u + "DESCENT\\LUNA. LUNA.MSN C:\\DESCENT", "DESCENT"},
+               kInstructions}),
+         join({{"DESCENT"}, kInstructions}), {"DEL LUNA.HOG", "DEL LUNA.MSN"}},
+        {"HERETIC with an empty first name", 7, "HERETIC", "HERETIC\\", "", "H.", {"", "B.WAD"}, "", "", "", "", "",
+         "", "C:\\HERETIC",
+         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\HERETIC", "COPY RUNME.BAT C:\\HERETIC", "C:", "CD\\HERETIC",
+                u + "HERETIC\\H.  C:\\HERETIC", u + "HERETIC\\H. B.WAD C:\\HERETIC", "HERETIC -FILE  B.WAD"},
+               kInstructions}),
+         join({{"HERETIC -FILE  B.WAD"}, kInstructions}), {"DEL ", "DEL B.WAD"}},
+    };
+    for (const LaunchCase& c : cases) {
+        const LaunchScripts scripts = buildLaunchScripts(stateFor(c));
+        EXPECT_EQ(scripts.playit, c.playit) << c.name;
+        EXPECT_EQ(scripts.runme, c.runme) << c.name;
+        EXPECT_EQ(scripts.cleanup, c.cleanup) << c.name;
+    }
+}
+
+TEST(LaunchScripts, WritesTheFilesWithCrLfShowsTheClosingTextAndEnds) {
+    MenuHarness h;
+    h.dir.write("PLAYIT.BAT", "old");
+    h.state.archiveName = "LUNA.ZIP";
+    LaunchRequest& r = h.state.launch;
+    r.gameNumber = 4;
+    r.gameShortName = "DESCENT";
+    r.gameCdDir = "DESCENT\\";
+    r.archiveStem = "LUNA.";
+    r.extractName[1] = "LUNA.HOG";
+    try {
+        writeLaunchScripts(h.ctx);
+        FAIL();
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+    const LaunchScripts expected = buildLaunchScripts(h.state);
+    EXPECT_EQ(h.dir.read("PLAYIT.BAT"), test::crlf(expected.playit));
+    EXPECT_EQ(h.dir.read("RUNME.BAT"), test::crlf(expected.runme));
+    EXPECT_EQ(h.dir.read("CLEANUP.BAT"), test::crlf(expected.cleanup));
+    EXPECT_EQ(h.screen.rowText(4).substr(0, 63), "If for some reason the program does not play, do the following:");
+    EXPECT_EQ(h.screen.rowText(6).substr(0, 59), "To start the game, just type PLAYIT and hit your enter key!");
+    EXPECT_EQ(h.screen.rowText(7).substr(0, 26), "Hope you have fun playing!");
+    EXPECT_NE(h.screen.rowText(10).find("BRELLIX"), std::string::npos);
+    EXPECT_EQ(h.screen.cursorRow(), 11);
+}
+
+TEST(LaunchScripts, AnUnsafeCatalogueNameWritesNothing) {
+    struct Case { const char* what; void (*spoil)(State&); };
+    const Case cases[] = {
+        {"path in a file name", [](State& s) { s.launch.extractName[2] = "..\\AUTOEXEC.BAT"; }},
+        {"wildcard", [](State& s) { s.launch.extractName[1] = "*.*"; }},
+        {"redirection", [](State& s) { s.launch.extractName[1] = "A>B"; }},
+        {"pipe in the archive", [](State& s) { s.archiveName = "X|DEL.ZIP"; }},
+        {"percent", [](State& s) { s.launch.extractName[3] = "%PATH%"; }},
+        {"blank", [](State& s) { s.launch.extractName[1] = "A B"; }},
+        {"drive in a folder", [](State& s) { s.launch.soundFile = "S.WAD"; s.launch.soundStem = "S."; s.launch.soundDir = "C:\\X"; }},
+        {"dot dot in a folder", [](State& s) { s.launch.musicFile = "M.WAD"; s.launch.musicStem = "M."; s.launch.musicDir = "MUSIC\\.."; }},
+        {"long name", [](State& s) { s.launch.extractName[1] = "TOOLONGNAME.WAD"; }},
+    };
+    for (const Case& c : cases) {
+        MenuHarness h;
+        h.state.archiveName = "OK.ZIP";
+        h.state.launch.gameNumber = 1;
+        h.state.launch.gameShortName = "DOOM";
+        h.state.launch.extractName[1] = "OK.WAD";
+        c.spoil(h.state);
+        try {
+            writeLaunchScripts(h.ctx);
+            ADD_FAILURE() << c.what;
+        } catch (const DosFailure& failure) {
+            EXPECT_EQ(failure.code(), 52) << c.what;
+        }
+        EXPECT_TRUE(h.dir.names().empty()) << c.what;
+    }
+}
+
+TEST(DosNames, PlainNamesAndFolders) {
+    for (const char* good : {"A", "DOOM.WAD", "ABCDEFGH.ZIP", "MY-MAP_1.WAD", "X.", "{1}.$$$", "~A"}) {
+        EXPECT_TRUE(isPlainDosName(good)) << good;
+    }
+    for (const char* bad : {"", ".", "..", ".WAD", "ABCDEFGHI.WAD", "A.WADX", "A.B.C", "A\\B", "A/B", "C:A", "A*",
+                            "A?", "A B", "A\tB", "A<B", "A>B", "A|B", "A&B", "A^B", "A%B", "A\"B", "A;B", "A,B",
+                            "A=B", "A+B", "A[B]"}) {
+        EXPECT_FALSE(isPlainDosName(bad)) << bad;
+    }
+    for (const char* good : {"MUSIC", "SOUNDS\\DOOM2", "A\\B\\C"}) EXPECT_TRUE(isPlainDosFolder(good)) << good;
+    for (const char* bad : {"", "\\MUSIC", "MUSIC\\", "C:\\MUSIC", "MUSIC\\..", "..\\X", "A\\\\B", "MU SIC"}) {
+        EXPECT_FALSE(isPlainDosFolder(bad)) << bad;
+    }
+}
+
+struct SolutionCase {
+    const char* name;
+    std::string archive;
+    Lines names;
+    std::string viewer;
+    Lines expected;
+};
+
+TEST(SolutionScript, ArchiveAndPlainFileCases) {
+    const SolutionCase cases[] = {
+        {"one file, TYPE", "HINTS.ZIP", {"DOOM.TXT"}, "TYPE",
+         {"PKUNZIP D:\\SOLVES\\HINTS. DOOM.TXT", "TYPE DOOM.TXT |MORE", "DEL DOOM.TXT", "ZEPH.BAT"}},
+        {"four files, another viewer", "ALL.ZIP", {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}, "LIST",
+         {"PKUNZIP D:\\SOLVES\\ALL. A.TXT", "PKUNZIP D:\\SOLVES\\ALL. B.TXT", "PKUNZIP D:\\SOLVES\\ALL. C.TXT",
+          "PKUNZIP D:\\SOLVES\\ALL. D.TXT", "LIST A.TXT ", "LIST B.TXT ", "LIST C.TXT ", "LIST D.TXT ", "DEL A.TXT",
+          "DEL B.TXT", "DEL C.TXT", "DEL D.TXT", "ZEPH.BAT"}},
+        {"type in lower case with blanks is TYPE, written as stored", "hints.zip", {"X.TXT", "", "Z.TXT"}, "type  ",
+         {"PKUNZIP D:\\SOLVES\\hints. X.TXT", "PKUNZIP D:\\SOLVES\\hints. Z.TXT", "type   X.TXT |MORE",
+          "type   Z.TXT |MORE", "DEL X.TXT", "DEL Z.TXT", "ZEPH.BAT"}},
+        {"a plain file", "CHEATS.TXT", {""}, "TYPE", {"TYPE CHEATS.TXT |MORE", "DEL ", "ZEPH.BAT"}},
+    };
+    for (const SolutionCase& c : cases) {
+        State s;
+        s.settings[8] = "D:\\";
+        s.settings[9] = "PKUNZIP";
+        s.settings[10] = c.viewer;
+        s.archiveName = c.archive;
+        s.launch.archiveStem = c.archive.substr(0, c.archive.size() - 3);
+        for (std::size_t k = 0; k < c.names.size(); ++k) s.launch.extractName[k + 1] = c.names[k];
+        EXPECT_EQ(buildSolutionScript(s), c.expected) << c.name;
+    }
+}
+
+TEST(SolutionScript, WritesPlayitAndEndsAtOnce) {
+    MenuHarness h;
+    h.state.archiveName = "HINTS.ZIP";
+    h.state.launch.archiveStem = "HINTS.";
+    h.state.launch.extractName[1] = "DOOM.TXT";
+    h.screen.moveCursor(5, 5);
+    h.screen.writeText("picker screen");
+    try {
+        writeSolutionScript(h.ctx);
+        FAIL();
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+    EXPECT_EQ(h.dir.read("PLAYIT.BAT"),
+              "PKUNZIP D:\\SOLVES\\HINTS. DOOM.TXT\r\nTYPE DOOM.TXT |MORE\r\nDEL DOOM.TXT\r\nZEPH.BAT\r\n");
+    EXPECT_EQ(h.screen.rowBytes(5).substr(4, 13), "picker screen") << "the screen is left as it was";
+}
+
+}  // namespace
+}  // namespace zeph
