@@ -2,7 +2,7 @@
 # Both install the Debian packages they need first.
 
 BUILD ?= build
-PACKAGES := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux
+PACKAGES := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux dosbox nasm
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc)
 

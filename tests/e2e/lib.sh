@@ -56,3 +56,33 @@ expect_row() {
     got=$(screen_row "$row")
     [ "$got" = "$want" ] || fail "row $row: got '$got', want '$want'"
 }
+
+# A DOS world for the generated batch files: C: with stand-in games, D: the CD, E: the collection.
+DOS_PROGRAMS="$(dirname "$ZEPH")/tests/dos"
+DOS_C="$WORK/dos/c"
+DOS_D="$WORK/dos/d"
+make_dos_world() {
+    mkdir -p "$DOS_C/TOOLS" "$DOS_D" "$WORK/dos/home"
+    cp "$DOS_PROGRAMS/UNZIP.COM" "$DOS_C/TOOLS/PKUNZIP.EXE"
+    cp "$DOS_PROGRAMS/GAME.COM" "$DOS_C/TOOLS/ZEPHRUN.EXE"
+}
+install_game() {  # folder program
+    mkdir -p "$DOS_C/$1"
+    cp "$DOS_PROGRAMS/GAME.COM" "$DOS_C/$1/$2"
+}
+# Runs NAME.BAT from DRIVE:\FOLDER in DOSBox; what it printed goes to $DOS_C/OUT.TXT.
+run_dos() {  # drive folder name
+    cat > "$WORK/dos/run.conf" <<CONF
+[autoexec]
+mount c "$DOS_C"
+mount d "$DOS_D"
+mount e "$WORK/collection"
+SET PATH=C:\\TOOLS;Z:\\
+$1:
+CD \\$2
+COMMAND /C $3 > C:\\OUT.TXT
+exit
+CONF
+    HOME="$WORK/dos/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        timeout -k 5 60 dosbox -conf "$WORK/dos/run.conf" -noconsole >/dev/null 2>&1 || fail "DOSBox failed on $3"
+}

@@ -1,0 +1,198 @@
+// The batch files the loader writes, run in a real DOS command interpreter with stand-in games
+// and a stand-in unpacker: what was unpacked, what was started where, and what CLEANUP.BAT left.
+#include <gtest/gtest.h>
+
+#include "dosbox/dos_world.hpp"
+#include "launch/launch_scripts.hpp"
+#include "launch/solution_script.hpp"
+#include "utility/program_end.hpp"
+#include "utility/scripted_device.hpp"
+
+namespace zeph {
+namespace {
+
+using test::DosWorld;
+using test::FileTree;
+using Lines = std::vector<std::string>;
+
+struct AddOn {
+    std::string archive, folder, file;
+};
+
+struct DosCase {
+    const char* name;
+    int game;
+    std::string shortName, cdDir, groupDir, archive;
+    Lines names;
+    AddOn sound, music;
+    std::string folder, program, arguments;
+    FileTree userFiles;    // in the game directory before PLAYIT
+    FileTree played;       // written there while the mission is played
+    Lines keptAfterCleanup;
+};
+
+std::string stemOf(const std::string& archive) { return archive.empty() ? "" : archive.substr(0, archive.size() - 3); }
+
+// The loader's state for a chosen mission, with the settings of this DOS world.
+State launchState(const DosCase& c) {
+    State s;
+    s.settings = {"", "C:\\DOOM", "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D", "C:\\SPEAR", "C:\\HERETIC",
+                  "D:\\", "PKUNZIP", "TYPE"};
+    s.archiveName = c.archive;
+    LaunchRequest& r = s.launch;
+    r.gameNumber = c.game;
+    r.gameShortName = c.shortName;
+    r.gameCdDir = c.cdDir;
+    r.groupCdDir = c.groupDir;
+    r.archiveStem = stemOf(c.archive);
+    for (std::size_t k = 0; k < c.names.size(); ++k) r.extractName[k + 1] = c.names[k];
+    r.soundStem = stemOf(c.sound.archive);
+    r.soundDir = c.sound.folder;
+    r.soundFile = c.sound.file;
+    r.musicStem = stemOf(c.music.archive);
+    r.musicDir = c.music.folder;
+    r.musicFile = c.music.file;
+    return s;
+}
+
+// Runs the loader's script writer with the collection folder E: as the current directory.
+template <typename Writer>
+void writeScripts(DosWorld& world, State& state, Writer writer) {
+    Screen screen;
+    ScriptedDevice device;
+    DosDisk disk("/", world.e());
+    Context ctx{state, screen, device, disk};
+    try {
+        writer(ctx);
+        FAIL() << "the writer returned";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+}
+
+void PrintTo(const DosCase& c, std::ostream* out) { *out << c.name; }
+
+class LaunchInDos : public ::testing::TestWithParam<DosCase> {};
+
+TEST_P(LaunchInDos, UnpacksStartsAgainAndCleansUp) {
+    const DosCase& c = GetParam();
+    DosWorld world;
+    world.installGame(c.folder, c.program);
+    const auto gameDir = world.c() / c.folder;
+    for (const auto& [name, content] : c.userFiles) world.write(gameDir / name, content);
+    const FileTree before = DosWorld::tree(gameDir);
+
+    State state = launchState(c);
+    writeScripts(world, state, [](Context& ctx) { writeLaunchScripts(ctx); });
+
+    world.runBatch("E", "", "PLAYIT.BAT");
+    const std::string dosGame = "C:\\" + c.folder;
+    std::string expectedLog;
+    auto unpacked = [&](const std::string& source, const std::string& member) {
+        expectedLog += "C:\\TOOLS\\PKUNZIP.EXE|" + dosGame + "| D:\\" + source + " " + member + " " + dosGame + "\r\n";
+        if (!member.empty()) {
+            EXPECT_EQ(world.read(gameDir / member), member + " FROM D:\\" + source) << member;
+        }
+    };
+    for (std::size_t k = 0; k < c.names.size(); ++k) {
+        // The first name is always unpacked, the others only when they are there.
+        if (k == 0 || !c.names[k].empty()) unpacked(c.cdDir + c.groupDir + stemOf(c.archive), c.names[k]);
+    }
+    if (!c.sound.file.empty()) unpacked(c.sound.folder + "\\" + stemOf(c.sound.archive), c.sound.file);
+    if (!c.music.file.empty()) unpacked(c.music.folder + "\\" + stemOf(c.music.archive), c.music.file);
+    const std::string started = dosGame + "\\" + c.program + "|" + dosGame + "|" + c.arguments + "\r\n";
+    EXPECT_EQ(world.takeLog(), expectedLog + started) << "PLAYIT.BAT";
+    EXPECT_TRUE(std::filesystem::exists(gameDir / "RUNME.BAT"));
+    EXPECT_TRUE(std::filesystem::exists(gameDir / "CLEANUP.BAT"));
+
+    for (const auto& [name, content] : c.played) world.write(gameDir / name, content);
+    world.runBatch("C", c.folder, "RUNME.BAT");
+    EXPECT_EQ(world.takeLog(), started) << "RUNME.BAT starts the game again";
+
+    world.runBatch("C", c.folder, "CLEANUP.BAT");
+    FileTree expected = before;
+    expected["RUNME.BAT"] = world.read(world.e() / "RUNME.BAT");
+    expected["CLEANUP.BAT"] = world.read(world.e() / "CLEANUP.BAT");
+    for (const std::string& kept : c.keptAfterCleanup) expected[kept] = world.read(gameDir / kept);
+    EXPECT_EQ(DosWorld::tree(gameDir), expected) << "CLEANUP.BAT puts the game directory back";
+}
+
+const FileTree kDoomSaves = {{"DOOMSAV0.DSG", "user save 0"}, {"DOOMSAV1.DSG", "user save 1"}, {"DOOM.WAD", "iwad"}};
+const FileTree kDoomPlayed = {{"DOOMSAV1.DSG", "mission save over slot 1"}, {"DOOMSAV4.DSG", "new mission save"}};
+
+const DosCase kCases[] = {
+    {"Doom", 1, "DOOM", "DOOM\\", "WADS-A-C\\", "ABYSSAL.ZIP", {"ABYSSAL.WAD"}, {}, {}, "DOOM", "DOOM.EXE",
+     " -FILE ABYSSAL.WAD", kDoomSaves, kDoomPlayed, {}},
+    {"DoomWithMusicAndSound", 1, "DOOM", "DOOM\\", "COMBOS\\", "PACK.ZIP", {"PACK1.WAD", "PACK2.WAD"},
+     {"BOOM.ZIP", "SOUNDS\\DOOM", "BOOM.WAD"}, {"TUNES.ZIP", "MUSIC", "TUNES.WAD"}, "DOOM", "DOOM.EXE",
+     " -FILE PACK1.WAD PACK2.WAD BOOM.WAD TUNES.WAD", kDoomSaves, kDoomPlayed, {}},
+    {"Doom2WithDummyMusic", 2, "DOOM2", "DOOM2\\", "WADS-1-9\\", "1NIGHT.ZIP", {"1NIGHT.WAD"}, {},
+     {"DUMMYZIP", "MUSIC", "QUIET.WAD"}, "DOOM2", "DOOM2.EXE", " -FILE 1NIGHT.WAD QUIET.WAD",
+     {{"DOOMSAV2.DSG", "doom2 save"}}, {{"DOOMSAV2.DSG", "overwritten"}}, {"QUIET.WAD"}},
+    {"RiseOfTheTriad", 3, "TRIAD", "TRIAD\\", "", "ROTTLEV.ZIP", {"ROTTLEV.RTL"}, {}, {}, "ROTT", "SETUP.EXE", "",
+     {{"ROTT.EXE", "the game"}}, {}, {}},
+    {"Descent", 4, "DESCENT", "DESCENT\\", "", "LUNA.ZIP", {"LUNA.HOG", "LUNA.MSN"}, {}, {}, "DESCENT",
+     "DESCENT.EXE", "", {{"DESCENT.HOG", "data"}}, {}, {}},
+    {"Wolfenstein", 5, "WOLF", "WOLF\\", "", "NAZIHQ.ZIP", {"GAMEMAPS.WL6", "MAPHEAD.WL6"}, {}, {}, "WOLF3D",
+     "WOLF3D.EXE", "",
+     {{"GAMEMAPS.WL6", "original maps"}, {"MAPHEAD.WL6", "original head"}, {"VSWAP.WL6", "original vswap"}}, {}, {}},
+    {"SpearOfDestiny", 6, "SPEAR", "SPEAR\\", "", "SODX.ZIP", {"GAMEMAPS.SOD", "MAPHEAD.SOD"}, {}, {}, "SPEAR",
+     "SPEAR.EXE", "", {{"GAMEMAPS.SOD", "spear maps"}, {"MAPHEAD.SOD", "spear head"}}, {}, {}},
+    {"Heretic", 7, "HERETIC", "HERETIC\\", "", "SERPENT.ZIP", {"SERPENT.WAD", "", "SERPENT3.WAD"}, {}, {}, "HERETIC",
+     "HERETIC.EXE", " -FILE SERPENT.WAD SERPENT3.WAD", {{"HERETIC.WAD", "iwad"}}, {}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryGame, LaunchInDos, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SolutionInDos, ArchiveIsUnpackedShownDeletedAndTheLoaderStartsAgain) {
+    DosWorld world;
+    world.write(world.e() / "ZEPH.BAT", "ZEPHRUN AGAIN\r\n");
+    State state;
+    state.settings[8] = "D:\\";
+    state.settings[9] = "PKUNZIP";
+    state.settings[10] = "TYPE";
+    state.archiveName = "HINTS.ZIP";
+    state.launch.archiveStem = "HINTS.";
+    state.launch.extractName[1] = "DOOM.TXT";
+    state.launch.extractName[2] = "DOOM2.TXT";
+    writeScripts(world, state, [](Context& ctx) { writeSolutionScript(ctx); });
+    const std::string shown = world.runBatch("E", "", "PLAYIT.BAT");
+    EXPECT_NE(shown.find("DOOM.TXT FROM D:\\SOLVES\\HINTS."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("DOOM2.TXT FROM D:\\SOLVES\\HINTS."), std::string::npos) << shown;
+    EXPECT_EQ(world.takeLog(), "C:\\TOOLS\\PKUNZIP.EXE|E:\\| D:\\SOLVES\\HINTS. DOOM.TXT\r\n"
+                               "C:\\TOOLS\\PKUNZIP.EXE|E:\\| D:\\SOLVES\\HINTS. DOOM2.TXT\r\n"
+                               "C:\\TOOLS\\ZEPHRUN.EXE|E:\\| AGAIN\r\n");
+    EXPECT_FALSE(std::filesystem::exists(world.e() / "DOOM.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(world.e() / "DOOM2.TXT"));
+}
+
+TEST(SolutionInDos, PlainFileIsShownThroughTheViewer) {
+    DosWorld world;
+    world.write(world.e() / "ZEPH.BAT", "ZEPHRUN AGAIN\r\n");
+    world.write(world.e() / "CHEATS.TXT", "IDDQD and IDKFA\r\n");
+    State state;
+    state.settings[10] = "type ";
+    state.archiveName = "CHEATS.TXT";
+    state.launch.archiveStem = "CHEATS.";
+    writeScripts(world, state, [](Context& ctx) { writeSolutionScript(ctx); });
+    EXPECT_NE(world.runBatch("E", "", "PLAYIT.BAT").find("IDDQD and IDKFA"), std::string::npos);
+    EXPECT_EQ(world.takeLog(), "C:\\TOOLS\\ZEPHRUN.EXE|E:\\| AGAIN\r\n");
+}
+
+TEST(ExitInDos, OnlyShowsTheMakersName) {
+    DosWorld world;
+    State state;
+    Screen screen;
+    ScriptedDevice device;
+    DosDisk disk("/", world.e());
+    Context ctx{state, screen, device, disk};
+    writeExitScript(ctx);
+    const std::string shown = world.runBatch("E", "", "PLAYIT.BAT");
+    // ECHO takes the first blank after it as the separator.
+    EXPECT_EQ(shown.rfind("              Brellix", 0), 0u) << shown;
+    EXPECT_EQ(DosWorld::tree(world.e()).size(), 1u);
+}
+
+}  // namespace
+}  // namespace zeph
