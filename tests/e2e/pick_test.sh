@@ -14,6 +14,8 @@ screen_text | grep -qF "» BLACK CRYPT - Single gothic map" || fail "the played 
 keys C
 sleep 0.2
 keys Enter
+wait_for "new music?"
+keys Escape
 wait_for "3D GAMES FRONT END LOADER"
 line=$(sed -n 5p "$WORK/collection/DOOMA-C.DAT")
 [ "${line:12:1}" = "*" ] || fail "no mark on CANYON: $line"
