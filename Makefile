@@ -21,7 +21,7 @@ build: deps
 
 # The loader on a scratch copy of demo/, so the demo files stay as they are.
 demo: build
-	@scratch=$$(mktemp -d) && cp -r demo/. "$$scratch" && cd "$$scratch" && "$(CURDIR)/$(BUILD)/zeph"; \
+	@scratch=$$(mktemp -d) && cp -r demo/. "$$scratch" && cp $(BUILD)/ZEPH.HLP "$$scratch" && rm "$$scratch/help.txt" && cd "$$scratch" && "$(CURDIR)/$(BUILD)/zeph"; \
 	status=$$?; echo "(the demo ran in $$scratch)"; exit $$status
 
 test: build

@@ -36,7 +36,8 @@ TEST(RunMenu, KeysMoveWrapAndChoose) {
         {"Alt+D acts as Space", {kAltD}, 1, 2},
         {"ignored keys", {"h", "p", "1", "K", extendedKey(ScanCode::F9), extendedKey(ScanCode::F10),
                           extendedKey(ScanCode::Left), kEnterKey}, 1, 0},
-        {"help keys repaint and go on", {kDown, kF1, "?", ";", "A", "B", extendedKey(ScanCode::F8), kEnterKey}, 2, 0},
+        {"help keys show help, then the menu again",
+         {kDown, kF1, "x", "?", "x", ";", "x", "A", "x", "B", "x", extendedKey(ScanCode::F8), "x", kEnterKey}, 2, 0},
     };
     for (const MenuCase& c : cases) {
         MenuHarness h;
@@ -58,7 +59,7 @@ TEST(RunMenu, KeysMoveWrapAndChoose) {
 TEST(RunMenu, LetterGroupMenuKeepsItsNumberAcrossHelp) {
     MenuHarness h;
     h.state.currentMenu = 5;
-    h.keys({kUp, kF1, kEnterKey});
+    h.keys({kUp, kF1, "x", kEnterKey});
     runMenu(h.ctx, kLetterGroupMenu);
     EXPECT_EQ(h.state.currentMenu, 5);
     EXPECT_EQ(h.state.menuSelection[5], 10);
@@ -104,9 +105,10 @@ TEST(MainControl, SetupEntriesRewriteTheSettingsAndEscapeDoesNot) {
     runUntilOutOfKeys(h);
     EXPECT_FALSE(h.dir.has("DRIVES.DAT")) << "leaving the setup menu writes nothing";
 
-    h.keys({kEnterKey, kSpaceKey});
+    h.keys({kEnterKey, kSpaceKey, "e"});
     runUntilOutOfKeys(h);
-    EXPECT_FALSE(h.dir.has("DRIVES.DAT")) << "Space in the setup menu writes nothing";
+    EXPECT_EQ(h.state.settings[8], "E:\\") << "Space asks for the CD-ROM drive";
+    EXPECT_FALSE(h.dir.has("DRIVES.DAT")) << "and then writes nothing";
     EXPECT_EQ(h.state.currentMenu, 1);
 
     for (int entry = 1; entry <= 3; ++entry) {
@@ -114,7 +116,7 @@ TEST(MainControl, SetupEntriesRewriteTheSettingsAndEscapeDoesNot) {
         h.state.settings[9] = "UNZIP" + std::to_string(entry);
         h.keys({kEnterKey});
         if (entry > 1) h.keys({kDown});
-        h.keys({kEnterKey});
+        h.keys({kEnterKey, kEscapeKey});
         runUntilOutOfKeys(h);
         EXPECT_EQ(h.state.currentMenu, 3) << "the setup menu comes back after entry " << entry;
         ASSERT_TRUE(h.dir.has("DRIVES.DAT")) << entry;

@@ -1,7 +1,30 @@
 #include "shell/cd_drive_dialog.hpp"
 
+#include "shell/console.hpp"
+#include "utility/cell_routines.hpp"
+#include "utility/keys.hpp"
+#include "utility/text.hpp"
+
 namespace zeph {
 
-void askCdDrive(Context&) {}
+void askCdDrive(Context& ctx) {
+    State& s = ctx.state;
+    unpackColour(s.panelAttr, s.panelFore, s.panelBack);
+    s.panelTop = 16;
+    s.panelLeft = 10;
+    s.panelBottom = 18;
+    s.panelRight = 68;
+    s.panelTitle = "Current Quorvane CD-ROM Drive = " + s.settings[8];
+    drawPanel(ctx);
+    moveAndWrite(ctx, 17, 12, "Enter new CD-ROM drive letter (A, B, C, etc.)", true);
+    for (;;) {
+        const std::string key = readKey(ctx);
+        if (isAllLetters(key) != 0) {
+            s.settings[8] = trimRight(upperAscii(key)) + ":\\";
+            return;
+        }
+        if (keyFirst(key) == kEscape) return;
+    }
+}
 
 }  // namespace zeph

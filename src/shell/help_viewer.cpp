@@ -1,7 +1,94 @@
 #include "shell/help_viewer.hpp"
 
-namespace zeph {
+#include "shell/console.hpp"
+#include "utility/cell_routines.hpp"
+#include "utility/drive_routines.hpp"
 
-void showHelp(Context&) {}
+namespace zeph {
+namespace {
+
+constexpr const char* kHelpFile = "ZEPH.HLP";
+
+bool awayFromStart(const State& s) { return s.loggedDrive != s.startDrive || s.loggedDir != s.startDir; }
+
+void goTo(Context& ctx, const std::string& drive, const std::string& directory) {
+    setDrive(ctx.disk, drive);
+    ctx.disk.changeDirectory("\\" + directory);
+}
+
+void showPage(Context& ctx, const std::vector<std::string>& lines) {
+    State& s = ctx.state;
+    const ScreenCells saved = saveScreen(ctx.screen);
+    const int n = static_cast<int>(lines.size());
+    const int top = 12 - n / 2;
+    s.panelTop = top;
+    s.panelLeft = 10;
+    s.panelBottom = top + n + 1;
+    s.panelRight = 68;
+    s.panelTitle = "Hit any key to exit help screen.";
+    drawPanel(ctx);
+    for (int i = 1; i <= n; ++i) moveAndWrite(ctx, top + i, 12, lines[static_cast<std::size_t>(i - 1)], true);
+    readKey(ctx);
+    restoreScreen(ctx.screen, saved);
+    setColours(ctx, s.screenFore, s.screenBack);
+}
+
+void showMissingFile(Context& ctx) {
+    State& s = ctx.state;
+    s.panelTop = 12;
+    s.panelLeft = 10;
+    s.panelBottom = 14;
+    s.panelRight = 68;
+    s.panelTitle = "Help File Not Found";
+    drawPanel(ctx);
+    moveCursor(ctx, 13, 12);
+    writeText(ctx, "HELP FILE ");
+    writeText(ctx, kHelpFile);
+    writeLine(ctx, " NOT AVAILABLE");
+    readKey(ctx);
+}
+
+}  // namespace
+
+int helpPageFor(const State& s) {
+    switch (s.currentMenu) {
+    case 1: return s.menuSelection[1];
+    case 2: return 11 + s.menuSelection[2];
+    case 3: return 18 + s.menuSelection[3];
+    case 4: return 22;
+    case 5: return 23;
+    case 6: return 24;
+    case 7: return 25;
+    case 8: return 26;
+    case 9: return 27;
+    case 11: return 20;
+    default: return 0;
+    }
+}
+
+std::vector<std::string> helpPageLines(const std::string& file, int page) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= kHelpPageLines; ++i) {
+        const std::size_t offset = (static_cast<std::size_t>(page) * kHelpPageLines + static_cast<std::size_t>(i) - 1) * kHelpRecord;
+        // A record past the end of the file ends the page as a blank one would.
+        if (offset + kHelpRecord > file.size()) break;
+        std::string record = file.substr(offset, kHelpRecord);
+        if (record[0] == ' ') break;
+        lines.push_back(std::move(record));
+    }
+    return lines;
+}
+
+void showHelp(Context& ctx) {
+    State& s = ctx.state;
+    const int page = helpPageFor(s);
+    if (awayFromStart(s)) goTo(ctx, s.startDrive, s.startDir);
+    if (fileExists(ctx.disk, kHelpFile) == 0) {
+        showMissingFile(ctx);
+    } else {
+        showPage(ctx, helpPageLines(ctx.disk.readAll(kHelpFile), page));
+    }
+    if (awayFromStart(s)) goTo(ctx, s.loggedDrive, s.loggedDir);
+}
 
 }  // namespace zeph

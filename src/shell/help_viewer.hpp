@@ -1,8 +1,23 @@
-// Help pages from ZEPH.HLP for the menu or list on screen.
+// Help pages from ZEPH.HLP for the menu or list on screen. The file is records of 57 characters
+// in pages of 15; a page ends early at a record that begins with a blank.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "shell/context.hpp"
 
 namespace zeph {
+
+inline constexpr std::size_t kHelpRecord = 57;
+inline constexpr int kHelpPageLines = 15;
+
+// The page for the menu or list on screen (currentMenu) and, in the main, help and setup
+// menus, the highlighted entry.
+int helpPageFor(const State& state);
+
+// The lines of a page of help file contents: up to the first record beginning with a blank or
+// past the end of the file.
+std::vector<std::string> helpPageLines(const std::string& file, int page);
 
 void showHelp(Context& ctx);
 

@@ -13,6 +13,7 @@ fail() { echo "FAIL: $*"; echo "--- screen ---"; screen_text; exit 1; }
 make_collection() {
     mkdir -p "$WORK/collection"
     cp -r "$SOURCE/demo/." "$WORK/collection/"
+    cp "$(dirname "$ZEPH")/ZEPH.HLP" "$WORK/collection/"
 }
 
 # Starts zeph in folder $1 with extra environment $2 (for example NO_COLOR=1). The pane stays
