@@ -19,10 +19,12 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja >/dev/null
 	cmake --build $(BUILD)
 
-# The loader on a scratch copy of demo/, so the demo files stay as they are.
+# The loader on a scratch copy of the demo collection, so the demo files stay as they are. After
+# a pick, zeph-run plays the batch files in DOSBox without a window and shows what they did.
 demo: build
-	@scratch=$$(mktemp -d) && cp -r demo/. "$$scratch" && cp $(BUILD)/ZEPH.HLP "$$scratch" && rm "$$scratch/help.txt" && cd "$$scratch" && "$(CURDIR)/$(BUILD)/zeph"; \
-	status=$$?; echo "(the demo ran in $$scratch)"; exit $$status
+	@scratch=$$(mktemp -d) && tools/make-demo-collection.sh $(BUILD) "$$scratch" && cd "$$scratch" && \
+	  "$(CURDIR)/$(BUILD)/zeph-run" --headless; \
+	status=$$?; echo "(the demo collection is in $$scratch)"; exit $$status
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -2,6 +2,8 @@
 // and a stand-in unpacker: what was unpacked, what was started where, and what CLEANUP.BAT left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dosbox/dos_world.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
@@ -82,6 +84,15 @@ TEST_P(LaunchInDos, UnpacksStartsAgainAndCleansUp) {
     for (const auto& [name, content] : c.userFiles) world.write(gameDir / name, content);
     const FileTree before = DosWorld::tree(gameDir);
 
+    // The CD-ROM holds the archives the scripts name: NAME. and NAME stand for NAME.ZIP.
+    auto onCd = [&](const std::string& source) {
+        std::string host = source + (source.back() == '.' ? "ZIP" : ".ZIP");
+        std::replace(host.begin(), host.end(), '\\', '/');
+        world.write(world.d() / host, "archive");
+    };
+    onCd(c.cdDir + c.groupDir + stemOf(c.archive));
+    if (!c.sound.file.empty()) onCd(c.sound.folder + "\\" + stemOf(c.sound.archive));
+    if (!c.music.file.empty()) onCd(c.music.folder + "\\" + stemOf(c.music.archive));
     State state = launchState(c);
     writeScripts(world, state, [](Context& ctx) { writeLaunchScripts(ctx); });
 
@@ -148,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(EveryGame, LaunchInDos, ::testing::ValuesIn(kCases),
 TEST(SolutionInDos, ArchiveIsUnpackedShownDeletedAndTheLoaderStartsAgain) {
     DosWorld world;
     world.write(world.e() / "ZEPH.BAT", "ZEPHRUN AGAIN\r\n");
+    world.write(world.d() / "SOLVES" / "HINTS.ZIP", "archive");
     State state;
     state.settings[8] = "D:\\";
     state.settings[9] = "PKUNZIP";

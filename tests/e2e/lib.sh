@@ -11,17 +11,17 @@ fail() { echo "FAIL: $*"; echo "--- screen ---"; screen_text; exit 1; }
 
 # A scratch collection: the demo files copied into $WORK/collection.
 make_collection() {
-    mkdir -p "$WORK/collection"
-    cp -r "$SOURCE/demo/." "$WORK/collection/"
-    cp "$(dirname "$ZEPH")/ZEPH.HLP" "$WORK/collection/"
+    "$SOURCE/tools/make-demo-collection.sh" "$(dirname "$ZEPH")" "$WORK/collection" || fail "no demo collection"
 }
 
-# Starts zeph in folder $1 with extra environment $2 (for example NO_COLOR=1). The pane stays
-# after zeph ends so its last screen can be read; its exit status goes to $WORK/status.
+# Starts zeph in folder $1 with extra environment $2 (for example NO_COLOR=1); $3 runs instead of
+# zeph (the wrapper, say). The pane stays after it ends so its last screen can be read; its exit
+# status goes to $WORK/status.
 start_zeph() {
-    local folder=$1 env=${2:-}
+    local folder=$1 env=${2:-} program=${3:-$ZEPH}
+    rm -f "$WORK/status"
     tmux -S "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s t \
-        "cd '$folder' && env TERM=screen-256color $env '$ZEPH'; echo \$? > '$WORK/status'; sleep 600"
+        "cd '$folder' && env TERM=screen-256color HOME='$WORK' $env $program; echo \$? > '$WORK/status'; sleep 600"
     tmux -S "$SOCKET" set -g status off
     tmux -S "$SOCKET" set -g window-size manual
 }

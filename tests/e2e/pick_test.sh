@@ -3,6 +3,7 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 make_collection
+rm "$WORK/collection/DOOMD-F.DAT"  # for the missing-catalogue panel
 start_zeph "$WORK/collection" NO_COLOR=1
 wait_for "3D GAMES FRONT END LOADER"
 keys Down Down Enter
