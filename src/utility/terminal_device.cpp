@@ -286,10 +286,12 @@ void TerminalDevice::Impl::placeCursor(const Screen& screen) {
 
 void TerminalDevice::Impl::drawSizeMessage() {
     erase();
-    const std::string message = "zeph needs a terminal of at least 80 \u00d7 25; this one is " +
-                                std::to_string(COLS) + " \u00d7 " + std::to_string(LINES) +
-                                ". Make the window larger.";
-    mvaddstr(LINES > 2 ? LINES / 2 - 1 : 0, 0, message.c_str());
+    const std::string need = "zeph needs a terminal of at least 80 \u00d7 25.";
+    const std::string found = "This one is " + std::to_string(COLS) + " \u00d7 " + std::to_string(LINES) +
+                              ": make the window larger.";
+    const int row = LINES > 2 ? LINES / 2 - 1 : 0;
+    mvaddstr(row, 0, need.c_str());
+    mvaddstr(row + 1, 0, found.c_str());
     refresh();
     frontValid = false;
     tooSmallShown = true;

@@ -1,5 +1,5 @@
 ; A stand-in for the unpacking program: UNZIP ARCHIVE MEMBER [FOLDER] logs the call and creates
-; MEMBER in FOLDER (or in the current directory), holding "MEMBER FROM ARCHIVE". The archive must
+; MEMBER in FOLDER (or in the current directory), holding the line "MEMBER FROM ARCHIVE". The archive must
 ; be there (NAME. and NAME stand for NAME.ZIP); otherwise it says so and ends with status 1.
         org     100h
         call    log_call
@@ -60,6 +60,10 @@
         int     21h
         mov     dx, [archive_at]
         mov     cx, [archive_len]
+        mov     ah, 40h
+        int     21h
+        mov     dx, line_end
+        mov     cx, 2
         mov     ah, 40h
         int     21h
         mov     ah, 3Eh
@@ -141,6 +145,7 @@ archive_len     dw 0
 member_at       dw 0
 member_len      dw 0
 from_text       db ' FROM '
+line_end        db 13, 10
 path            times 140 db 0
 
 %include "log.inc"

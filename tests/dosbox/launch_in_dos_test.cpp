@@ -102,7 +102,7 @@ TEST_P(LaunchInDos, UnpacksStartsAgainAndCleansUp) {
     auto unpacked = [&](const std::string& source, const std::string& member) {
         expectedLog += "C:\\TOOLS\\PKUNZIP.EXE|" + dosGame + "| D:\\" + source + " " + member + " " + dosGame + "\r\n";
         if (!member.empty()) {
-            EXPECT_EQ(world.read(gameDir / member), member + " FROM D:\\" + source) << member;
+            EXPECT_EQ(world.read(gameDir / member), member + " FROM D:\\" + source + "\r\n") << member;
         }
     };
     for (std::size_t k = 0; k < c.names.size(); ++k) {

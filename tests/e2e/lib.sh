@@ -26,8 +26,19 @@ start_zeph() {
     tmux -S "$SOCKET" set -g window-size manual
 }
 
+# Ends the tmux server and waits until it is gone, so the next start_zeph gets a new one.
+stop_tmux() {
+    tmux -S "$SOCKET" kill-server 2>/dev/null
+    for _ in $(seq 50); do
+        [ -S "$SOCKET" ] || return 0
+        sleep 0.1
+    done
+    rm -f "$SOCKET"
+}
+
 keys() { tmux -S "$SOCKET" send-keys -t t "$@"; }
 screen_text() { tmux -S "$SOCKET" capture-pane -p -t t -N 2>/dev/null; }
+screen_history() { tmux -S "$SOCKET" capture-pane -p -t t -N -S - 2>/dev/null; }
 screen_colours() { tmux -S "$SOCKET" capture-pane -p -e -t t -N; }
 screen_row() { screen_text | sed -n "${1}p" | sed "s/ *$//"; }
 cursor_at() { tmux -S "$SOCKET" display -p -t t '#{cursor_y},#{cursor_x}'; }

@@ -27,7 +27,7 @@ expect_row 13 "                        THAT'S ALL FOLKS!!!!"
 [ "$(cursor_at)" = "23,0" ] || fail "cursor at $(cursor_at), want row 24, column 1"
 cmp -s <(printf '@ECHO               Brellix\r\n') "$WORK/collection/PLAYIT.BAT" \
     || fail "PLAYIT.BAT: $(od -c "$WORK/collection/PLAYIT.BAT")"
-tmux -S "$SOCKET" kill-server
+stop_tmux
 
 # A monochrome terminal goes straight to the main menu.
 rm -f "$WORK/status"

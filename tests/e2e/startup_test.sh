@@ -9,7 +9,7 @@ start_zeph "$WORK/short"
 status=$(wait_exit)
 [ "$status" = 1 ] || fail "exit status $status for a short DRIVES.DAT"
 screen_text | grep -qF "zeph: DRIVES.DAT in $WORK/short holds only 9 of its 10 settings" || fail "no short-file message"
-tmux -S "$SOCKET" kill-server
+stop_tmux
 
 mkdir -p "$WORK/empty"
 rm -f "$WORK/status"
