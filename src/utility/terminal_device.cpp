@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -23,23 +24,23 @@
 #include <optional>
 
 #include "utility/cp437.hpp"
+#include "utility/key_decoder.hpp"
 #include "utility/keys.hpp"
 #include "utility/program_end.hpp"
 
 namespace zeph {
 namespace {
 
-// Signals that end the program arrive here and are acted on where the program waits for a key.
+// Signals arrive through this pipe and are acted on where the program waits for a key.
 int signalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t pendingSignal = 0;
 
-void onEndingSignal(int signal) {
-    pendingSignal = signal;
+void onSignal(int signal) {
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-constexpr std::array<int, 3> kEndingSignals = {SIGTERM, SIGHUP, SIGINT};
+// The program ends on the first three; the last redraws at the terminal's new size.
+constexpr std::array<int, 4> kHandledSignals = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
 
 // DOS colour n is ANSI colour {0,4,2,6,1,5,3,7}[n & 7] plus 8 for the bright half.
 int ansiColour(int dos) {
@@ -47,69 +48,22 @@ int ansiColour(int dos) {
     return kAnsi[static_cast<std::size_t>(dos & 7)] + (dos & 8);
 }
 
-// Keys that have a fixed terminal library code.
-std::optional<int> fixedScanCode(int code) {
-    static const std::map<int, int> kCodes = {
-        {KEY_UP, 72},    {KEY_DOWN, 80},  {KEY_LEFT, 75},  {KEY_RIGHT, 77}, {KEY_HOME, 71},
-        {KEY_END, 79},   {KEY_PPAGE, 73}, {KEY_NPAGE, 81}, {KEY_IC, 82},    {KEY_DC, 83},
-        {KEY_BTAB, 15},  {KEY_A1, 71},    {KEY_A3, 73},    {KEY_B2, 76},    {KEY_C1, 79},
-        {KEY_C3, 81},    {KEY_F(11), 133}, {KEY_F(12), 134},
-    };
-    if (auto it = kCodes.find(code); it != kCodes.end()) return it->second;
-    if (code >= KEY_F(1) && code <= KEY_F(10)) return 59 + (code - KEY_F(1));
-    if (code >= KEY_F(13) && code <= KEY_F(22)) return 84 + (code - KEY_F(13));   // Shift+F1..F10
-    if (code >= KEY_F(25) && code <= KEY_F(34)) return 94 + (code - KEY_F(25));   // Ctrl+F1..F10
-    if (code >= KEY_F(49) && code <= KEY_F(58)) return 104 + (code - KEY_F(49));  // Alt+F1..F10
-    return std::nullopt;
-}
-
 struct NamedKey {
     const char* capability;
     int scanCode;
 };
 
-// Modified keys whose codes differ from one terminal description to the next.
+// The terminal description's names of the keys the program knows, with their DOS scan codes.
 constexpr NamedKey kNamedKeys[] = {
-    {"kLFT5", 115}, {"kRIT5", 116}, {"kEND5", 117}, {"kHOM5", 119}, {"kPRV5", 132},
-    {"kNXT5", 118}, {"kUP5", 141},  {"kDN5", 145},  {"kIC5", 146},  {"kDC5", 147},
-    {"kLFT3", 155}, {"kRIT3", 157}, {"kUP3", 152},  {"kDN3", 160},  {"kHOM3", 151},
-    {"kEND3", 159}, {"kPRV3", 153}, {"kNXT3", 161},
+    {"kcuu1", 72},  {"kcud1", 80},  {"kcub1", 75},  {"kcuf1", 77},  {"khome", 71},  {"kend", 79},
+    {"kpp", 73},    {"knp", 81},    {"kich1", 82},  {"kdch1", 83},  {"kcbt", 15},   {"ka1", 71},
+    {"ka3", 73},    {"kb2", 76},    {"kc1", 79},    {"kc3", 81},    {"kf11", 133},  {"kf12", 134},
+    {"kLFT5", 115}, {"kRIT5", 116}, {"kEND5", 117}, {"kHOM5", 119}, {"kPRV5", 132}, {"kNXT5", 118},
+    {"kUP5", 141},  {"kDN5", 145},  {"kIC5", 146},  {"kDC5", 147},  {"kLFT3", 155}, {"kRIT3", 157},
+    {"kUP3", 152},  {"kDN3", 160},  {"kHOM3", 151}, {"kEND3", 159}, {"kPRV3", 153}, {"kNXT3", 161},
 };
 
-struct SequenceKey {
-    const char* sequence;
-    int scanCode;
-};
-
-// Common xterm and rxvt sequences that some terminal descriptions leave out.
-constexpr SequenceKey kSequenceKeys[] = {
-    {"\033[1;5D", 115}, {"\033[1;5C", 116}, {"\033[1;5F", 117}, {"\033[1;5H", 119},
-    {"\033[5;5~", 132}, {"\033[6;5~", 118}, {"\033[1;5A", 141}, {"\033[1;5B", 145},
-    {"\033Od", 115},    {"\033Oc", 116},    {"\033[H", 71},     {"\033[F", 79},
-    {"\033[1~", 71},    {"\033[4~", 79},    {"\033[7~", 71},    {"\033[8~", 79},
-    {"\033OH", 71},     {"\033OF", 79},     {"\033[Z", 15},     {"\033[2~", 82},
-    {"\033[3~", 83},    {"\033[5~", 73},    {"\033[6~", 81},    {"\033[A", 72},
-    {"\033[B", 80},     {"\033[C", 77},     {"\033[D", 75},     {"\033OA", 72},
-    {"\033OB", 80},     {"\033OC", 77},     {"\033OD", 75},     {"\033OP", 59},
-    {"\033OQ", 60},     {"\033OR", 61},     {"\033OS", 62},     {"\033[11~", 59},
-    {"\033[12~", 60},   {"\033[13~", 61},   {"\033[14~", 62},   {"\033[15~", 63},
-    {"\033[17~", 64},   {"\033[18~", 65},   {"\033[19~", 66},   {"\033[20~", 67},
-    {"\033[21~", 68},   {"\033[23~", 133},  {"\033[24~", 134},  {"\033[1;3D", 155},
-    {"\033[1;3C", 157}, {"\033[1;3A", 152}, {"\033[1;3B", 160},
-};
-
-// Alt+letter arrives as Escape and the letter; these are the DOS scan codes of the letters.
-int altLetterScanCode(char letter) {
-    static constexpr const char* kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    static constexpr int kFirst[] = {16, 30, 44};
-    const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
-    for (int r = 0; r < 3; ++r) {
-        if (const char* at = std::strchr(kRows[r], upper); at != nullptr && upper != '\0') {
-            return kFirst[r] + static_cast<int>(at - kRows[r]);
-        }
-    }
-    return 0;
-}
+constexpr int kEscapeWaitMs = 25;  // how long a lone Escape waits for the rest of a sequence
 
 bool validString(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1); }
 
@@ -119,26 +73,26 @@ struct TerminalDevice::Impl {
     bool started = false;
     bool colour = false;
     bool sixteenColours = false;
-    std::map<int, int> dynamicKeys;  // terminal library code -> scan code
+    KeyDecoder decoder;
     ScreenCells front{};
     bool frontValid = false;
     bool tooSmallShown = false;
     const char* cursorStyle = nullptr;  // terminfo Ss
     std::optional<CursorShape> shownShape;
     std::optional<bool> shownVisible;
-    struct sigaction previous[kEndingSignals.size()]{};
+    struct sigaction previous[kHandledSignals.size()]{};
 
     void start();
     void bindKeys();
-    void bindSequence(const char* sequence, int scanCode, int& nextCustom);
     attr_t attributesFor(std::uint8_t attr, short& pair) const;
     void draw(const Screen& screen);
     void drawSizeMessage();
     void placeCursor(const Screen& screen);
     bool tooSmall() const { return LINES < kRows || COLS < kColumns; }
-    std::string translate(int result, wint_t ch);
-    void blockOnInput();
-    void checkSignal();
+    bool readInput(int timeoutMs);
+    std::string nextKey(int timeoutMs);
+    void handleSignals(const Screen* screen);
+    void resize(const Screen* screen);
     void restore();
 };
 
@@ -175,45 +129,28 @@ void TerminalDevice::Impl::start() {
     cursorStyle = validString(ss) ? ss : nullptr;
     bindKeys();
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+        for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
             struct sigaction action {};
-            action.sa_handler = onEndingSignal;
+            action.sa_handler = onSignal;
             sigemptyset(&action.sa_mask);
-            sigaction(kEndingSignals[i], &action, &previous[i]);
+            sigaction(kHandledSignals[i], &action, &previous[i]);
         }
     }
     started = true;
 }
 
-void TerminalDevice::Impl::bindSequence(const char* sequence, int scanCode, int& nextCustom) {
-    const int bound = key_defined(sequence);
-    if (bound > 0) {
-        if (!fixedScanCode(bound) && dynamicKeys.count(bound) == 0) dynamicKeys[bound] = scanCode;
-    } else if (bound == 0) {
-        define_key(sequence, nextCustom);
-        dynamicKeys[nextCustom++] = scanCode;
-    }
-}
-
 void TerminalDevice::Impl::bindKeys() {
     for (const NamedKey& named : kNamedKeys) {
         const char* sequence = tigetstr(const_cast<char*>(named.capability));
-        if (!validString(sequence)) continue;
-        const int code = key_defined(sequence);
-        if (code > 0 && !fixedScanCode(code)) dynamicKeys[code] = named.scanCode;
+        if (validString(sequence)) decoder.addSequence(sequence, extendedKey(named.scanCode));
     }
-    int nextCustom = KEY_MAX + 1;
-    for (const SequenceKey& key : kSequenceKeys) bindSequence(key.sequence, key.scanCode, nextCustom);
-    for (char c = ' ' + 1; c < 127; ++c) {
-        // Escape O and Escape [ begin real sequences and stay unbound.
-        if (c == 'O' || c == '[') continue;
-        int scan = altLetterScanCode(c);
-        if (c >= '1' && c <= '9') scan = 120 + (c - '1');
-        if (c == '0') scan = 129;
-        if (scan == 0) continue;
-        const char sequence[3] = {'\033', c, '\0'};
-        bindSequence(sequence, scan, nextCustom);
+    for (int f = 1; f <= 10; ++f) {
+        const std::string name = "kf" + std::to_string(f);
+        const char* sequence = tigetstr(const_cast<char*>(name.c_str()));
+        if (validString(sequence)) decoder.addSequence(sequence, extendedKey(58 + f));
     }
+    const char* enter = tigetstr(const_cast<char*>("kent"));
+    if (validString(enter)) decoder.addSequence(enter, std::string(1, kEnter));
 }
 
 attr_t TerminalDevice::Impl::attributesFor(std::uint8_t attr, short& pair) const {
@@ -297,32 +234,57 @@ void TerminalDevice::Impl::drawSizeMessage() {
     tooSmallShown = true;
 }
 
-std::string TerminalDevice::Impl::translate(int result, wint_t ch) {
-    if (result == KEY_CODE_YES) {
-        const int code = static_cast<int>(ch);
-        if (code == KEY_BACKSPACE) return std::string(1, kBackspace);
-        if (code == KEY_ENTER) return std::string(1, kEnter);
-        if (auto scan = fixedScanCode(code)) return extendedKey(*scan);
-        if (auto it = dynamicKeys.find(code); it != dynamicKeys.end()) return extendedKey(it->second);
-        return {};
-    }
-    if (ch == 127) return std::string(1, kBackspace);
-    if (ch == 0) return {};
-    const int code = unicodeToCp437(static_cast<char32_t>(ch));
-    if (code < 0) return {};
-    return std::string(1, static_cast<char>(code));
-}
-
-void TerminalDevice::Impl::checkSignal() {
-    if (pendingSignal != 0) throw ProgramEnd{128 + pendingSignal, {}};
-}
-
-void TerminalDevice::Impl::blockOnInput() {
+// Reads what the terminal has sent, waiting up to timeoutMs (-1: until something comes). False
+// when nothing came in time.
+bool TerminalDevice::Impl::readInput(int timeoutMs) {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
-    const int ready = ::poll(fds, signalPipe[0] >= 0 ? 2 : 1, -1);
-    if (ready < 0) return;  // a signal: the caller looks at it, or at the resize it brought
-    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (fds[0].revents & POLLIN) == 0) {
-        throw ProgramEnd{128 + SIGHUP, "the terminal went away"};
+    const int ready = ::poll(fds, signalPipe[0] >= 0 ? 2 : 1, timeoutMs);
+    if (ready <= 0) return false;
+    if ((fds[1].revents & POLLIN) != 0) return true;  // a signal: the caller looks at it
+    if ((fds[0].revents & POLLIN) != 0) {
+        char bytes[4096];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n > 0) {
+            decoder.feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+            return true;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    }
+    throw ProgramEnd{128 + SIGHUP, "the terminal went away"};
+}
+
+// The next key within timeoutMs, or empty. A lone Escape becomes the Escape key when the rest of
+// a sequence does not follow in time.
+std::string TerminalDevice::Impl::nextKey(int timeoutMs) {
+    std::string key;
+    if (decoder.next(key)) return key;
+    if (decoder.waiting() && !readInput(kEscapeWaitMs)) decoder.flush();
+    if (decoder.next(key)) return key;
+    if (readInput(timeoutMs)) decoder.next(key);
+    return key;
+}
+
+void TerminalDevice::Impl::resize(const Screen* screen) {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
+    frontValid = false;
+    clearok(curscr, TRUE);
+    if (screen != nullptr) draw(*screen);
+}
+
+// Signals that arrived: a resize redraws, the others end the program.
+void TerminalDevice::Impl::handleSignals(const Screen* screen) {
+    char signals[16];
+    for (ssize_t n; (n = ::read(signalPipe[0], signals, sizeof signals)) > 0;) {
+        for (ssize_t i = 0; i < n; ++i) {
+            if (signals[i] == SIGWINCH) {
+                resize(screen);
+            } else {
+                throw ProgramEnd{128 + signals[i], {}};
+            }
+        }
     }
 }
 
@@ -334,7 +296,7 @@ void TerminalDevice::Impl::restore() {
     }
     curs_set(1);
     endwin();
-    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &previous[i], nullptr);
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) sigaction(kHandledSignals[i], &previous[i], nullptr);
     for (int& fd : signalPipe) {
         if (fd >= 0) ::close(fd);
         fd = -1;
@@ -350,20 +312,8 @@ std::string TerminalDevice::waitKey(const Screen& screen) {
     impl_->start();
     impl_->draw(screen);
     for (;;) {
-        impl_->checkSignal();
-        wint_t ch = 0;
-        const int result = wget_wch(stdscr, &ch);
-        if (result == ERR) {
-            impl_->blockOnInput();
-            continue;
-        }
-        if (result == KEY_CODE_YES && ch == KEY_RESIZE) {
-            impl_->frontValid = false;
-            clearok(curscr, TRUE);
-            impl_->draw(screen);
-            continue;
-        }
-        std::string key = impl_->translate(result, ch);
+        impl_->handleSignals(&screen);
+        std::string key = impl_->nextKey(-1);
         // Keys typed at a screen too small to show the program would act unseen.
         if (!key.empty() && !impl_->tooSmall()) return key;
     }
@@ -371,17 +321,8 @@ std::string TerminalDevice::waitKey(const Screen& screen) {
 
 std::string TerminalDevice::pollKey() {
     if (!impl_->started) return {};
-    for (;;) {
-        wint_t ch = 0;
-        const int result = wget_wch(stdscr, &ch);
-        if (result == ERR) return {};
-        if (result == KEY_CODE_YES && ch == KEY_RESIZE) {
-            impl_->frontValid = false;
-            continue;
-        }
-        std::string key = impl_->translate(result, ch);
-        if (!key.empty()) return key;
-    }
+    impl_->handleSignals(nullptr);
+    return impl_->nextKey(0);
 }
 
 void TerminalDevice::show(const Screen& screen) {
@@ -398,7 +339,7 @@ void TerminalDevice::pause(int ticks) {
     if (ticks <= 0) return;
     const double seconds = ticks / 18.2;
     timespec delay{static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<long>(seconds)) * 1e9)};
-    while (::nanosleep(&delay, &delay) != 0 && errno == EINTR && pendingSignal == 0) {
+    while (::nanosleep(&delay, &delay) != 0 && errno == EINTR) {
     }
 }
 

@@ -30,7 +30,7 @@ start_zeph() {
 stop_tmux() {
     tmux -S "$SOCKET" kill-server 2>/dev/null
     for _ in $(seq 50); do
-        [ -S "$SOCKET" ] || return 0
+        tmux -S "$SOCKET" list-sessions >/dev/null 2>&1 || break
         sleep 0.1
     done
     rm -f "$SOCKET"
