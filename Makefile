@@ -1,12 +1,13 @@
 # The two ways in: `make demo` starts zeph on the demo collection, `make test` runs every test.
 # Both install the Debian packages they need first.
 
+SHELL := /bin/bash
 BUILD ?= build
 PACKAGES := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux dosbox nasm
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc)
 
-.PHONY: deps build demo test test-sanitize bench clean
+.PHONY: deps build demo test test-sanitize fuzz fuzz-smoke bench clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -35,9 +36,27 @@ test-sanitize: deps
 	cmake --build build-sanitize
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
+# libFuzzer targets (clang): the settings reader, catalogues, help files and the key decoder.
+FUZZ_TARGETS := settings catalogue help keys
+FUZZ_SECONDS ?= 15
+fuzz: deps
+	@dpkg -s clang libclang-rt-14-dev >/dev/null 2>&1 || { $(SUDO) apt-get update -qq && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libclang-rt-14-dev; }
+	cmake -S . -B build-fuzz -G Ninja -DZEPH_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake --build build-fuzz
+
+# Each target for FUZZ_SECONDS on a scratch copy of its seed corpus.
+fuzz-smoke: fuzz
+	@for t in $(FUZZ_TARGETS); do \
+	  corpus=$$(mktemp -d) && cp tests/fuzz/corpus/$$t/* "$$corpus"/ && \
+	  build-fuzz/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -artifact_prefix=build-fuzz/ \
+	    "$$corpus" 2>&1 | grep -E '^Done|SUMMARY|ERROR' ; status=$${PIPESTATUS[0]}; rm -rf "$$corpus"; \
+	  [ "$$status" = 0 ] || { echo "fuzz_$$t failed"; exit 1; }; \
+	done
+
 bench: build
 	cmake --build $(BUILD) --target benchmarks
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; "$$b"; done
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

@@ -45,6 +45,7 @@ TEST(HelpSource, RefusesWhatDoesNotFit) {
         {"@page 0\n" + std::string(58, 'x') + "\n", "line 2: a line of 58 characters; a help line holds at most 57"},
         {pageOf(numberedLines(16)), "line 17: page 0 has more than 15 lines"},
         {"@page 1\n@page 0\n", "line 2: page 0 comes after page 1"},
+        {"@page 1000\n", "line 1: page numbers run from 0 to 999"},
         {"words\n", "line 1: text before the first \"@page N\""},
         {"@page 0\ncaf\xe2\x82\xac\n", "line 2: a character that code page 437 does not have"},
     };

@@ -10,6 +10,7 @@ namespace zeph {
 namespace {
 
 constexpr char kShownBlank = '\xFF';
+constexpr int kLastPage = 999;
 
 // UTF-8 to code page 437; false when a character has no place in it.
 bool toCp437(std::string_view utf8, std::string& out) {
@@ -45,6 +46,7 @@ HelpBuild buildHelpFile(std::string_view source) {
         if (raw.rfind("#", 0) == 0) continue;
         if (raw.rfind("@page ", 0) == 0) {
             const int next = std::atoi(std::string(raw.substr(6)).c_str());
+            if (next < 0 || next > kLastPage) return {{}, lineError(number, "page numbers run from 0 to 999")};
             if (next <= page) return {{}, lineError(number, "page " + std::to_string(next) + " comes after page " + std::to_string(page))};
             page = next;
             pages[page];

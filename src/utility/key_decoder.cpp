@@ -45,15 +45,38 @@ int altScanCode(char c) {
 
 bool isFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
+const std::map<std::string, std::string>& commonSequences() {
+    static const std::map<std::string, std::string> sequences = [] {
+        std::map<std::string, std::string> all;
+        for (const Sequence& s : kBuiltIn) all[s.bytes] = extendedKey(s.scanCode);
+        return all;
+    }();
+    return sequences;
+}
+
 }  // namespace
 
-KeyDecoder::KeyDecoder() {
-    for (const Sequence& s : kBuiltIn) sequences_[s.bytes] = extendedKey(s.scanCode);
-}
+KeyDecoder::KeyDecoder() = default;
 
 void KeyDecoder::addSequence(const std::string& bytes, const std::string& key) {
     // A single byte is an ordinary key, never a sequence.
-    if (bytes.size() >= 2 && !key.empty()) sequences_[bytes] = key;
+    if (bytes.size() >= 2 && !key.empty()) own_[bytes] = key;
+}
+
+// The longest of the sequences that the buffer begins with, and whether a longer one could
+// still come.
+void KeyDecoder::match(const std::map<std::string, std::string>& sequences, std::size_t& matched,
+                       std::string& key, bool& couldGrow) const {
+    for (const auto& [bytes, sequenceKey] : sequences) {
+        if (bytes.size() <= buffer_.size()) {
+            if (bytes.size() > matched && buffer_.compare(0, bytes.size(), bytes) == 0) {
+                matched = bytes.size();
+                key = sequenceKey;
+            }
+        } else if (bytes.compare(0, buffer_.size(), buffer_) == 0) {
+            couldGrow = true;
+        }
+    }
 }
 
 void KeyDecoder::feed(std::string_view bytes) {
@@ -71,19 +94,18 @@ bool KeyDecoder::next(std::string& key) {
 }
 
 bool KeyDecoder::decodeEscape(bool final) {
-    // The longest known sequence the buffer starts with, or a wait while it may still grow.
-    auto it = sequences_.lower_bound(buffer_.substr(0, 1));
+    // The longest known sequence the buffer starts with, or a wait while it may still grow; the
+    // terminal's own sequences win over the common ones of the same length.
     std::size_t matched = 0;
     std::string matchedKey;
     bool couldGrow = false;
-    for (; it != sequences_.end() && it->first[0] == '\033'; ++it) {
-        const std::string& s = it->first;
-        if (buffer_.compare(0, s.size(), s) == 0 && s.size() > matched) {
-            matched = s.size();
-            matchedKey = it->second;
-        } else if (s.size() > buffer_.size() && s.compare(0, buffer_.size(), buffer_) == 0) {
-            couldGrow = true;
-        }
+    match(own_, matched, matchedKey, couldGrow);
+    std::size_t common = matched;
+    std::string commonKey;
+    match(commonSequences(), common, commonKey, couldGrow);
+    if (common > matched) {
+        matched = common;
+        matchedKey = commonKey;
     }
     if (couldGrow && !final) return false;
     if (matched > 0) {

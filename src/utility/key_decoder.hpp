@@ -29,10 +29,13 @@ public:
 private:
     void decode(bool final);
     bool decodeEscape(bool final);
+    void match(const std::map<std::string, std::string>& sequences, std::size_t& matched, std::string& key,
+               bool& couldGrow) const;
     bool decodeUtf8(bool final);
     void emit(std::string key) { keys_.push_back(std::move(key)); }
 
-    std::map<std::string, std::string> sequences_;
+    // The terminal's own sequences; the common ones are shared by all decoders.
+    std::map<std::string, std::string> own_;
     std::string buffer_;
     std::deque<std::string> keys_;
 };

@@ -1,0 +1,74 @@
+// A catalogue of any bytes: indexed, every description read (columns 15 to 98, trimmed, cut to
+// 70), the first line read and split as
+// the picker does, then marked; the marked file must differ from the original only by the mark
+// (and the blanks a short line gets before it).
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "control/catalogue.hpp"
+#include "control/catalogue_file.hpp"
+#include "utility/dos_disk.hpp"
+#include "utility/dos_error.hpp"
+
+namespace {
+
+const std::filesystem::path& folder() {
+    static const std::filesystem::path path = [] {
+        // In memory where there is such a folder: every mark is flushed to disk.
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "zeph-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        return std::filesystem::path(pattern);
+    }();
+    return path;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string original(reinterpret_cast<const char*>(data), size);
+    std::ofstream(folder() / "CAT.DAT", std::ios::binary) << original;
+    zeph::DosDisk disk(folder(), folder());
+    int count = 0;
+    std::uint64_t start = 0, length = 0;
+    {
+        const zeph::CatalogueIndex index(disk, "CAT.DAT");
+        count = index.count();
+        for (int line = 1; line <= count; ++line) {
+            std::string shown = index.line(line);
+            shown = shown.size() >= 15 ? shown.substr(14, 84) : std::string();
+            while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+            if (index.description(line) != shown.substr(0, 70)) std::abort();
+        }
+        if (count == 0) return 0;
+        start = index.start(1);
+        length = index.length(1);
+        const std::string first = zeph::readCatalogueLine(disk, "CAT.DAT", 1);
+        if (first != index.line(1)) std::abort();
+        (void)zeph::archiveStemOf(first.substr(0, 12));
+        zeph::markCatalogueLine(disk, "CAT.DAT", index, 1);
+    }
+    const std::string marked = readFile(folder() / "CAT.DAT");
+    std::string expected = original;
+    if (length >= 13) {
+        expected[start + 12] = '*';
+    } else {
+        expected.insert(start + length, std::string(12 - length, ' ') + "*");
+    }
+    if (marked != expected) std::abort();
+    if (std::filesystem::exists(folder() / "TEMP.DAT")) std::abort();
+    return 0;
+}
