@@ -147,6 +147,32 @@ TEST(MissionChain, AMissingCatalogueShowsItsPanelOverThePicker) {
     EXPECT_EQ(h.screen.charAt(17, 23), 16) << "the main menu, WOLFENSTEIN still highlighted";
 }
 
+TEST(MissionChain, AnUnsafeLineShowsBadFileNameAndChangesNothing) {
+    struct Case { int entry; std::string catalogue; std::string line; std::vector<std::string> keys; };
+    const Case cases[] = {
+        {9, "HERETIC.DAT", test::missionLine("EVIL.ZIP", ' ', "Evil", {"..\\..\\X.WAD"}), {}},
+        {10, "SOLVES.DAT", test::missionLine("A|B.ZIP", ' ', "Pipe", {"A.TXT"}), {}},
+        {3, "DOOM1-9.DAT", test::missionLine("OK.ZIP", ' ', "Tenth name", {"A", "B", "C", "D", "E", "F", "G", "H", "I", "*.*"}),
+         {kEnterKey}},
+    };
+    for (const Case& c : cases) {
+        MenuHarness h;
+        const std::string text = test::crlf({c.line});
+        h.dir.write(c.catalogue, text);
+        h.state.menuSelection[1] = c.entry;
+        h.keys({kEnterKey});
+        h.keys(c.keys);
+        h.keys({kEnterKey});
+        try {
+            runMainControl(h.ctx);
+        } catch (const ScriptedDevice::OutOfKeys&) {
+        }
+        EXPECT_NE(h.screen.rowBytes(13).find("BAD FILE NAME ERROR"), std::string::npos) << c.catalogue;
+        EXPECT_EQ(h.dir.read(c.catalogue), text) << "the line is not marked";
+        EXPECT_EQ(h.dir.names(), (std::vector<std::string>{c.catalogue})) << "no batch file";
+    }
+}
+
 TEST(MissionChain, LetterGroupsAndGamesOpenTheirCatalogues) {
     struct Case { int entry; std::vector<std::string> keys; std::string catalogue; std::string title; int context; std::string group; };
     const Case cases[] = {

@@ -1,9 +1,11 @@
 #include "control/catalogue.hpp"
 
 #include "control/catalogue_file.hpp"
+#include "launch/dos_names.hpp"
 #include "shell/console.hpp"
 #include "shell/help_viewer.hpp"
 #include "utility/cell_routines.hpp"
+#include "utility/dos_error.hpp"
 #include "utility/keys.hpp"
 #include "utility/text.hpp"
 #include "widgets/pick_list.hpp"
@@ -51,13 +53,41 @@ std::string field(const std::string& line, std::size_t column, std::size_t width
     return trimRight(columns(line, column, width));
 }
 
+bool isDoomChain(const State& s) { return s.launch.gameShortName == "DOOM" || s.launch.gameShortName == "DOOM2"; }
+
+void requirePlain(bool plain, const std::string& what, const std::string& value) {
+    if (!plain) {
+        throw DosFailure(DosError::BadFileNameOrNumber, "the catalogue line's " + what + " \"" + value +
+                                                            "\" is not a plain DOS name");
+    }
+}
+
 }  // namespace
+
+void checkMissionLine(const State& s, const std::string& line) {
+    const std::string archive = field(line, 1, 12);
+    requirePlain(isPlainDosName(archive), "archive name", archive);
+    const std::size_t names = isDoomChain(s) ? 10 : 4;
+    for (std::size_t k = 1; k <= names; ++k) {
+        const std::string name = field(line, 101 + 14 * (k - 1), 12);
+        requirePlain(name.empty() || isPlainDosName(name), "file name " + std::to_string(k), name);
+    }
+}
+
+void checkAddOnLine(const State&, const std::string& line) {
+    const std::string archive = field(line, 1, 12);
+    requirePlain(isPlainDosName(archive), "archive name", archive);
+    const std::string file = field(line, 105, 12);
+    if (file.empty()) return;  // nothing to unpack
+    requirePlain(isPlainDosFolder(field(line, 90, 14)), "folder", field(line, 90, 14));
+    requirePlain(isPlainDosName(file), "file", file);
+}
 
 std::string archiveStemOf(const std::string& archiveName) {
     return archiveName.size() < 3 ? std::string() : archiveName.substr(0, archiveName.size() - 3);
 }
 
-void pickDescription(Context& ctx) {
+void pickDescription(Context& ctx, LineCheck check) {
     State& s = ctx.state;
     paintPickerScreen(ctx);
     const CatalogueIndex index(ctx.disk, s.catalogueFile);
@@ -66,13 +96,15 @@ void pickDescription(Context& ctx) {
         s.backToMain = 1;
         return;
     }
+    // A line that could not be launched is not marked as played either.
+    if (check != nullptr) check(s, index.line(chosen));
     markCatalogueLine(ctx.disk, s.catalogueFile, index, chosen);
     s.chosenLine = chosen;
 }
 
 void readChosenEntry(Context& ctx) {
     State& s = ctx.state;
-    pickDescription(ctx);
+    pickDescription(ctx, checkMissionLine);
     if (s.backToMain != 0) return;
     const std::string line = readCatalogueLine(ctx.disk, s.catalogueFile, s.chosenLine);
     s.archiveName = field(line, 1, 12);

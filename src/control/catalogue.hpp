@@ -6,9 +6,15 @@
 
 namespace zeph {
 
+// Raises "bad file name" (52) for a chosen line whose names may not reach a command line.
+using LineCheck = void (*)(const State& state, const std::string& line);
+
 // Shows catalogueFile in the pick list. Escape sets backToMain; a choice sets chosenLine and
-// marks the line played in the file.
-void pickDescription(Context& ctx);
+// marks the line played in the file, once check has passed it.
+void pickDescription(Context& ctx, LineCheck check = nullptr);
+
+void checkMissionLine(const State& state, const std::string& line);
+void checkAddOnLine(const State& state, const std::string& line);
 
 // pickDescription, then the chosen line's archive name, stem and file names.
 void readChosenEntry(Context& ctx);

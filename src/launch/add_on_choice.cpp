@@ -49,7 +49,7 @@ std::string askAddOn(Context& ctx, const std::string& word, int base) {
             s.catalogueFile = doom ? "SOUNDS1.DAT" : "SOUNDS2.DAT";
         }
         s.pickerTitle = doom ? "DOOM!" : "DOOM2!";
-        pickDescription(ctx);
+        pickDescription(ctx, checkAddOnLine);
     } else if (keyFirst(answer) == kEscape) {
         s.backToMain = 1;
     }
