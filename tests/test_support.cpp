@@ -45,6 +45,12 @@ std::vector<std::string> TempDir::names() const {
     return names;
 }
 
+std::map<std::string, std::string> TempDir::Snapshot(const TempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : dir.names()) files[name] = dir.read(name);
+    return files;
+}
+
 Harness::Harness(bool colour)
     : device({}, colour), disk(dir.path(), dir.path()), ctx{state, screen, device, disk} {}
 

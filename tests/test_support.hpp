@@ -2,6 +2,7 @@
 // scripted keyboard.
 #pragma once
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     std::string read(const std::string& name) const;
     bool has(const std::string& name) const;
     std::vector<std::string> names() const;  // sorted
+    // Every file of the folder, by name, with its contents.
+    static std::map<std::string, std::string> Snapshot(const TempDir& dir);
 
 private:
     std::filesystem::path path_;

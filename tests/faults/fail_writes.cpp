@@ -1,0 +1,57 @@
+// Loaded with LD_PRELOAD by the fault tests: while ZEPH_FAIL_WRITES_AFTER=N is set, writes to
+// regular files succeed for N bytes in all and then fail with the errno of ZEPH_FAIL_ERRNO
+// (ENOSPC when unset), as a disk that fills up or a folder that turns read-only would.
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+long written = 0;  // bytes let through since the budget was set
+
+bool regularFile(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// How many of wanted bytes may go through: -1 to fail the call.
+long allowance(int fd, std::size_t wanted) {
+    const char* budget = std::getenv("ZEPH_FAIL_WRITES_AFTER");
+    if (budget == nullptr) {
+        written = 0;
+        return static_cast<long>(wanted);
+    }
+    if (!regularFile(fd)) return static_cast<long>(wanted);
+    const long left = std::atol(budget) - written;
+    if (left <= 0) {
+        const char* code = std::getenv("ZEPH_FAIL_ERRNO");
+        errno = code != nullptr ? std::atoi(code) : ENOSPC;
+        return -1;
+    }
+    const long allowed = static_cast<long>(wanted) < left ? static_cast<long>(wanted) : left;
+    written += allowed;
+    return allowed;
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* buffer, std::size_t count) {
+    using Write = ssize_t (*)(int, const void*, std::size_t);
+    static const auto real = reinterpret_cast<Write>(::dlsym(RTLD_NEXT, "write"));
+    const long allowed = allowance(fd, count);
+    if (allowed < 0) return -1;
+    return real(fd, buffer, static_cast<std::size_t>(allowed));
+}
+
+extern "C" ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, std::size_t length,
+                                   unsigned flags) {
+    using Copy = ssize_t (*)(int, off64_t*, int, off64_t*, std::size_t, unsigned);
+    static const auto real = reinterpret_cast<Copy>(::dlsym(RTLD_NEXT, "copy_file_range"));
+    const long allowed = allowance(out, length);
+    if (allowed < 0) return -1;
+    return real(in, inOffset, out, outOffset, static_cast<std::size_t>(allowed), flags);
+}
