@@ -173,6 +173,28 @@ TEST(MissionChain, AnUnsafeLineShowsBadFileNameAndChangesNothing) {
     }
 }
 
+TEST(MissionChain, BinaryGarbageIsListedAndLeftAsItWas) {
+    std::string garbage;
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 8192; ++i) {
+        x = x * 1103515245 + 12345;
+        garbage += static_cast<char>(x >> 24);
+    }
+    MenuHarness h;
+    h.dir.write("TRIAD.DAT", garbage);
+    h.state.menuSelection[1] = 5;
+    h.keys({kEnterKey, extendedKey(ScanCode::End), extendedKey(ScanCode::PgUp), "x", kEscapeKey});
+    try {
+        runMainControl(h.ctx);
+    } catch (const ScriptedDevice::OutOfKeys&) {
+    } catch (const ProgramEnd& end) {
+        FAIL() << end.message;
+    }
+    EXPECT_EQ(h.state.currentMenu, 1) << "back in the main menu";
+    EXPECT_EQ(h.dir.read("TRIAD.DAT"), garbage);
+    EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"TRIAD.DAT"}));
+}
+
 TEST(MissionChain, LetterGroupsAndGamesOpenTheirCatalogues) {
     struct Case { int entry; std::vector<std::string> keys; std::string catalogue; std::string title; int context; std::string group; };
     const Case cases[] = {
