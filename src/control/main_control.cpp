@@ -14,7 +14,7 @@
 namespace zeph {
 namespace {
 
-constexpr int kHelpMenuContext = 4;  // the letter-group menu's help page
+constexpr int kHelpMenuContext = 4;  // the letter-group menu's help page is filed under 4
 
 int& selectionOf(State& s) { return s.menuSelection[static_cast<std::size_t>(s.currentMenu)]; }
 
@@ -31,13 +31,6 @@ void moveMarker(Context& ctx, const MenuRequest& request, int step) {
     if (selection < 1) selection = s.menuEntryCount;
     if (selection > s.menuEntryCount) selection = 1;
     putMarker(ctx, request, s.menuMarker);
-}
-
-void showMenuHelp(Context& ctx) {
-    State& s = ctx.state;
-    if (s.currentMenu == 5) s.currentMenu = kHelpMenuContext;
-    showHelp(ctx);
-    if (s.currentMenu == kHelpMenuContext) s.currentMenu = 5;
 }
 
 void startMainControl(State& s) {
@@ -124,7 +117,7 @@ void runMenu(Context& ctx, const MenuRequest& request) {
             const std::string key = readKey(ctx);
             const int code = keyCode(key);
             if (code >= 59 && code <= 66) {
-                showMenuHelp(ctx);
+                showHelpUnder(ctx, 5, kHelpMenuContext);
                 repaint = true;
             } else if (code == static_cast<int>(ScanCode::Up)) {
                 moveMarker(ctx, request, -1);

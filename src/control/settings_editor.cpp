@@ -50,13 +50,6 @@ void moveHighlight(Context& ctx, int step) {
     if (row > s.menuEntryCount) row = 1;
 }
 
-void showEditorHelp(Context& ctx) {
-    State& s = ctx.state;
-    if (s.currentMenu == 6) s.currentMenu = kGamePathsHelp;
-    showHelp(ctx);
-    if (s.currentMenu == kGamePathsHelp) s.currentMenu = 6;
-}
-
 // One edit of the highlighted row; false when the user leaves the screen.
 bool editHighlightedRow(Context& ctx) {
     State& s = ctx.state;
@@ -76,7 +69,7 @@ bool editHighlightedRow(Context& ctx) {
         case 9: return false;
         default:
             if (exitCode >= 11 && exitCode <= 18) {
-                showEditorHelp(ctx);
+                showHelpUnder(ctx, 6, kGamePathsHelp);
                 return true;
             }
             // PgUp, PgDn, F9, F10: the typing is dropped and the row edited afresh.

@@ -79,6 +79,13 @@ std::vector<std::string> helpPageLines(const std::string& file, int page) {
     return lines;
 }
 
+void showHelpUnder(Context& ctx, int menu, int context) {
+    State& s = ctx.state;
+    if (s.currentMenu == menu) s.currentMenu = context;
+    showHelp(ctx);
+    if (s.currentMenu == context) s.currentMenu = menu;
+}
+
 void showHelp(Context& ctx) {
     State& s = ctx.state;
     const int page = helpPageFor(s);

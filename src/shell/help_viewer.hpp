@@ -21,4 +21,8 @@ std::vector<std::string> helpPageLines(const std::string& file, int page);
 
 void showHelp(Context& ctx);
 
+// showHelp for a screen whose help page is filed under another context: while menu is on
+// screen, the page of context is shown.
+void showHelpUnder(Context& ctx, int menu, int context);
+
 }  // namespace zeph
