@@ -55,12 +55,6 @@ std::string field(const std::string& line, std::size_t column, std::size_t width
 
 bool isDoomChain(const State& s) { return s.launch.gameShortName == "DOOM" || s.launch.gameShortName == "DOOM2"; }
 
-void requirePlain(bool plain, const std::string& what, const std::string& value) {
-    if (!plain) {
-        throw DosFailure(DosError::BadFileNameOrNumber, "the catalogue line's " + what + " \"" + value +
-                                                            "\" is not a plain DOS name");
-    }
-}
 
 }  // namespace
 

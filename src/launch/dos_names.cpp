@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "utility/dos_error.hpp"
+
 namespace zeph {
 namespace {
 
@@ -26,6 +28,13 @@ bool isPlainDosName(std::string_view name) {
     const std::size_t dot = name.find('.');
     if (dot == std::string_view::npos) return !name.empty() && plainPart(name, 8);
     return dot > 0 && plainPart(name.substr(0, dot), 8) && plainPart(name.substr(dot + 1), 3);
+}
+
+void requirePlain(bool plain, const std::string& what, const std::string& value) {
+    if (!plain) {
+        throw DosFailure(DosError::BadFileNameOrNumber, "the catalogue line's " + what + " \"" + value +
+                                                            "\" is not a plain DOS name");
+    }
 }
 
 bool isPlainDosFolder(std::string_view folder) {

@@ -12,4 +12,7 @@ bool isPlainDosName(std::string_view name);
 // Plain names joined by backslashes: no drive, no leading or trailing backslash, no "..".
 bool isPlainDosFolder(std::string_view folder);
 
+// Raises "bad file name" (52) naming what came from the catalogue line, unless it was plain.
+void requirePlain(bool plain, const std::string& what, const std::string& value);
+
 }  // namespace zeph

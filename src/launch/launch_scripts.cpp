@@ -78,12 +78,6 @@ std::string gameCommand(const std::string& shortName, const std::string& fileLis
     return shortName;  // DESCENT, SPEAR
 }
 
-void requirePlain(bool plain, const std::string& what, const std::string& value) {
-    if (!plain) {
-        throw DosFailure(DosError::BadFileNameOrNumber, "the catalogue line's " + what + " \"" + value +
-                                                            "\" is not a plain DOS name");
-    }
-}
 
 void showClosingText(Context& ctx) {
     clearScreen(ctx);
