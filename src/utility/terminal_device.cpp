@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <optional>
 
 #include "utility/cp437.hpp"
@@ -105,10 +104,9 @@ void TerminalDevice::Impl::start() {
     raw();
     noecho();
     nonl();
+    // The keys are read and decoded here, not by the library; keypad mode only makes the
+    // terminal send the sequences its description names.
     keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    intrflush(stdscr, FALSE);
     const char* noColour = std::getenv("NO_COLOR");
     colour = has_colors() && (noColour == nullptr || *noColour == '\0');
     if (colour) {
