@@ -62,11 +62,24 @@ wait_exit() {
     fail "zeph did not end"
 }
 
+# Waits up to 10 s for row $1 to read $2 (trailing blanks aside).
 expect_row() {
-    local row=$1 want=$2
-    local got
-    got=$(screen_row "$row")
-    [ "$got" = "$want" ] || fail "row $row: got '$got', want '$want'"
+    local row=$1 want=$2 got=""
+    for _ in $(seq 100); do
+        got=$(screen_row "$row")
+        [ "$got" = "$want" ] && return 0
+        sleep 0.1
+    done
+    fail "row $row: got '$got', want '$want'"
+}
+
+# Waits up to 10 s for the screen with its colours to hold the pattern (grep -E).
+wait_for_colours() {
+    for _ in $(seq 100); do
+        screen_colours | grep -qE -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "no colours matching: $1"
 }
 
 # A DOS world for the generated batch files: C: with stand-in games, D: the CD, E: the collection.

@@ -6,8 +6,7 @@ make_collection
 start_zeph "$WORK/collection"
 wait_for "USE CURSOR KEYS TO ADJUST COLOR"
 keys Right
-sleep 0.2
-screen_colours | grep -q $'\e\\[90m\e\\[44m' || fail "Right did not give dark grey on blue"
+wait_for_colours $'\e\\[90m\e\\[44m'  # Right: dark grey on blue
 keys Enter
 wait_for "Change Help Screen Colors"
 keys Enter
