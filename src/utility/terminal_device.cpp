@@ -100,7 +100,12 @@ void TerminalDevice::Impl::start() {
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     set_escdelay(25);
-    initscr();
+    // newterm, unlike initscr, lets an unknown terminal type be reported instead of exiting.
+    if (newterm(nullptr, stdout, stdin) == nullptr) {
+        const char* type = std::getenv("TERM");
+        throw ProgramEnd{1, std::string("the terminal type \"") + (type != nullptr ? type : "") +
+                                "\" is not known here: set TERM to your terminal's type, such as xterm-256color"};
+    }
     raw();
     noecho();
     nonl();
