@@ -8,13 +8,6 @@ namespace {
 
 using test::Harness;
 
-void requestPanel(State& s, int top, int left, int bottom, int right, const std::string& title) {
-    s.panelTop = top;
-    s.panelLeft = left;
-    s.panelBottom = bottom;
-    s.panelRight = right;
-    s.panelTitle = title;
-}
 
 TEST(DrawPanel, UsesTheFullWidthAndMakesThePanelColoursCurrent) {
     Harness h;

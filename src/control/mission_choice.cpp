@@ -84,7 +84,6 @@ void runGameChain(Context& ctx, int mainMenuEntry) {
     if (s.backToMain != 0) return;
     s.launch.gameNumber = game.gameNumber;
     s.launch.gameCdDir = game.cdDir;
-    s.launch.groupCdDir.clear();
     writeLaunchScripts(ctx);
 }
 

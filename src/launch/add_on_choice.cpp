@@ -30,11 +30,7 @@ std::string askAddOn(Context& ctx, const std::string& word, int base) {
     s.panelEffect = 0;
     s.panelFrame = 1;
     s.backToMain = 0;
-    s.panelTop = base + 8;
-    s.panelLeft = 10;
-    s.panelBottom = base + 12;
-    s.panelRight = 68;
-    s.panelTitle = "Answer Y for Yes, N for No";
+    requestPanel(s, base + 8, 10, base + 12, 68, "Answer Y for Yes, N for No");
     drawPanel(ctx);
     moveAndWrite(ctx, base + 9, 12, "Would you like to play this mission with new" + word, true);
     moveAndWrite(ctx, base + 10, 12, "Hit the Y key for Yes, any other key for No", true);

@@ -10,11 +10,7 @@ namespace zeph {
 void askCdDrive(Context& ctx) {
     State& s = ctx.state;
     unpackColour(s.panelAttr, s.panelFore, s.panelBack);
-    s.panelTop = 16;
-    s.panelLeft = 10;
-    s.panelBottom = 18;
-    s.panelRight = 68;
-    s.panelTitle = "Current Quorvane CD-ROM Drive = " + s.settings[8];
+    requestPanel(s, 16, 10, 18, 68, "Current Quorvane CD-ROM Drive = " + s.settings[8]);
     drawPanel(ctx);
     moveAndWrite(ctx, 17, 12, "Enter new CD-ROM drive letter (A, B, C, etc.)", true);
     for (;;) {

@@ -25,6 +25,14 @@ std::string readKey(Context& ctx) {
 
 void waitKey(Context& ctx) { ctx.state.keyPressed = readKey(ctx); }
 
+void requestPanel(State& s, int top, int left, int bottom, int right, std::string title) {
+    s.panelTop = top;
+    s.panelLeft = left;
+    s.panelBottom = bottom;
+    s.panelRight = right;
+    s.panelTitle = std::move(title);
+}
+
 void drawPanel(Context& ctx) {
     State& s = ctx.state;
     drawWindow(ctx.screen, &ctx.device, s.panelTop, s.panelLeft, s.panelBottom, s.panelRight,

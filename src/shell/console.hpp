@@ -20,6 +20,9 @@ std::string readKey(Context& ctx);
 // Waits for a key and keeps it in keyPressed.
 void waitKey(Context& ctx);
 
+// Fills the panel request's place and title; effect, frame and colours keep their values.
+void requestPanel(State& state, int top, int left, int bottom, int right, std::string title);
+
 // Draws the panel request and makes the panel's colours current.
 void drawPanel(Context& ctx);
 

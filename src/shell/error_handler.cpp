@@ -45,11 +45,7 @@ void usePanelColours(Context& ctx) {
 
 void showPanel(Context& ctx, const MessagePanel& panel) {
     State& s = ctx.state;
-    s.panelTop = panel.top;
-    s.panelLeft = panel.left;
-    s.panelBottom = panel.bottom;
-    s.panelRight = panel.right;
-    s.panelTitle = "Error!!!!";
+    requestPanel(s, panel.top, panel.left, panel.bottom, panel.right, "Error!!!!");
     drawPanel(ctx);
     for (const PlacedText& line : panel.lines) moveAndWrite(ctx, line.row, line.column, line.text, line.lineEnd);
 }

@@ -14,16 +14,14 @@ constexpr int kLastPage = 999;
 
 // UTF-8 to code page 437; false when a character has no place in it.
 bool toCp437(std::string_view utf8, std::string& out) {
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-        if (extra < 0 || i + static_cast<std::size_t>(extra) >= utf8.size()) return false;
-        char32_t ch = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) ch = (ch << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+    while (!utf8.empty()) {
+        char32_t ch = 0;
+        std::size_t length = 0;
+        if (decodeUtf8(utf8, ch, length) != Utf8::Whole) return false;
         const int code = unicodeToCp437(ch);
         if (code < 32 || code == 127) return false;
         out += static_cast<char>(code);
-        i += static_cast<std::size_t>(extra) + 1;
+        utf8.remove_prefix(length);
     }
     return true;
 }

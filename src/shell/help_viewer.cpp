@@ -21,11 +21,7 @@ void showPage(Context& ctx, const std::vector<std::string>& lines) {
     const ScreenCells saved = saveScreen(ctx.screen);
     const int n = static_cast<int>(lines.size());
     const int top = 12 - n / 2;
-    s.panelTop = top;
-    s.panelLeft = 10;
-    s.panelBottom = top + n + 1;
-    s.panelRight = 68;
-    s.panelTitle = "Hit any key to exit help screen.";
+    requestPanel(s, top, 10, top + n + 1, 68, "Hit any key to exit help screen.");
     drawPanel(ctx);
     for (int i = 1; i <= n; ++i) moveAndWrite(ctx, top + i, 12, lines[static_cast<std::size_t>(i - 1)], true);
     readKey(ctx);
@@ -35,11 +31,7 @@ void showPage(Context& ctx, const std::vector<std::string>& lines) {
 
 void showMissingFile(Context& ctx) {
     State& s = ctx.state;
-    s.panelTop = 12;
-    s.panelLeft = 10;
-    s.panelBottom = 14;
-    s.panelRight = 68;
-    s.panelTitle = "Help File Not Found";
+    requestPanel(s, 12, 10, 14, 68, "Help File Not Found");
     drawPanel(ctx);
     moveCursor(ctx, 13, 12);
     writeText(ctx, "HELP FILE ");

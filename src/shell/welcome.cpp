@@ -84,13 +84,9 @@ void chooseScreenColours(Context& ctx) {
 
 void paintPanelSample(Context& ctx) {
     State& s = ctx.state;
-    s.panelTop = 11;
-    s.panelLeft = 10;
-    s.panelBottom = 14;
-    s.panelRight = 68;
+    requestPanel(s, 11, 10, 14, 68, "Change Help Screen Colors");
     s.panelEffect = 0;
     s.panelFrame = 1;
-    s.panelTitle = "Change Help Screen Colors";
     drawPanel(ctx);
     moveAndWrite(ctx, 12, 12, "USE CURSOR KEYS TO CHANGE TEXT AND BACKGROUND COLORS OF", true);
     moveAndWrite(ctx, 13, 12, "THIS HELP SCREEN SO YOU CAN MORE EASILY READ THESE.", true);

@@ -80,6 +80,24 @@ void appendUtf8(std::string& out, char32_t ch) {
     }
 }
 
+Utf8 decodeUtf8(std::string_view bytes, char32_t& ch, std::size_t& length) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    length = 1;
+    if (lead < 0x80) {
+        ch = lead;
+        return Utf8::Whole;
+    }
+    const std::size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (needed == 1 || lead > 0xF4) return Utf8::Broken;  // a stray continuation byte, or no lead
+    while (length < needed && length < bytes.size() && (static_cast<unsigned char>(bytes[length]) & 0xC0) == 0x80) {
+        ++length;
+    }
+    if (length < needed) return length == bytes.size() ? Utf8::Partial : Utf8::Broken;
+    ch = lead & (0x7F >> needed);
+    for (std::size_t i = 1; i < needed; ++i) ch = (ch << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+    return Utf8::Whole;
+}
+
 std::string cp437ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());

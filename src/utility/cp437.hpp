@@ -16,6 +16,11 @@ char32_t cp437ToUnicode(std::uint8_t code);
 int unicodeToCp437(char32_t ch);
 
 void appendUtf8(std::string& out, char32_t ch);
+
+enum class Utf8 { Whole, Partial, Broken };
+// The character at the start of bytes, and how many bytes it takes: Whole when it is complete,
+// Partial when the bytes end inside it, Broken when they are not UTF-8 (length bytes to skip).
+Utf8 decodeUtf8(std::string_view bytes, char32_t& ch, std::size_t& length);
 std::string cp437ToUtf8(std::string_view text);
 
 }  // namespace zeph

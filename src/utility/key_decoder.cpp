@@ -146,22 +146,12 @@ bool KeyDecoder::decodeEscape(bool final) {
 }
 
 bool KeyDecoder::decodeUtf8(bool final) {
-    const auto lead = static_cast<unsigned char>(buffer_[0]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (length == 1 || lead > 0xF4) {  // a stray continuation byte, or no lead at all
-        buffer_.erase(0, 1);
-        return true;
-    }
-    std::size_t have = 1;
-    while (have < length && have < buffer_.size() && (static_cast<unsigned char>(buffer_[have]) & 0xC0) == 0x80) ++have;
-    if (have < length) {
-        if (have == buffer_.size() && !final) return false;
-        buffer_.erase(0, have);  // cut short: dropped
-        return true;
-    }
-    char32_t ch = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) ch = (ch << 6) | (static_cast<unsigned char>(buffer_[i]) & 0x3F);
+    char32_t ch = 0;
+    std::size_t length = 0;
+    const Utf8 result = zeph::decodeUtf8(buffer_, ch, length);
+    if (result == Utf8::Partial && !final) return false;
     buffer_.erase(0, length);
+    if (result != Utf8::Whole) return true;  // broken or cut short: dropped
     const int code = unicodeToCp437(ch);
     if (code >= 32) emit(std::string(1, static_cast<char>(code)));
     return true;

@@ -21,9 +21,7 @@ public:
 
     void queue(const std::string& key) { keys_.push_back(key); }
     void queueKeys(const std::vector<std::string>& keys);
-    // Keys already waiting when the program next looks: pollKey hands them out.
-    void typeAhead(const std::string& key) { typedAhead_.push_back(key); }
-    // Keys the user types while the next tone sounds.
+    // Keys the user types while the next tone sounds: pollKey hands them out.
     void typeDuringNextTone(std::vector<std::string> keys) { duringTone_ = std::move(keys); }
 
     std::string waitKey(const Screen& screen) override;
