@@ -184,7 +184,7 @@ TEST(ReadChosenEntry, SplitsTheLineIntoTheLaunchRequest) {
          {"F1.WAD", "F2.WAD", "F3.WAD", "F4.WAD", "", "", "", "", "", ""}},
         {"DOOM2", missionLine("ONE.ZIP", ' ', "o", {"ONLY.WAD"}), "ONE.ZIP", "ONE.",
          {"ONLY.WAD", "", "", "", "", "", "", "", "", ""}},
-        {"TRIAD", "AB", "AB", "", {"", "", "", "", "", "", "", "", "", ""}},
+        {"TRIAD", missionLine("AB", ' ', "short", {"AB.RTL"}), "AB", "", {"AB.RTL", "", "", "", "", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         PickerHarness h("CAT.DAT", crlf({missionLine("X.ZIP", ' ', "first", {"X.WAD"}), c.line}));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "catalogue_lines.hpp"
 #include "control/main_control.hpp"
 #include "screen_fixture.hpp"
@@ -154,9 +156,19 @@ TEST(MissionChain, AnUnsafeLineShowsBadFileNameAndChangesNothing) {
         {10, "SOLVES.DAT", test::missionLine("A|B.ZIP", ' ', "Pipe", {"A.TXT"}), {}},
         {3, "DOOM1-9.DAT", test::missionLine("OK.ZIP", ' ', "Tenth name", {"A", "B", "C", "D", "E", "F", "G", "H", "I", "*.*"}),
          {kEnterKey}},
+        {6, "DESCENT.DAT", test::missionLine("NUL.ZIP", ' ', "A device as the archive", {"SHORT.HOG"}), {}},
+        {5, "TRIAD.DAT", test::missionLine("OK.ZIP", ' ', "A device as a file", {"A.RTL", "", "con.rtl"}), {}},
+        {7, "WOLF.DAT", test::missionLine("OK.ZIP", ' ', "Printer", {"LPT1"}), {}},
+        {9, "HERETIC.DAT", test::missionLine("OK.ZIP", ' ', "Clock", {"CLOCK$.WAD"}), {}},
+        {6, "DESCENT.DAT", test::missionLine("SHORT.ZIP", ' ', "No first name", {"", "SHORT.HOG"}), {}},
+        {5, "TRIAD.DAT", "AB", {}},
+        {10, "SOLVES.DAT", test::missionLine("HINTS.ZIP", ' ', "No first name", {""}), {}},
+        {10, "SOLVES.DAT", test::missionLine("HINTS.ZIP", ' ', "Unpacks over the settings", {"drives.dat"}), {}},
+        {10, "SOLVES.DAT", test::missionLine("HINTS.ZIP", ' ', "Over the catalogue", {"A.TXT", "SOLVES.DAT"}), {}},
     };
     for (const Case& c : cases) {
         MenuHarness h;
+        h.dir.write("DRIVES.DAT", test::settingsFileOf({"C:\\DOOM"}));
         const std::string text = test::crlf({c.line});
         h.dir.write(c.catalogue, text);
         h.state.menuSelection[1] = c.entry;
@@ -169,7 +181,9 @@ TEST(MissionChain, AnUnsafeLineShowsBadFileNameAndChangesNothing) {
         }
         EXPECT_NE(h.screen.rowBytes(13).find("BAD FILE NAME ERROR"), std::string::npos) << c.catalogue;
         EXPECT_EQ(h.dir.read(c.catalogue), text) << "the line is not marked";
-        EXPECT_EQ(h.dir.names(), (std::vector<std::string>{c.catalogue})) << "no batch file";
+        std::vector<std::string> expected{"DRIVES.DAT", c.catalogue};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(h.dir.names(), expected) << "no batch file";
     }
 }
 

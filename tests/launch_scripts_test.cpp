@@ -235,7 +235,9 @@ TEST(SolutionScript, ArchiveAndPlainFileCases) {
         {"type in lower case with blanks is TYPE, written as stored", "hints.zip", {"X.TXT", "", "Z.TXT"}, "type  ",
          {"PKUNZIP D:\\SOLVES\\hints. X.TXT", "PKUNZIP D:\\SOLVES\\hints. Z.TXT", "type   X.TXT |MORE",
           "type   Z.TXT |MORE", "DEL X.TXT", "DEL Z.TXT", "ZEPH.BAT"}},
-        {"a plain file", "CHEATS.TXT", {""}, "TYPE", {"TYPE CHEATS.TXT |MORE", "DEL ", "ZEPH.BAT"}},
+        {"a plain file deletes nothing", "CHEATS.TXT", {""}, "TYPE", {"TYPE CHEATS.TXT |MORE", "ZEPH.BAT"}},
+        {"nor with names in its fields", "CHEATS.TXT", {"DRIVES.DAT", "ZEPH.HLP"}, "TYPE",
+         {"TYPE CHEATS.TXT |MORE", "ZEPH.BAT"}},
     };
     for (const SolutionCase& c : cases) {
         State s;

@@ -128,6 +128,24 @@ TEST(SettingsEditor, ALongValueIsEditedAsItsLast27Characters) {
     EXPECT_EQ(h.state.settings[1], std::string(24, 'X') + "END");
 }
 
+TEST(SettingsEditor, BrightTextColoursGiveAFieldThatDoesNotBlink) {
+    for (int fore : {8, 15}) {
+        MenuHarness h;
+        h.state.screenFore = fore;
+        h.state.menuSelection[1] = 2;
+        h.state.menuSelection[3] = 2;
+        h.keys({kEnterKey, kEnterKey});
+        try {
+            mainControl(h.ctx);
+        } catch (const ScriptedDevice::OutOfKeys&) {
+        }
+        // The field being edited: row 7, columns 12 to 38, the screen's colours reversed.
+        for (int column = 12; column <= 38; ++column) {
+            EXPECT_EQ(h.screen.attrAt(7, column), (fore & 7) * 16 + 1) << "colour " << fore << ", column " << column;
+        }
+    }
+}
+
 TEST(CdDriveDialog, LettersSetTheDriveAndOtherKeysWait) {
     struct Case { Keys keys; std::string drive; std::size_t left; };
     const Case cases[] = {

@@ -2,6 +2,8 @@
 
 #include "control/catalogue_file.hpp"
 #include "launch/dos_names.hpp"
+#include "launch/launch_scripts.hpp"
+#include "launch/solution_script.hpp"
 #include "shell/console.hpp"
 #include "shell/help_viewer.hpp"
 #include "utility/cell_routines.hpp"
@@ -55,20 +57,32 @@ std::string field(const std::string& line, std::size_t column, std::size_t width
 
 bool isDoomChain(const State& s) { return s.launch.gameShortName == "DOOM" || s.launch.gameShortName == "DOOM2"; }
 
-
-}  // namespace
-
-void checkMissionLine(const State& s, const std::string& line) {
-    const std::string archive = field(line, 1, 12);
-    requirePlain(isPlainDosName(archive), "archive name", archive);
-    const std::size_t names = isDoomChain(s) ? 10 : 4;
-    for (std::size_t k = 1; k <= names; ++k) {
-        const std::string name = field(line, 101 + 14 * (k - 1), 12);
-        requirePlain(name.empty() || isPlainDosName(name), "file name " + std::to_string(k), name);
+// The archive name, stem and file names of a mission or solution line; names 5 to 10 only for
+// DOOM and DOOM2.
+void takeMissionFields(State& s, const std::string& line) {
+    s.archiveName = field(line, 1, 12);
+    s.launch.archiveStem = archiveStemOf(s.archiveName);
+    const bool doom = isDoomChain(s);
+    for (std::size_t k = 1; k <= 10; ++k) {
+        s.launch.extractName[k] = (k <= 4 || doom) ? field(line, 101 + 14 * (k - 1), 12) : std::string();
     }
 }
 
-void checkAddOnLine(const State&, const std::string& line) {
+}  // namespace
+
+void checkMissionLine(Context& ctx, const std::string& line) {
+    State trial = ctx.state;
+    takeMissionFields(trial, line);
+    checkCatalogueNames(trial, isDoomChain(trial) ? 10 : 4);
+}
+
+void checkSolutionLine(Context& ctx, const std::string& line) {
+    State trial = ctx.state;
+    takeMissionFields(trial, line);
+    checkSolutionNames(trial, ctx.disk);
+}
+
+void checkAddOnLine(Context&, const std::string& line) {
     const std::string archive = field(line, 1, 12);
     requirePlain(isPlainDosName(archive), "archive name", archive);
     const std::string file = field(line, 105, 12);
@@ -91,22 +105,16 @@ void pickDescription(Context& ctx, LineCheck check) {
         return;
     }
     // A line that could not be launched is not marked as played either.
-    if (check != nullptr) check(s, index.line(chosen));
+    if (check != nullptr) check(ctx, index.line(chosen));
     markCatalogueLine(ctx.disk, s.catalogueFile, index, chosen);
     s.chosenLine = chosen;
 }
 
-void readChosenEntry(Context& ctx) {
+void readChosenEntry(Context& ctx, LineCheck check) {
     State& s = ctx.state;
-    pickDescription(ctx, checkMissionLine);
+    pickDescription(ctx, check);
     if (s.backToMain != 0) return;
-    const std::string line = readCatalogueLine(ctx.disk, s.catalogueFile, s.chosenLine);
-    s.archiveName = field(line, 1, 12);
-    s.launch.archiveStem = archiveStemOf(s.archiveName);
-    const bool doom = s.launch.gameShortName == "DOOM" || s.launch.gameShortName == "DOOM2";
-    for (std::size_t k = 1; k <= 10; ++k) {
-        s.launch.extractName[k] = (k <= 4 || doom) ? field(line, 101 + 14 * (k - 1), 12) : std::string();
-    }
+    takeMissionFields(s, readCatalogueLine(ctx.disk, s.catalogueFile, s.chosenLine));
 }
 
 void readChosenAddOn(Context& ctx, AddOnKind kind) {

@@ -7,17 +7,18 @@
 namespace zeph {
 
 // Raises "bad file name" (52) for a chosen line whose names may not reach a command line.
-using LineCheck = void (*)(const State& state, const std::string& line);
+using LineCheck = void (*)(Context& ctx, const std::string& line);
 
 // Shows catalogueFile in the pick list. Escape sets backToMain; a choice sets chosenLine and
 // marks the line played in the file, once check has passed it.
 void pickDescription(Context& ctx, LineCheck check = nullptr);
 
-void checkMissionLine(const State& state, const std::string& line);
-void checkAddOnLine(const State& state, const std::string& line);
+void checkMissionLine(Context& ctx, const std::string& line);
+void checkSolutionLine(Context& ctx, const std::string& line);
+void checkAddOnLine(Context& ctx, const std::string& line);
 
 // pickDescription, then the chosen line's archive name, stem and file names.
-void readChosenEntry(Context& ctx);
+void readChosenEntry(Context& ctx, LineCheck check = checkMissionLine);
 
 enum class AddOnKind { Music, Sound };
 // The chosen line of an add-on catalogue: its stem, folder and file.

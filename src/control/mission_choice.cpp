@@ -93,7 +93,7 @@ void runSolutionsChain(Context& ctx) {
     s.catalogueFile = "SOLVES.DAT";
     s.pickerTitle = "GAME SOLUTIONS!";
     s.currentMenu = 6;
-    readChosenEntry(ctx);
+    readChosenEntry(ctx, checkSolutionLine);
     if (s.backToMain != 0) return;
     writeSolutionScript(ctx);
 }

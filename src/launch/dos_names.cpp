@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "utility/dos_error.hpp"
+#include "utility/text.hpp"
 
 namespace zeph {
 namespace {
@@ -12,6 +13,17 @@ bool allowedInName(char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     if (code >= 128) return true;  // code page 437 letters
     return c != '\0' && std::strchr("!#$'()-@_`{}~", c) != nullptr;
+}
+
+// DOS opens these devices whatever the extension: COPY X NUL.ZIP writes to no file at all.
+bool isDeviceName(std::string_view base) {
+    static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+    const std::string upper = upperAscii(base);
+    for (std::string_view device : kDevices) {
+        if (upper == device) return true;
+    }
+    const bool numbered = upper.size() == 4 && upper[3] >= '1' && upper[3] <= '9';
+    return numbered && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0);
 }
 
 bool plainPart(std::string_view part, std::size_t most) {
@@ -26,8 +38,9 @@ bool plainPart(std::string_view part, std::size_t most) {
 
 bool isPlainDosName(std::string_view name) {
     const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) return !name.empty() && plainPart(name, 8);
-    return dot > 0 && plainPart(name.substr(0, dot), 8) && plainPart(name.substr(dot + 1), 3);
+    const std::string_view base = name.substr(0, dot);
+    if (base.empty() || !plainPart(base, 8) || isDeviceName(base)) return false;
+    return dot == std::string_view::npos || plainPart(name.substr(dot + 1), 3);
 }
 
 void requirePlain(bool plain, const std::string& what, const std::string& value) {

@@ -6,7 +6,8 @@
 namespace zeph {
 
 // Up to 8 characters, optionally a dot and up to 3 more, of the characters DOS allows in names:
-// no path, drive, wildcard, blank, control character or redirection.
+// no path, drive, wildcard, blank, control character or redirection, and no device (NUL, CON,
+// COM1, ... with any extension).
 bool isPlainDosName(std::string_view name);
 
 // Plain names joined by backslashes: no drive, no leading or trailing backslash, no "..".

@@ -92,7 +92,10 @@ void showClosingText(Context& ctx) {
 void checkCatalogueNames(const State& s, int extractNames) {
     const LaunchRequest& r = s.launch;
     requirePlain(isPlainDosName(s.archiveName), "archive name", s.archiveName);
-    for (int k = 1; k <= extractNames; ++k) {
+    // Name 1 is always unpacked and deleted: empty, it would unpack the whole archive and leave
+    // a bare DEL.
+    requirePlain(isPlainDosName(r.extractName[1]), "file name 1", r.extractName[1]);
+    for (int k = 2; k <= extractNames; ++k) {
         const std::string& name = r.extractName[static_cast<std::size_t>(k)];
         requirePlain(name.empty() || isPlainDosName(name), "file name " + std::to_string(k), name);
     }

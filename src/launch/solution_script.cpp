@@ -1,5 +1,6 @@
 #include "launch/solution_script.hpp"
 
+#include "launch/dos_names.hpp"
 #include "utility/program_end.hpp"
 #include "utility/text.hpp"
 
@@ -12,7 +13,7 @@ BatchLines buildSolutionScript(const State& s) {
     const std::string& viewer = s.settings[10];
     const std::string ending = upperAscii(trimRight(viewer)) == "TYPE" ? " |MORE" : " ";
     const std::string& archive = s.archiveName;
-    const bool packed = archive.size() >= 3 && upperAscii(archive.substr(archive.size() - 3)) == "ZIP";
+    const bool packed = isPackedSolution(archive);
 
     auto names = [&r](auto&& each) {
         each(r.extractName[1]);
@@ -24,16 +25,36 @@ BatchLines buildSolutionScript(const State& s) {
     if (packed) {
         names([&](const std::string& name) { lines.push_back(unzip + " " + cd + "SOLVES\\" + r.archiveStem + " " + name); });
         names([&](const std::string& name) { lines.push_back(viewer + " " + name + ending); });
+        names([&](const std::string& name) { lines.push_back("DEL " + name); });
     } else {
+        // A plain file is shown where it is: nothing was unpacked, so nothing is deleted.
         lines.push_back(viewer + " " + archive + ending);
     }
-    names([&](const std::string& name) { lines.push_back("DEL " + name); });
     lines.push_back("ZEPH.BAT");
     return lines;
 }
 
+bool isPackedSolution(const std::string& archive) {
+    return archive.size() >= 3 && upperAscii(archive.substr(archive.size() - 3)) == "ZIP";
+}
+
+void checkSolutionNames(const State& s, const DosDisk& disk) {
+    if (!isPackedSolution(s.archiveName)) {
+        requirePlain(isPlainDosName(s.archiveName), "archive name", s.archiveName);
+        return;
+    }
+    checkCatalogueNames(s, 4);
+    // Each unpacked name gets a DEL line in the collection folder: it must not be one of its files.
+    for (std::size_t k = 1; k <= 4; ++k) {
+        const std::string& name = s.launch.extractName[k];
+        if (!name.empty() && disk.exists(name)) {
+            requirePlain(false, "file name " + std::to_string(k) + " (a file of the collection folder)", name);
+        }
+    }
+}
+
 void writeSolutionScript(Context& ctx) {
-    checkCatalogueNames(ctx.state, 4);
+    checkSolutionNames(ctx.state, ctx.disk);
     writeBatchFile(ctx, "PLAYIT.BAT", buildSolutionScript(ctx.state));
     throw ProgramEnd{0, {}};
 }

@@ -7,6 +7,13 @@ namespace zeph {
 
 BatchLines buildSolutionScript(const State& state);
 
+// An archive to unpack (its name ends in ZIP, in any case) rather than a plain file to show.
+bool isPackedSolution(const std::string& archiveName);
+
+// Raises "bad file name" (52) for a solution line whose names may not reach a command line, or
+// whose unpacked names are files of the collection folder (their DEL lines would delete them).
+void checkSolutionNames(const State& state, const DosDisk& disk);
+
 // Writes PLAYIT.BAT and ends the program at once, leaving the screen as it is.
 [[noreturn]] void writeSolutionScript(Context& ctx);
 

@@ -17,7 +17,9 @@ std::size_t indexOf(int row, int column) {
 }  // namespace
 
 std::uint8_t packColour(int fore, int back) {
-    return static_cast<std::uint8_t>(((fore & 16) * 8 + (fore & 15) + back * 16) & 255);
+    // A background is one of the eight dark colours: a bright one (a reversed bright text
+    // colour) would reach the blink bit, so it shows as its dark form.
+    return static_cast<std::uint8_t>(((fore & 16) * 8 + (fore & 15) + (back & 7) * 16) & 255);
 }
 
 void unpackColour(int attr, int& fore, int& back) {
