@@ -166,12 +166,15 @@ TEST(PickDescription, EscapeLeavesTheFileUntouched) {
     EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"WOLF.DAT"}));
 }
 
-TEST(PickDescription, HelpKeysShowTheListAgainAndEnterOnNothingIsNoChoice) {
+TEST(PickDescription, OnAnEmptyListNoKeyAcceptsALineAndOnlyEscapeGoesBack) {
+    const std::string altQ = extendedKey(ScanCode::AltQ);
     PickerHarness h("SOLVES.DAT", "");
-    h.keys({kEnterKey, kF1, extendedKey(ScanCode::F9), extendedKey(ScanCode::F10), kEscapeKey});
+    h.keys({kEnterKey, altQ, extendedKey(ScanCode::End), altQ, kEnterKey, kF1, extendedKey(ScanCode::F9),
+            extendedKey(ScanCode::F10), kEscapeKey});
     pickDescription(h.ctx);
     EXPECT_EQ(h.state.backToMain, 1);
-    EXPECT_EQ(h.device.keysLeft(), 0u);
+    EXPECT_EQ(h.device.keysLeft(), 0u) << "every key before Escape left the list as it was";
+    EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"SOLVES.DAT"}));
 }
 
 TEST(ReadChosenEntry, SplitsTheLineIntoTheLaunchRequest) {

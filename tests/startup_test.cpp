@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include "shell/startup.hpp"
 #include "test_support.hpp"
@@ -55,6 +59,43 @@ TEST(Startup, AShortSettingsFileStopsBeforeAnyScreen) {
     h.dir.write("DRIVES.DAT", test::settingsFileOf(nine));
     EXPECT_THROW(runStartup(h.ctx), StartupFailure);
     EXPECT_EQ(h.device.waits(), 0u) << "no screen was waited on";
+}
+
+// Runs start-up in a child that cannot write where root could (root writes anywhere).
+int startupStatusInFolderOfMode(mode_t mode) {
+    test::TempDir dir;
+    const auto folder = dir.path() / "collection";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "DRIVES.DAT", std::ios::binary) << test::settingsFileOf(kTen);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(folder.c_str(), mode);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        State state;
+        Screen screen;
+        ScriptedDevice device;
+        DosDisk disk("/", folder);
+        Context ctx{state, screen, device, disk};
+        try {
+            runStartup(ctx);
+        } catch (const StartupFailure& failure) {
+            const bool named = std::string(failure.what()).find("must be writable") != std::string::npos;
+            ::_exit(named && device.waits() == 0 ? 1 : 4);
+        } catch (const ScriptedDevice::OutOfKeys&) {
+            ::_exit(0);
+        }
+        ::_exit(5);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::chmod(folder.c_str(), 0755);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Startup, AFolderThatCannotBeWrittenStopsBeforeTheWelcomeScreen) {
+    EXPECT_EQ(startupStatusInFolderOfMode(0555), 1) << "refused with its message, no screen waited on";
+    EXPECT_EQ(startupStatusInFolderOfMode(0777), 0) << "a writable folder reaches the welcome screen";
 }
 
 TEST(Startup, UnreadableDirectoryLeavesSixtyFourBlanks) {

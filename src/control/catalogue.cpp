@@ -45,7 +45,7 @@ int chooseLine(Context& ctx, const CatalogueIndex& index) {
         if (exitKey == kEscape) return 0;
         if (exitKey >= 59 && exitKey <= 67) {
             showHelp(ctx);
-        } else if (exitKey == kAltQ || (exitKey == 0 && chosen != 0)) {
+        } else if ((exitKey == kAltQ || exitKey == 0) && chosen >= 1 && chosen <= index.count()) {
             return chosen;
         }
     }

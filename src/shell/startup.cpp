@@ -24,6 +24,15 @@ void showClosingMessage(Context& ctx) {
     moveCursor(ctx, 24, 1);
 }
 
+// Found here rather than at the first pick or setup change, where it could only be an error
+// number.
+void requireWritableFolder(const Context& ctx) {
+    if (ctx.disk.currentDirectoryWritable()) return;
+    throw StartupFailure("the folder " + ctx.disk.currentHostDirectory().string() +
+                         " must be writable: the marks of played missions, the settings and the batch files are "
+                         "written there");
+}
+
 }  // namespace
 
 void buildFrames(State& s) {
@@ -63,6 +72,7 @@ void runStartup(Context& ctx) {
     s.startDrive = s.loggedDrive;
     s.startDir = s.loggedDir;
     readSettingsFile(ctx);
+    requireWritableFolder(ctx);
     showWelcome(ctx);
     runMainControl(ctx);
     showClosingMessage(ctx);

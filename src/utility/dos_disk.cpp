@@ -221,6 +221,10 @@ bool DosDisk::exists(std::string_view dosName) const {
     return ::stat(resolve(dosName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool DosDisk::currentDirectoryWritable() const {
+    return ::access(currentHostDirectory().c_str(), W_OK) == 0;
+}
+
 HostFile DosDisk::openForReading(std::string_view dosName) const {
     if (dosName.empty()) throw DosFailure(DosError::BadFileName, "empty file name");
     const fs::path path = resolve(dosName);

@@ -56,6 +56,8 @@ public:
     std::filesystem::path currentHostDirectory() const;
 
     bool exists(std::string_view dosName) const;
+    // Whether files can be created in the current directory.
+    bool currentDirectoryWritable() const;
     HostFile openForReading(std::string_view dosName) const;
     std::string readAll(std::string_view dosName) const;
     // Replaces (or creates) the file whole: written beside it, flushed, renamed over it.

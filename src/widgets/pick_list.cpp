@@ -272,7 +272,7 @@ int PickList::run(int& exitKey) {
             paintRow(normal_);
             if (code < 70 || code > 84) {
                 exitKey = code;
-                return current_;
+                return n_ > 0 ? current_ : 0;  // an empty list has no line to return
             }
         } else {
             const int ch = keyFirst(key);
