@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "catalogue_lines.hpp"
-#include "launch/dos_names.hpp"
+#include "utility/dos_names.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
 #include "screen_fixture.hpp"
@@ -169,6 +171,41 @@ TEST(LaunchScripts, WritesTheFilesWithCrLfShowsTheClosingTextAndEnds) {
     EXPECT_EQ(h.screen.rowText(7).substr(0, 26), "Hope you have fun playing!");
     EXPECT_NE(h.screen.rowText(10).find("BRELLIX"), std::string::npos);
     EXPECT_EQ(h.screen.cursorRow(), 11);
+}
+
+TEST(LaunchScripts, GameArgumentsGoToAResponseFileOnlyWhenTheyWouldNotFit) {
+    // " -FILE " and n names of 12 characters: 7 + 13n - 1 characters after the game's name.
+    auto launch = [](int names, const std::string& shortName) {
+        MenuHarness h;
+        LaunchRequest& r = h.state.launch;
+        r.gameNumber = shortName == "HERETIC" ? 7 : 2;
+        r.gameShortName = shortName;
+        r.gameCdDir = shortName + "\\";
+        r.archiveStem = "PACK.";
+        h.state.archiveName = "PACK.ZIP";
+        for (int k = 1; k <= names; ++k) r.extractName[static_cast<std::size_t>(k)] = "LEVELNO" + std::to_string(k % 10) + ".WAD";
+        try {
+            writeLaunchScripts(h.ctx);
+        } catch (const ProgramEnd&) {
+        }
+        return std::make_pair(buildLaunchScripts(h.state), h.dir.has("ZEPHARGS.RSP") ? h.dir.read("ZEPHARGS.RSP") : "");
+    };
+    const auto [fits, noFile] = launch(9, "DOOM2");  // 123 characters
+    EXPECT_TRUE(fits.responseFile.empty());
+    EXPECT_EQ(noFile, "");
+    EXPECT_EQ(fits.runme[0].substr(0, 12), "DOOM2 -FILE ");
+
+    const auto [ten, file] = launch(10, "DOOM2");  // 136 characters
+    std::string list;
+    for (int k = 1; k <= 10; ++k) list += " LEVELNO" + std::to_string(k % 10) + ".WAD";
+    EXPECT_EQ(file, "-FILE" + list + "\r\n");
+    EXPECT_EQ(ten.runme[0], "DOOM2 @ZEPHARGS.RSP");
+    EXPECT_EQ(ten.playit[1], "COPY CLEANUP.BAT C:\\DOOM2");
+    EXPECT_EQ(ten.playit[2], "COPY RUNME.BAT C:\\DOOM2");
+    EXPECT_EQ(ten.playit[3], "COPY ZEPHARGS.RSP C:\\DOOM2");
+    EXPECT_EQ(std::count(ten.playit.begin(), ten.playit.end(), "DOOM2 @ZEPHARGS.RSP"), 1);
+    EXPECT_EQ(std::count(ten.cleanup.begin(), ten.cleanup.end(), "DEL ZEPHARGS.RSP"), 1);
+    for (const std::string& line : ten.playit) EXPECT_LE(commandTailLength(line), kMostArguments) << line;
 }
 
 TEST(LaunchScripts, AnUnsafeCatalogueNameWritesNothing) {

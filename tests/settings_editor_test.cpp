@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "control/main_control.hpp"
 #include "control/settings_editor.hpp"
 #include "screen_fixture.hpp"
@@ -99,9 +101,38 @@ TEST(SettingsEditor, LeadingBlanksTypedStayInTheSetting) {
     EXPECT_EQ(run.screen.rowBytes(7).substr(11, 5), "C:\\D ") << "edited again without them";
 }
 
-TEST(SettingsEditor, CommasAndQuotesAreRefused) {
-    SetupRun run(3, join({{kCtrlX}, typed("A,\"B"), {kEnterKey}}));
-    EXPECT_EQ(run.setting(9), "AB");
+TEST(SettingsEditor, CharactersDosWouldActOnAreRefusedWithAReason) {
+    const std::string note = "< > | % & ^ \" , AND CONTROL CHARACTERS CANNOT BE IN A SETTING";
+    SetupRun run(3, join({{kCtrlX}, typed("A,\"<>|%&^\x7f" "B")}));
+    EXPECT_EQ(run.screen.rowBytes(11).substr(9, note.size()), note) << "below the frame";
+    EXPECT_EQ(run.screen.attrAt(11, 10), run.state.panelAttr);
+    SetupRun stored(3, join({{kCtrlX}, typed("A,\"<>|%&^\x7f" "B"), {kEnterKey}}));
+    EXPECT_EQ(stored.setting(9), "AB");
+    SetupRun clean(2, join({{kCtrlX}, typed("C:\\X"), {kEnterKey}}));
+    EXPECT_EQ(clean.screen.rowBytes(16), std::string(80, ' ')) << "no reason when nothing was refused";
+}
+
+TEST(SettingsEditor, EnterKeepsNoForbiddenCharacterFromTheFileButKeepsAnEmptyValue) {
+    auto run = [](const Keys& keys) {
+        auto h = std::make_unique<MenuHarness>();
+        h->state.settings[10] = "TYPE | DEL";
+        h->state.menuSelection[1] = 2;
+        h->state.menuSelection[3] = 3;
+        h->keys(join({{kEnterKey, kEnterKey, kDown, kEnterKey}, keys}));
+        try {
+            mainControl(h->ctx);
+        } catch (const ScriptedDevice::OutOfKeys&) {
+        }
+        return h;
+    };
+    const auto refused = run({});
+    EXPECT_EQ(refused->state.settings[10], "TYPE | DEL") << "not kept";
+    EXPECT_NE(refused->screen.rowBytes(11).find("NOT KEPT: < > |"), std::string::npos);
+    EXPECT_EQ(refused->screen.rowBytes(8).substr(11, 27), "TYPE | DEL" + std::string(17, ' ')) << "there to mend";
+    const auto emptied = run({kCtrlX, kEnterKey, kUp, kCtrlX, kEnterKey});
+    EXPECT_EQ(emptied->state.settings[10], "");
+    EXPECT_EQ(emptied->state.settings[9], "") << "an empty value is kept";
+    EXPECT_EQ(emptied->screen.rowBytes(11), std::string(80, ' ')) << "and the reason goes";
 }
 
 TEST(SettingsEditor, HelpUsesTheScreensContext) {

@@ -10,6 +10,7 @@
 #include "shell/help_viewer.hpp"
 #include "shell/menu_screens.hpp"
 #include "utility/keys.hpp"
+#include "utility/setting_rules.hpp"
 
 namespace zeph {
 namespace {
@@ -84,8 +85,44 @@ void runSetupMenu(Context& ctx) {
     }
 }
 
+// The game whose settings a main-menu entry's chain uses: 1 to 7, 0 for the solutions, -1 none.
+int gameOfEntry(int entry) {
+    if (entry >= 3 && entry <= 9) return entry - 2;
+    return entry == 10 ? 0 : -1;
+}
+
+void showSettingFault(Context& ctx, const SettingFault& fault) {
+    State& s = ctx.state;
+    requestPanel(s, 9, 5, 16, 76, "Error!!!!");
+    drawPanel(ctx);
+    std::string value = s.settings[static_cast<std::size_t>(fault.index)];
+    if (value.size() > 66) value = value.substr(0, 63) + "...";
+    const std::string heading = "THE SETTING " + std::string(settingLabel(fault.index)) + " CANNOT BE USED:";
+    const PlacedText lines[] = {
+        {10, 7, heading, true},
+        {11, 7, value, true},
+        {12, 7, fault.problem, true},
+        {14, 7, "CHANGE IT UNDER SET UP DEFAULT PATHS\\VIEWERS IN THE MAIN MENU.", true},
+        {15, 7, "HIT ANY KEY TO RETURN TO THE MAIN MENU.", true},
+    };
+    for (const PlacedText& line : lines) moveAndWrite(ctx, line.row, line.column, line.text, line.lineEnd);
+    waitKey(ctx);
+    setColours(ctx, s.screenFore, s.screenBack);
+}
+
+// A chain runs only on settings its batch files can use: nothing is picked, marked or written
+// on others.
+bool settingsReadyFor(Context& ctx, int entry) {
+    const int game = gameOfEntry(entry);
+    if (game < 0) return true;
+    const std::optional<SettingFault> fault = checkChainSettings(ctx.state, game);
+    if (fault) showSettingFault(ctx, *fault);
+    return !fault;
+}
+
 // Carries out the main menu's highlighted entry; false when it was the exit.
 bool carryOutMainEntry(Context& ctx) {
+    if (!settingsReadyFor(ctx, ctx.state.menuSelection[1])) return true;
     switch (ctx.state.menuSelection[1]) {
     case 1: runHelpMenu(ctx); break;
     case 2: runSetupMenu(ctx); break;

@@ -1,8 +1,12 @@
 #include "control/settings_editor.hpp"
 
+#include <algorithm>
+
 #include "shell/console.hpp"
 #include "shell/help_viewer.hpp"
 #include "shell/menu_screens.hpp"
+#include "utility/cell_routines.hpp"
+#include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
 #include "widgets/field_editor.hpp"
 
@@ -15,6 +19,9 @@ constexpr int kGamePathsHelp = 11;
 
 int& highlightedRow(State& s) { return s.editRow[static_cast<std::size_t>(s.editScreen)]; }
 
+// The row below the screen's frame, where the editor says why it refused something.
+int noteRow(const State& s) { return s.menuEntryCount + 9; }
+
 void setEditorOptions(State& s) {
     s.editFore = s.screenBack;
     s.editBack = s.screenFore;
@@ -23,9 +30,30 @@ void setEditorOptions(State& s) {
     s.editFill = 32;
     s.editSound = 0;
     s.editRestrict = 0;
-    // DRIVES.DAT cannot hold these: a comma would split the value and shift every later setting.
-    s.editForbidden = ",\"";
+    // DOS would take these as redirections, pipes or variables in the batch files, and a comma
+    // or quote would split the value in DRIVES.DAT and shift every later setting.
+    s.editForbidden = std::string(kForbiddenInSettings) + '\x7f';
+    s.editForbiddenNote = "< > | % & ^ \" , AND CONTROL CHARACTERS CANNOT BE IN A SETTING";
+    s.editNoteRow = noteRow(s);
     s.editMacroMode = 0;
+}
+
+void clearNote(Context& ctx) {
+    const State& s = ctx.state;
+    printAt(ctx.screen, std::string(kColumns - 9, ' '), noteRow(s), 10, packColour(s.screenFore, s.screenBack));
+}
+
+void showNote(Context& ctx, const std::string& note) {
+    clearNote(ctx);
+    printAt(ctx.screen, note, noteRow(ctx.state), 10, ctx.state.panelAttr);
+}
+
+int settingOfRow(const State& s, int row) { return s.editLabelsMenu == 6 ? row : row + 8; }
+
+// A value read from DRIVES.DAT may bring characters that cannot be typed; Enter does not keep
+// them. Its form is checked when a chain is about to use it, where the user sees which one.
+bool holdsForbidden(const std::string& editText) {
+    return std::any_of(editText.begin(), editText.end(), isForbiddenInSetting);
 }
 
 void blankField(Context& ctx, int row) {
@@ -53,11 +81,17 @@ void moveHighlight(Context& ctx, int step) {
 // One edit of the highlighted row; false when the user leaves the screen.
 bool editHighlightedRow(Context& ctx) {
     State& s = ctx.state;
+    std::string editText = trimLeft(s.editValue);
     for (;;) {
-        std::string editText = trimLeft(s.editValue);
         moveCursor(ctx, highlightedRow(s) + 6, kFieldColumn);
         const int exitCode = editField(ctx, editText, kFieldWidth, s.editMacros);
         const int row = highlightedRow(s);
+        if (exitCode == 0 && holdsForbidden(editText)) {
+            // Kept on screen for mending; the setting stays as it was.
+            showNote(ctx, "NOT KEPT: " + s.editForbiddenNote);
+            continue;
+        }
+        clearNote(ctx);
         switch (exitCode) {
         case 0:
             setColours(ctx, s.screenBack, s.screenFore);
@@ -73,6 +107,7 @@ bool editHighlightedRow(Context& ctx) {
                 return true;
             }
             // PgUp, PgDn, F9, F10: the typing is dropped and the row edited afresh.
+            editText = trimLeft(s.editValue);
             break;
         }
     }
@@ -82,8 +117,7 @@ bool editHighlightedRow(Context& ctx) {
 
 void storeEditedValue(Context& ctx, const std::string& editText, int row) {
     State& s = ctx.state;
-    const int setting = s.editLabelsMenu == 6 ? row : row + 8;
-    s.settings[static_cast<std::size_t>(setting)] = trimRight(editText);
+    s.settings[static_cast<std::size_t>(settingOfRow(s, row))] = trimRight(editText);
     setColours(ctx, s.screenFore, s.screenBack);
     blankField(ctx, row);
     paintHighlighted(ctx);

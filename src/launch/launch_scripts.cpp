@@ -1,9 +1,11 @@
 #include "launch/launch_scripts.hpp"
 
-#include "launch/dos_names.hpp"
+#include "launch/solution_script.hpp"
 #include "shell/console.hpp"
 #include "utility/dos_error.hpp"
+#include "utility/dos_names.hpp"
 #include "utility/program_end.hpp"
+#include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
 
 namespace zeph {
@@ -71,6 +73,8 @@ BatchLines restoreLines(const std::string& shortName) {
     return lines;
 }
 
+bool readsResponseFile(const std::string& shortName) { return isDoom(shortName) || shortName == "HERETIC"; }
+
 std::string gameCommand(const std::string& shortName, const std::string& fileList) {
     if (isDoom(shortName) || shortName == "HERETIC") return shortName + " -FILE " + fileList;
     if (shortName == "TRIAD") return "SETUP";
@@ -135,7 +139,14 @@ LaunchScripts buildLaunchScripts(const State& s) {
         out.playit.push_back(unzip + " " + cd + r.musicDir + "\\" + r.musicStem + " " + r.musicFile + " " + game);
         fileList += " " + r.musicFile;
     }
-    const std::string command = gameCommand(r.gameShortName, fileList);
+    std::string command = gameCommand(r.gameShortName, fileList);
+    if (readsResponseFile(r.gameShortName) && commandTailLength(command) > kMostArguments) {
+        // Ten long names do not fit on DOS's command line: the game reads them from a file that
+        // travels to the game directory with RUNME.BAT and CLEANUP.BAT.
+        out.responseFile = "-FILE " + fileList + "\r\n";
+        command = r.gameShortName + " @" + kResponseFile;
+        out.playit.insert(out.playit.begin() + 3, std::string("COPY ") + kResponseFile + " " + game);
+    }
     out.playit.push_back(command);
     out.runme.push_back(command);
     append(out.playit, kInstructions);
@@ -147,8 +158,79 @@ LaunchScripts buildLaunchScripts(const State& s) {
     }
     if (r.soundStem != "DUMMY" && !r.soundFile.empty()) out.cleanup.push_back("DEL " + r.soundFile);
     if (r.musicStem != "DUMMY" && !r.musicFile.empty()) out.cleanup.push_back("DEL " + r.musicFile);
+    if (!out.responseFile.empty()) out.cleanup.push_back(std::string("DEL ") + kResponseFile);
     append(out.cleanup, restoreLines(r.gameShortName));
     return out;
+}
+
+std::size_t commandTailLength(std::string_view line) {
+    constexpr std::string_view kPaged = " |MORE";
+    if (line.size() >= kPaged.size() && line.substr(line.size() - kPaged.size()) == kPaged) {
+        line.remove_suffix(kPaged.size());
+    }
+    return line.size() - programNameLength(line);
+}
+
+namespace {
+
+// The longest catalogue values a line can bring: 8.3 names, the longest CD and group folders.
+constexpr const char* kLongestName = "ABCDEFGH.WAD";
+constexpr const char* kLongestStem = "ABCDEFGH.";
+constexpr const char* kLongestAddOnFolder = "ABCDEFGH\\ABCDE";
+
+const char* kTooLong = "MAKES A COMMAND LONGER THAN THE 126 CHARACTERS DOS PASSES A PROGRAM";
+
+bool startsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+std::size_t optionsLength(const std::string& command) {
+    const std::string trimmed = trimRight(command);
+    return trimmed.size() - programNameLength(trimmed);
+}
+
+std::optional<SettingFault> missionLinesTooLong(const State& s, int gameNumber) {
+    State trial = s;
+    LaunchRequest& r = trial.launch;
+    r = LaunchRequest{};
+    r.gameNumber = gameNumber;
+    r.gameShortName = "DOOM2";  // every kind of extract line
+    r.gameCdDir = "HERETIC\\";
+    r.groupCdDir = "WADS-A-C\\";
+    r.archiveStem = r.soundStem = r.musicStem = kLongestStem;
+    r.extractName[1] = r.soundFile = r.musicFile = kLongestName;
+    r.soundDir = r.musicDir = kLongestAddOnFolder;
+    const std::string unpack = trimRight(s.settings[kUnpackerSetting]) + " ";
+    for (const std::string& line : buildLaunchScripts(trial).playit) {
+        if (!startsWith(line, unpack) || commandTailLength(line) <= kMostArguments) continue;
+        const std::size_t game = s.settings[static_cast<std::size_t>(gameNumber)].size();
+        return SettingFault{optionsLength(s.settings[kUnpackerSetting]) > game ? kUnpackerSetting : gameNumber, kTooLong};
+    }
+    return std::nullopt;
+}
+
+std::optional<SettingFault> solutionLinesTooLong(const State& s) {
+    State trial = s;
+    trial.archiveName = std::string(kLongestStem) + "ZIP";
+    trial.launch = LaunchRequest{};
+    trial.launch.archiveStem = kLongestStem;
+    trial.launch.extractName[1] = kLongestName;
+    const std::string unpack = trimRight(s.settings[kUnpackerSetting]) + " " + trimRight(s.settings[kCdRootSetting]);
+    for (const std::string& line : buildSolutionScript(trial)) {
+        if (startsWith(line, "DEL ") || line == "ZEPH.BAT" || commandTailLength(line) <= kMostArguments) continue;
+        return SettingFault{startsWith(line, unpack) ? kUnpackerSetting : kViewerSetting, kTooLong};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SettingFault> checkChainSettings(const State& s, int gameNumber) {
+    const int mission[] = {gameNumber, kCdRootSetting, kUnpackerSetting};
+    const int solutions[] = {kCdRootSetting, kUnpackerSetting, kViewerSetting};
+    for (int index : gameNumber == 0 ? solutions : mission) {
+        std::string problem = settingProblem(index, s.settings[static_cast<std::size_t>(index)]);
+        if (!problem.empty()) return SettingFault{index, std::move(problem)};
+    }
+    return gameNumber == 0 ? solutionLinesTooLong(s) : missionLinesTooLong(s, gameNumber);
 }
 
 void writeBatchFile(Context& ctx, const std::string& name, const BatchLines& lines) {
@@ -161,7 +243,8 @@ void writeLaunchScripts(Context& ctx) {
     const bool doom = isDoom(ctx.state.launch.gameShortName);
     checkCatalogueNames(ctx.state, doom ? 10 : 4);
     const LaunchScripts scripts = buildLaunchScripts(ctx.state);
-    // PLAYIT.BAT last: until the other two are in place there is no new PLAYIT.BAT to run.
+    // PLAYIT.BAT last: until the others are in place there is no new PLAYIT.BAT to run.
+    if (!scripts.responseFile.empty()) ctx.disk.replaceFile(kResponseFile, scripts.responseFile);
     writeBatchFile(ctx, "RUNME.BAT", scripts.runme);
     writeBatchFile(ctx, "CLEANUP.BAT", scripts.cleanup);
     writeBatchFile(ctx, "PLAYIT.BAT", scripts.playit);

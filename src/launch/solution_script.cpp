@@ -1,6 +1,6 @@
 #include "launch/solution_script.hpp"
 
-#include "launch/dos_names.hpp"
+#include "utility/dos_names.hpp"
 #include "utility/program_end.hpp"
 #include "utility/text.hpp"
 

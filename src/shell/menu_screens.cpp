@@ -1,10 +1,12 @@
 #include "shell/menu_screens.hpp"
 
 #include <span>
+#include <string>
 
 #include "shell/console.hpp"
 #include "shell/startup.hpp"
 #include "utility/cell_routines.hpp"
+#include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
 
 namespace zeph {
@@ -162,7 +164,7 @@ void writeValue(Context& ctx, int row, const std::string& value) {
     moveAndWrite(ctx, row, 39 - static_cast<int>(shown.size()), shown, true);
 }
 
-void writeValueLine(Context& ctx, int row, int setting, const char* label) {
+void writeValueLine(Context& ctx, int row, int setting, const std::string& label) {
     ctx.state.editValue = ctx.state.settings[static_cast<std::size_t>(setting)];
     writeValue(ctx, row, ctx.state.editValue);
     moveAndWrite(ctx, row, 39, label, true);
@@ -188,12 +190,7 @@ void paintGamePaths(Context& ctx) {
     moveAndWrite(ctx, 1, 10, s.frameTop60, true);
     paintSides(ctx, s.frameSide60, 2, 13, 10, true);
     paintSettingsHeading(ctx);
-    static constexpr const char* kLabels[] = {
-        " = PATH FOR DOOM",    " = PATH FOR DOOM II",          " = PATH FOR RISE OF THE TRIAD",
-        " = PATH FOR DESCENT", " = PATH FOR WOLFENSTEIN",      " = PATH FOR SPEAR OF DESTINY",
-        " = PATH FOR HERETIC",
-    };
-    for (int k = 1; k <= 7; ++k) writeValueLine(ctx, k + 6, k, kLabels[k - 1]);
+    for (int k = 1; k <= 7; ++k) writeValueLine(ctx, k + 6, k, " = " + std::string(settingLabel(k)));
     moveAndWrite(ctx, 14, 10, s.frameBottom60, false);
     writeHighlightedInReverse(ctx, 0);
 }
@@ -205,8 +202,8 @@ void paintProgramPaths(Context& ctx) {
     paintSides(ctx, s.frameSide66, 2, 8, 10, true);
     paintSettingsHeading(ctx);
     moveAndWrite(ctx, 6, 10, s.frameRule66, true);
-    writeValueLine(ctx, 7, 9, " = UNZIP PROGRAM (UNZIP OR PKUNZIP)");
-    writeValueLine(ctx, 8, 10, " = VIEWER FOR CHEATS/HINTS/SOLVES");
+    writeValueLine(ctx, 7, kUnpackerSetting, " = " + std::string(settingLabel(kUnpackerSetting)) + " (UNZIP OR PKUNZIP)");
+    writeValueLine(ctx, 8, kViewerSetting, " = " + std::string(settingLabel(kViewerSetting)));
     moveAndWrite(ctx, 9, 10, s.frameBottom66, false);
     writeHighlightedInReverse(ctx, 8);
 }

@@ -70,6 +70,9 @@ struct State {
     int editFill = 0;
     int editSound = 0;
     std::string editForbidden;
+    // Shown on row editNoteRow when a forbidden character is typed; nothing when empty.
+    std::string editForbiddenNote;
+    int editNoteRow = 0;
     int editRestrict = 0;
     std::string editAllowed;
     int editMacroMode = 0;

@@ -241,7 +241,11 @@ void FieldEditor::macroKey(int number) {
 
 void FieldEditor::typed(char ch) {
     const bool notAllowed = s_.editRestrict != 0 && s_.editAllowed.find(ch) == std::string::npos;
-    if (notAllowed || cursor_ > width_ || s_.editForbidden.find(ch) != std::string::npos) return refuse();
+    if (s_.editForbidden.find(ch) != std::string::npos) {
+        if (!s_.editForbiddenNote.empty()) printAt(ctx_.screen, s_.editForbiddenNote, s_.editNoteRow, 10, s_.panelAttr);
+        return refuse();
+    }
+    if (notAllowed || cursor_ > width_) return refuse();
     if (!insert_) {
         at(cursor_) = ch;
         putCell(cursor_);

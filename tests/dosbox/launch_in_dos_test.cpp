@@ -31,6 +31,7 @@ struct DosCase {
     FileTree userFiles;    // in the game directory before PLAYIT
     FileTree played;       // written there while the mission is played
     Lines keptAfterCleanup;
+    std::string response = {};  // what the game read from its response file
 };
 
 std::string stemOf(const std::string& archive) { return archive.empty() ? "" : archive.substr(0, archive.size() - 3); }
@@ -111,7 +112,8 @@ TEST_P(LaunchInDos, UnpacksStartsAgainAndCleansUp) {
     }
     if (!c.sound.file.empty()) unpacked(c.sound.folder + "\\" + stemOf(c.sound.archive), c.sound.file);
     if (!c.music.file.empty()) unpacked(c.music.folder + "\\" + stemOf(c.music.archive), c.music.file);
-    const std::string started = dosGame + "\\" + c.program + "|" + dosGame + "|" + c.arguments + "\r\n";
+    std::string started = dosGame + "\\" + c.program + "|" + dosGame + "|" + c.arguments + "\r\n";
+    if (!c.response.empty()) started += "RESPONSE|" + c.response;
     EXPECT_EQ(world.takeLog(), expectedLog + started) << "PLAYIT.BAT";
     EXPECT_TRUE(std::filesystem::exists(gameDir / "RUNME.BAT"));
     EXPECT_TRUE(std::filesystem::exists(gameDir / "CLEANUP.BAT"));
@@ -149,6 +151,12 @@ const DosCase kCases[] = {
      {{"GAMEMAPS.WL6", "original maps"}, {"MAPHEAD.WL6", "original head"}, {"VSWAP.WL6", "original vswap"}}, {}, {}},
     {"SpearOfDestiny", 6, "SPEAR", "SPEAR\\", "", "SODX.ZIP", {"GAMEMAPS.SOD", "MAPHEAD.SOD"}, {}, {}, "SPEAR",
      "SPEAR.EXE", "", {{"GAMEMAPS.SOD", "spear maps"}, {"MAPHEAD.SOD", "spear head"}}, {}, {}},
+    {"Doom2WithTenLongNames", 2, "DOOM2", "DOOM2\\", "COMBOS\\", "MEGAPACK.ZIP",
+     {"MEGAMAP1.WAD", "MEGAMAP2.WAD", "MEGAMAP3.WAD", "MEGAMAP4.WAD", "MEGAMAP5.WAD", "MEGAMAP6.WAD", "MEGAMAP7.WAD",
+      "MEGAMAP8.WAD", "MEGAMAP9.WAD", "MEGAMAPX.WAD"},
+     {}, {}, "DOOM2", "DOOM2.EXE", " @ZEPHARGS.RSP", {{"DOOM2.WAD", "iwad"}}, {}, {},
+     "-FILE MEGAMAP1.WAD MEGAMAP2.WAD MEGAMAP3.WAD MEGAMAP4.WAD MEGAMAP5.WAD MEGAMAP6.WAD MEGAMAP7.WAD MEGAMAP8.WAD "
+     "MEGAMAP9.WAD MEGAMAPX.WAD\r\n"},
     {"Heretic", 7, "HERETIC", "HERETIC\\", "", "SERPENT.ZIP", {"SERPENT.WAD", "", "SERPENT3.WAD"}, {}, {}, "HERETIC",
      "HERETIC.EXE", " -FILE SERPENT.WAD SERPENT3.WAD", {{"HERETIC.WAD", "iwad"}}, {}, {}},
 };

@@ -1,4 +1,4 @@
-#include "launch/dos_names.hpp"
+#include "utility/dos_names.hpp"
 
 #include <cstring>
 
