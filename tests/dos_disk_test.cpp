@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,6 +159,42 @@ TEST(ReplaceFile, LeavesNoScratchFileAndKeepsTheMode) {
     struct stat st {};
     ::stat((dir.path() / "DRIVES.DAT").c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(ReplaceFile, TheScratchFileIsCreatedOnlyWhereNothingIsNotEvenALink) {
+    TempDir dir;
+    dir.write("precious.txt", "keep me");
+    const fs::path target = dir.path() / "DRIVES.DAT";
+    const fs::path scratch = scratchPathFor(target);
+    struct Planted { const char* what; void (*plant)(const fs::path& scratch, const fs::path& precious); };
+    const Planted cases[] = {
+        {"a link", [](const fs::path& at, const fs::path& precious) { fs::create_symlink(precious, at); }},
+        {"a dangling link", [](const fs::path& at, const fs::path& precious) {
+             fs::create_symlink(precious.parent_path() / "nowhere", at);
+         }},
+        {"a file", [](const fs::path& at, const fs::path&) { std::ofstream(at, std::ios::binary) << "someone's"; }},
+    };
+    for (const Planted& c : cases) {
+        c.plant(scratch, dir.path() / "precious.txt");
+        EXPECT_NE(failureCode([&] { createExclusive(scratch, 0644); }), 0) << c.what;
+        EXPECT_EQ(dir.read("precious.txt"), "keep me") << c.what << " was followed";
+        EXPECT_FALSE(fs::exists(dir.path() / "nowhere")) << c.what << " was followed";
+        if (!fs::is_symlink(scratch)) {
+            EXPECT_EQ(dir.read(scratch.filename().string()), "someone's") << c.what;
+        }
+        fs::remove(scratch);
+    }
+}
+
+TEST(ReplaceFile, ALeftoverScratchFileIsRemovedWhenTheNextWriteStarts) {
+    TempDir dir;
+    dir.write("precious.txt", "keep me");
+    fs::create_symlink(dir.path() / "precious.txt", scratchPathFor(dir.path() / "DRIVES.DAT"));
+    DosDisk disk(dir.path(), dir.path());
+    disk.replaceFile("DRIVES.DAT", "new\r\n");
+    EXPECT_EQ(dir.read("DRIVES.DAT"), "new\r\n");
+    EXPECT_EQ(dir.read("precious.txt"), "keep me");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"DRIVES.DAT", "precious.txt"}));
 }
 
 TEST(CountLines, CountsCarriageReturnsFromThePositionAndRewinds) {

@@ -112,15 +112,6 @@ void writeBytes(int fd, std::string_view bytes, const std::string& what) {
     }
 }
 
-// A fresh scratch file that cannot be anything else: a stale one is removed first, and a link
-// planted in its place makes the create fail rather than be followed.
-HostFile createScratch(const std::filesystem::path& path, mode_t mode) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) throwHostFailure(errno, "cannot remove " + path.string());
-    HostFile file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (file.fd() < 0) throwHostFailure(errno, "cannot create " + path.string());
-    return file;
-}
-
 }  // namespace
 
 CatalogueIndex::CatalogueIndex(const DosDisk& disk, const std::string& name) : file_(disk.openForReading(name)) {
@@ -178,6 +169,7 @@ void markCatalogueLine(const DosDisk& disk, const std::string& name, const Catal
     struct stat st {};
     if (::fstat(index.fd(), &st) != 0) throwHostFailure(errno, "cannot read " + catalogue.string());
     HostFile out = createScratch(scratch, st.st_mode & 07777);
+    if (::fchmod(out.fd(), st.st_mode & 07777) != 0) throwHostFailure(errno, "cannot set mode of " + scratch.string());
     try {
         const std::uint64_t start = index.start(number);
         const std::uint64_t length = index.length(number);

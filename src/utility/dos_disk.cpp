@@ -126,12 +126,30 @@ mode_t modeForReplacement(const fs::path& target) {
     return 0666 & ~mask;
 }
 
+constexpr const char* kScratchPrefix = ".zeph-new-";
+
 void syncFolder(const fs::path& folder) {
     HostFile dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd() >= 0) ::fsync(dir.fd());
 }
 
 }  // namespace
+
+HostFile createExclusive(const fs::path& path, unsigned mode) {
+    HostFile file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode)));
+    if (file.fd() < 0) failOn(path, "cannot create");
+    return file;
+}
+
+HostFile createScratch(const fs::path& scratch, unsigned mode) {
+    // A link left in its place goes, not what it points to.
+    if (::unlink(scratch.c_str()) != 0 && errno != ENOENT) failOn(scratch, "cannot remove");
+    return createExclusive(scratch, mode);
+}
+
+fs::path scratchPathFor(const fs::path& target) {
+    return target.parent_path() / (kScratchPrefix + target.filename().string());
+}
 
 DosDisk::DosDisk(fs::path hostRootOfC, const fs::path& hostCurrent) {
     Drive c{std::move(hostRootOfC), {}};
@@ -278,13 +296,13 @@ void DosDisk::writeWhole(std::string_view dosName, std::string_view content) con
     if (dosName.empty()) throw DosFailure(DosError::BadFileName, "empty file name");
     const fs::path target = resolve(dosName);
     const fs::path folder = target.parent_path();
-    std::string pattern = (folder / ".zeph-new-XXXXXX").string();
-    HostFile file(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (file.fd() < 0) failOn(target, "cannot create");
-    const fs::path scratch = pattern;
+    const fs::path scratch = scratchPathFor(target);
+    const mode_t mode = modeForReplacement(target);
+    HostFile file = createScratch(scratch, mode);
     try {
         writeAllOrThrow(file.fd(), content, target);
-        if (::fchmod(file.fd(), modeForReplacement(target)) != 0) failOn(target, "cannot set mode of");
+        // The create's mode went through the umask; the replacement keeps the target's.
+        if (::fchmod(file.fd(), mode) != 0) failOn(target, "cannot set mode of");
         if (::fsync(file.fd()) != 0) failOn(target, "cannot flush");
         if (::close(file.release()) != 0) failOn(target, "cannot close");
         if (::rename(scratch.c_str(), target.c_str()) != 0) failOn(target, "cannot replace");

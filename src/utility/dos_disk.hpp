@@ -28,6 +28,14 @@ private:
     int fd_ = -1;
 };
 
+// Creates path for writing only when nothing is there, not even a link: another file is never
+// followed, truncated or written through. Throws the DOS error otherwise.
+HostFile createExclusive(const std::filesystem::path& path, unsigned mode);
+// The scratch file a replacement is written to before it takes the target's name: a fixed name
+// per target, so a write cut short leaves at most one, which the next write removes first.
+HostFile createScratch(const std::filesystem::path& scratch, unsigned mode);
+std::filesystem::path scratchPathFor(const std::filesystem::path& target);
+
 class DosDisk {
 public:
     // C: on hostRootOfC, current directory hostCurrent (which must lie inside it).

@@ -3,6 +3,7 @@
 // The writes fail through the fail_writes library, which the test runner preloads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -19,13 +20,16 @@ using test::kEnterKey;
 using test::kEscapeKey;
 using test::MenuHarness;
 
-// The writes fail from the given byte on while it lives.
+// The writes (to the named file only, when a name is given) fail from the given byte on while
+// it lives.
 struct FailingWrites {
-    FailingWrites(long after, int error) {
+    FailingWrites(long after, int error, const char* onlyTo = nullptr) {
         ::setenv("ZEPH_FAIL_ERRNO", std::to_string(error).c_str(), 1);
         ::setenv("ZEPH_FAIL_WRITES_AFTER", std::to_string(after).c_str(), 1);
+        if (onlyTo != nullptr) ::setenv("ZEPH_FAIL_WRITES_TO", onlyTo, 1);
     }
     ~FailingWrites() {
+        ::unsetenv("ZEPH_FAIL_WRITES_TO");
         ::unsetenv("ZEPH_FAIL_WRITES_AFTER");
         ::unsetenv("ZEPH_FAIL_ERRNO");
     }
@@ -62,9 +66,9 @@ struct FaultHarness : MenuHarness {
         before = test::TempDir::Snapshot(dir);
     }
     // Runs the main menu with the keys under the fault; the program must end on its error report.
-    void runWithFault(const FaultCase& fault, const std::vector<std::string>& keys) {
+    void runWithFault(const FaultCase& fault, const std::vector<std::string>& keys, const char* onlyTo = nullptr) {
         this->keys(keys);
-        FailingWrites failing(fault.after, fault.error);
+        FailingWrites failing(fault.after, fault.error, onlyTo);
         try {
             runMainControl(ctx);
             ADD_FAILURE() << fault.name << ": the program went on";
@@ -107,19 +111,22 @@ TEST_P(DiskFaults, MarkingACatalogueLine) {
 }
 
 TEST_P(DiskFaults, WritingTheLaunchScripts) {
-    FaultHarness h;
-    // The mark goes through; the budget runs out in the batch files.
+    // The mark goes through; the fault hits one batch file, whichever is written first: a new
+    // PLAYIT.BAT may only appear once both of its companions are in place.
     FaultCase fault = GetParam();
-    fault.after += static_cast<long>(h.catalogue.size());
-    h.state.menuSelection[1] = 6;
-    h.runWithFault(fault, {kEnterKey, kEnterKey});
-    expectReport(h.screen, fault.code);
-    auto after = test::TempDir::Snapshot(h.dir);
-    EXPECT_EQ(after["PLAYIT.BAT"], "OLD PLAYIT\r\n") << "no new PLAYIT.BAT without its companions";
-    after.erase("RUNME.BAT");
-    after.erase("CLEANUP.BAT");
-    after["DESCENT.DAT"] = h.catalogue;
-    EXPECT_EQ(after, h.before) << "nothing half-written is left";
+    fault.after = std::min(fault.after, 10L);  // inside the shortest file, CLEANUP.BAT's 28 bytes
+    for (const char* failing : {"RUNME.BAT", "CLEANUP.BAT", "PLAYIT.BAT"}) {
+        FaultHarness h;
+        h.state.menuSelection[1] = 6;
+        h.runWithFault(fault, {kEnterKey, kEnterKey}, failing);
+        expectReport(h.screen, GetParam().code);
+        auto after = test::TempDir::Snapshot(h.dir);
+        EXPECT_EQ(after["PLAYIT.BAT"], "OLD PLAYIT\r\n") << "no new PLAYIT.BAT when " << failing << " failed";
+        after.erase("RUNME.BAT");
+        after.erase("CLEANUP.BAT");
+        after["DESCENT.DAT"] = h.catalogue;
+        EXPECT_EQ(after, h.before) << "nothing half-written is left when " << failing << " failed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DiskFaults, ::testing::ValuesIn(kFaults), [](const auto& info) {

@@ -1,6 +1,7 @@
 // Loaded with LD_PRELOAD by the fault tests: while ZEPH_FAIL_WRITES_AFTER=N is set, writes to
 // regular files succeed for N bytes in all and then fail with the errno of ZEPH_FAIL_ERRNO
-// (ENOSPC when unset), as a disk that fills up or a folder that turns read-only would.
+// (ENOSPC when unset), as a disk that fills up or a folder that turns read-only would. With
+// ZEPH_FAIL_WRITES_TO=NAME only writes to files whose path holds NAME count and fail.
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -18,6 +20,17 @@ bool regularFile(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool chosenFile(int fd) {
+    const char* name = std::getenv("ZEPH_FAIL_WRITES_TO");
+    if (name == nullptr) return true;
+    char path[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
+    if (n <= 0) return false;
+    path[n] = '\0';
+    return std::strstr(path, name) != nullptr;
+}
+
 // How many of wanted bytes may go through: -1 to fail the call.
 long allowance(int fd, std::size_t wanted) {
     const char* budget = std::getenv("ZEPH_FAIL_WRITES_AFTER");
@@ -25,7 +38,7 @@ long allowance(int fd, std::size_t wanted) {
         written = 0;
         return static_cast<long>(wanted);
     }
-    if (!regularFile(fd)) return static_cast<long>(wanted);
+    if (!regularFile(fd) || !chosenFile(fd)) return static_cast<long>(wanted);
     const long left = std::atol(budget) - written;
     if (left <= 0) {
         const char* code = std::getenv("ZEPH_FAIL_ERRNO");

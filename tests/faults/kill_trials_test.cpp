@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -25,6 +26,13 @@ std::string readFile(const fs::path& path) {
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 fs::path scratchFolder() {
@@ -73,11 +81,16 @@ TEST(KillTrials, TheCatalogueIsAlwaysWholeWithOnlyMarksChanged) {
             }
         }
     }
-    // A TEMP.DAT left by a kill is never taken for the catalogue: the next mark replaces it.
+    // A TEMP.DAT left by a kill is never taken for the catalogue: the next mark removes it.
+    std::string beforeLast = readFile(dir / "CAT.DAT");
     DosDisk disk(dir, dir);
-    CatalogueIndex index(disk, "CAT.DAT");
-    markCatalogueLine(disk, "CAT.DAT", index, 1);
-    EXPECT_FALSE(fs::exists(dir / "TEMP.DAT"));
+    {
+        CatalogueIndex index(disk, "CAT.DAT");
+        markCatalogueLine(disk, "CAT.DAT", index, 1);
+    }
+    beforeLast[12] = '*';
+    EXPECT_EQ(readFile(dir / "CAT.DAT"), beforeLast);
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"CAT.DAT"})) << "no scratch file remains, nothing else came";
     fs::remove_all(dir);
 }
 
@@ -104,6 +117,9 @@ TEST(KillTrials, DrivesDatIsAlwaysOneOfTheTwoVersions) {
         const auto values = readListItems(readFile(dir / "DRIVES.DAT"), 10);
         ASSERT_TRUE(values == versions[0] || values == versions[1]) << "trial " << trial;
     }
+    write(1);
+    EXPECT_EQ(readListItems(readFile(dir / "DRIVES.DAT"), 10), versions[1]);
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"DRIVES.DAT"})) << "no scratch file remains, nothing else came";
     fs::remove_all(dir);
 }
 
