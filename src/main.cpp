@@ -17,6 +17,11 @@ int main() {
                    stderr);
         return 1;
     }
+    // Before anything else: such a terminal would show a screen nobody can use.
+    if (const std::string why = unusableTerminal(); !why.empty()) {
+        std::fprintf(stderr, "zeph: %s\n", why.c_str());
+        return 1;
+    }
     State state;
     Screen screen;
     TerminalDevice device;

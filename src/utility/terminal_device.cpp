@@ -11,6 +11,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -38,8 +39,39 @@ void onSignal(int signal) {
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-// The program ends on the first three; the last redraws at the terminal's new size.
-constexpr std::array<int, 4> kHandledSignals = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+// Acted on where the program waits for a key: the first three end the program, SIGWINCH
+// redraws at the new size, SIGTSTP suspends with the terminal given back, SIGCONT repaints.
+constexpr std::array<int, 6> kHandledSignals = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
+// These cannot wait: the terminal is given back inside the handler, then the default action
+// (a core dump, say) happens as it would have.
+constexpr std::array<int, 6> kFatalSignals = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// What the fatal-signal handler writes and sets: prepared while the terminal is taken over,
+// since a handler may only write bytes and set the terminal's modes.
+struct FatalRestore {
+    std::array<char, 512> bytes{};
+    std::size_t length = 0;
+    termios modes{};
+    bool armed = false;
+};
+FatalRestore fatalRestore;
+
+int appendRestoreByte(int c) {
+    if (fatalRestore.length < fatalRestore.bytes.size()) fatalRestore.bytes[fatalRestore.length++] = static_cast<char>(c);
+    return c;
+}
+
+void onFatalSignal(int signal) {
+    if (fatalRestore.armed) {
+        [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, fatalRestore.bytes.data(), fatalRestore.length);
+        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &fatalRestore.modes);
+    }
+    // Installed with SA_RESETHAND: raised again, the signal does what it does by default.
+    ::raise(signal);
+}
+
+constexpr char kCtrlC = 3;
+constexpr char kCtrlZ = 26;
 
 // DOS colour n is ANSI colour {0,4,2,6,1,5,3,7}[n & 7] plus 8 for the bright half.
 int ansiColour(int dos) {
@@ -80,6 +112,7 @@ struct TerminalDevice::Impl {
     std::optional<CursorShape> shownShape;
     std::optional<bool> shownVisible;
     struct sigaction previous[kHandledSignals.size()]{};
+    struct sigaction previousFatal[kFatalSignals.size()]{};
 
     void start();
     void bindKeys();
@@ -92,13 +125,19 @@ struct TerminalDevice::Impl {
     std::string nextKey(int timeoutMs);
     void handleSignals(const Screen* screen);
     void resize(const Screen* screen);
+    void suspend(const Screen* screen);
+    void prepareFatalRestore();
+    void installSignals();
     void restore();
+    // Ctrl+C and Ctrl+Z arrive as bytes in raw mode: they do what a terminal would have them do.
+    std::string actOnControlKeys(std::string key, const Screen* screen);
 };
 
 void TerminalDevice::Impl::start() {
     if (started) return;
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    fatalRestore.armed = ::tcgetattr(STDIN_FILENO, &fatalRestore.modes) == 0;
     set_escdelay(25);
     // newterm, unlike initscr, lets an unknown terminal type be reported instead of exiting.
     if (newterm(nullptr, stdout, stdin) == nullptr) {
@@ -131,6 +170,21 @@ void TerminalDevice::Impl::start() {
     const char* ss = tigetstr(const_cast<char*>("Ss"));
     cursorStyle = validString(ss) ? ss : nullptr;
     bindKeys();
+    prepareFatalRestore();
+    installSignals();
+    started = true;
+}
+
+void TerminalDevice::Impl::prepareFatalRestore() {
+    fatalRestore.length = 0;
+    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+        const char* sequence = tigetstr(const_cast<char*>(name));
+        if (validString(sequence)) tputs(sequence, 1, appendRestoreByte);
+    }
+    for (char c : std::string_view("\r\n")) appendRestoreByte(c);
+}
+
+void TerminalDevice::Impl::installSignals() {
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
             struct sigaction action {};
@@ -139,7 +193,13 @@ void TerminalDevice::Impl::start() {
             sigaction(kHandledSignals[i], &action, &previous[i]);
         }
     }
-    started = true;
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+        struct sigaction action {};
+        action.sa_handler = onFatalSignal;
+        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        sigaction(kFatalSignals[i], &action, &previousFatal[i]);
+    }
 }
 
 void TerminalDevice::Impl::bindKeys() {
@@ -277,18 +337,44 @@ void TerminalDevice::Impl::resize(const Screen* screen) {
     if (screen != nullptr) draw(*screen);
 }
 
-// Signals that arrived: a resize redraws, the others end the program.
+// Gives the terminal back and stops as SIGTSTP would; when the shell continues the program, the
+// terminal is taken again and the screen drawn anew.
+void TerminalDevice::Impl::suspend(const Screen* screen) {
+    endwin();
+    struct sigaction stop {}, ours {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    ::raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+    resize(screen);
+}
+
+// Signals that arrived: a resize or a continue redraws, a stop suspends, the others end the
+// program.
 void TerminalDevice::Impl::handleSignals(const Screen* screen) {
     char signals[16];
     for (ssize_t n; (n = ::read(signalPipe[0], signals, sizeof signals)) > 0;) {
         for (ssize_t i = 0; i < n; ++i) {
-            if (signals[i] == SIGWINCH) {
+            if (signals[i] == SIGWINCH || signals[i] == SIGCONT) {
                 resize(screen);
+            } else if (signals[i] == SIGTSTP) {
+                suspend(screen);
             } else {
                 throw ProgramEnd{128 + signals[i], {}};
             }
         }
     }
+}
+
+std::string TerminalDevice::Impl::actOnControlKeys(std::string key, const Screen* screen) {
+    if (key.size() != 1) return key;
+    if (key[0] == kCtrlC) throw ProgramEnd{128 + SIGINT, {}};
+    if (key[0] == kCtrlZ) {
+        suspend(screen);
+        return {};
+    }
+    return key;
 }
 
 void TerminalDevice::Impl::restore() {
@@ -299,6 +385,8 @@ void TerminalDevice::Impl::restore() {
     }
     curs_set(1);
     endwin();
+    fatalRestore.armed = false;
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) sigaction(kFatalSignals[i], &previousFatal[i], nullptr);
     for (std::size_t i = 0; i < kHandledSignals.size(); ++i) sigaction(kHandledSignals[i], &previous[i], nullptr);
     for (int& fd : signalPipe) {
         if (fd >= 0) ::close(fd);
@@ -316,7 +404,7 @@ std::string TerminalDevice::waitKey(const Screen& screen) {
     impl_->draw(screen);
     for (;;) {
         impl_->handleSignals(&screen);
-        std::string key = impl_->nextKey(-1);
+        std::string key = impl_->actOnControlKeys(impl_->nextKey(-1), &screen);
         // Keys typed at a screen too small to show the program would act unseen.
         if (!key.empty() && !impl_->tooSmall()) return key;
     }
@@ -325,7 +413,21 @@ std::string TerminalDevice::waitKey(const Screen& screen) {
 std::string TerminalDevice::pollKey() {
     if (!impl_->started) return {};
     impl_->handleSignals(nullptr);
-    return impl_->nextKey(0);
+    return impl_->actOnControlKeys(impl_->nextKey(0), nullptr);
+}
+
+std::string unusableTerminal() {
+    const char* type = std::getenv("TERM");
+    const std::string named = std::string("the terminal type \"") + (type != nullptr ? type : "") + "\"";
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+        return named + " is not known here: set TERM to your terminal's type, such as xterm-256color";
+    }
+    const bool placesCursor = validString(tigetstr(const_cast<char*>("cup"))) && tigetflag(const_cast<char*>("hc")) <= 0;
+    del_curterm(cur_term);
+    cur_term = nullptr;
+    if (placesCursor) return {};
+    return "TERM=" + std::string(type != nullptr ? type : "") + " cannot place the cursor: set TERM to your terminal's type";
 }
 
 void TerminalDevice::show(const Screen& screen) {

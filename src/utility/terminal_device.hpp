@@ -8,6 +8,11 @@
 
 namespace zeph {
 
+// Why the terminal named by TERM cannot show the program (unknown, or it cannot place the
+// cursor, as TERM=dumb), or empty when it can. Looks at the description only: the terminal
+// itself is not touched.
+std::string unusableTerminal();
+
 class TerminalDevice : public Device {
 public:
     TerminalDevice();

@@ -16,12 +16,12 @@ make_collection() {
 
 # Starts zeph in folder $1 with extra environment $2 (for example NO_COLOR=1); $3 runs instead of
 # zeph (the wrapper, say). The pane stays after it ends so its last screen can be read; its exit
-# status goes to $WORK/status.
+# status goes to $WORK/status and the terminal's modes it left to $WORK/stty. No core files.
 start_zeph() {
     local folder=$1 env=${2:-} program=${3:-$ZEPH}
-    rm -f "$WORK/status"
+    rm -f "$WORK/status" "$WORK/stty"
     tmux -S "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s t \
-        "cd '$folder' && env TERM=screen-256color HOME='$WORK' $env $program; echo \$? > '$WORK/status'; sleep 600"
+        "ulimit -c 0; cd '$folder' && env TERM=screen-256color HOME='$WORK' $env $program; s=\$?; stty -a > '$WORK/stty'; echo \$s > '$WORK/status'; sleep 600"
     tmux -S "$SOCKET" set -g status off
     tmux -S "$SOCKET" set -g window-size manual
 }
@@ -37,6 +37,20 @@ stop_tmux() {
 }
 
 keys() { tmux -S "$SOCKET" send-keys -t t "$@"; }
+pane_flag() { tmux -S "$SOCKET" display -p -t t "#{$1}"; }
+# The process id of zeph in the pane.
+zeph_pid() {
+    local pid
+    pid=$(tmux -S "$SOCKET" list-panes -t t -F '#{pane_pid}')
+    pgrep -P "$pid" -x zeph || pgrep -P "$(pgrep -P "$pid" | head -1)" -x zeph
+}
+# After zeph ended: the terminal is as a shell wants it, main screen, cursor shown, cooked modes.
+expect_terminal_given_back() {
+    [ "$(pane_flag alternate_on)" = 0 ] || fail "$1: still on the alternate screen"
+    [ "$(pane_flag cursor_flag)" = 1 ] || fail "$1: the cursor is hidden"
+    grep -qE -- '(^| )-(icanon|echo|icrnl|isig)( |$)' "$WORK/stty" && fail "$1: the terminal is left raw: $(cat "$WORK/stty")"
+    return 0
+}
 screen_text() { tmux -S "$SOCKET" capture-pane -p -t t -N 2>/dev/null; }
 screen_history() { tmux -S "$SOCKET" capture-pane -p -t t -N -S - 2>/dev/null; }
 screen_colours() { tmux -S "$SOCKET" capture-pane -p -e -t t -N; }

@@ -22,13 +22,77 @@ stop_tmux
 for signal in TERM HUP INT; do
     start_zeph "$WORK/collection" NO_COLOR=1
     wait_for "3D GAMES FRONT END LOADER"
-    pid=$(tmux -S "$SOCKET" list-panes -t t -F '#{pane_pid}')
-    zeph_pid=$(pgrep -P "$pid" -x zeph || pgrep -P "$(pgrep -P "$pid" | head -1)" -x zeph)
-    kill -"$signal" "$zeph_pid"
+    kill -"$signal" "$(zeph_pid)"
     status=$(wait_exit)
     want=$((128 + $(kill -l "$signal")))
     [ "$status" = "$want" ] || fail "SIGTERM/HUP/INT: status $status, want $want for $signal"
     expect_row 7 "              ║           3D GAMES FRONT END LOADER            ║"
+    expect_terminal_given_back "SIG$signal"
     stop_tmux
 done
+
+# A quit or a crash gives the terminal back too, then ends as the signal does by default.
+for signal in QUIT SEGV BUS FPE ILL ABRT; do
+    start_zeph "$WORK/collection" NO_COLOR=1
+    wait_for "3D GAMES FRONT END LOADER"
+    kill -"$signal" "$(zeph_pid)"
+    status=$(wait_exit)
+    want=$((128 + $(kill -l "$signal")))
+    [ "$status" = "$want" ] || fail "status $status, want $want for SIG$signal"
+    expect_terminal_given_back "SIG$signal"
+    stop_tmux
+done
+
+# Ctrl+C arrives as a byte in raw mode: it ends the program as an interrupt would, writing
+# nothing; from the field editor too.
+playit_before=$(cat "$WORK/collection/PLAYIT.BAT" 2>/dev/null || echo none)
+for place in menu editor; do
+    start_zeph "$WORK/collection" NO_COLOR=1
+    wait_for "HELP FOR RUNNING GAMES MANUALLY"
+    if [ "$place" = editor ]; then
+        keys Down Enter Down Enter
+        wait_for "PATH FOR DOOM"
+    fi
+    keys C-c
+    status=$(wait_exit)
+    [ "$status" = 130 ] || fail "Ctrl+C in the $place: status $status, want 130"
+    expect_terminal_given_back "Ctrl+C"
+    [ "$(cat "$WORK/collection/PLAYIT.BAT" 2>/dev/null || echo none)" = "$playit_before" ] || fail "Ctrl+C wrote PLAYIT.BAT"
+    stop_tmux
+done
+
+# Ctrl+Z and SIGTSTP suspend with the terminal given back to an interactive shell; fg draws the
+# screen again.
+for how in ctrl-z signal; do
+    tmux -S "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s t \
+        "env -i PATH='$PATH' HOME='$WORK' TERM=screen-256color NO_COLOR=1 PS1='shell> ' bash --norc --noprofile -i"
+    tmux -S "$SOCKET" set -g status off
+    wait_for "shell>"
+    keys "cd '$WORK/collection' && '$ZEPH'" Enter
+    wait_for "HELP FOR RUNNING GAMES MANUALLY"
+    pid=$(pgrep -n -x zeph)
+    if [ "$how" = ctrl-z ]; then keys C-z; else kill -TSTP "$pid"; fi
+    wait_for "Stopped"
+    [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] || fail "$how: not suspended"
+    [ "$(pane_flag alternate_on)" = 0 ] || fail "$how: suspended on the alternate screen"
+    keys "stty -a" Enter
+    wait_for "speed"
+    screen_text | grep -qE -- '(^| )-(icanon|echo)( |$)' && fail "$how: the shell got a raw terminal"
+    keys "fg" Enter
+    wait_for "HELP FOR RUNNING GAMES MANUALLY"
+    [ "$(pane_flag alternate_on)" = 1 ] || fail "$how: not drawn again after fg"
+    keys Down
+    expect_row 12 "              ║       ► SET UP DEFAULT PATHS\\VIEWERS           ║"
+    keys C-c
+    wait_for "shell>"
+    stop_tmux
+done
+
+# A terminal that cannot place the cursor is refused before anything is drawn.
+start_zeph "$WORK/collection" "TERM=dumb"
+status=$(wait_exit)
+[ "$status" = 1 ] || fail "exit status $status for TERM=dumb"
+screen_text | grep -qF "zeph: TERM=dumb cannot place the cursor: set TERM to your terminal's type" || fail "no message for TERM=dumb"
+[ "$(screen_text | grep -c .)" = 1 ] || fail "more than the one line for TERM=dumb"
+stop_tmux
 echo "terminal: ok"
