@@ -36,6 +36,29 @@ const Lines kDoomSaves = {"MD ZEPHDSG", "IF NOT EXIST ZEPHDSG\\KEPT.TAG COPY *.D
 const Lines kDoomRestores = {"DEL *.DSG", "COPY ZEPHDSG\\*.DSG .", "DEL ZEPHDSG\\*.DSG", "DEL ZEPHDSG\\KEPT.TAG",
                              "RD ZEPHDSG"};
 
+// A user's own file of an unpacked name is moved into ZEPHKEEP before the unpacking and put
+// back by CLEANUP.BAT.
+Lines keep(const Lines& names) {
+    Lines lines = {"MD ZEPHKEEP"};
+    for (const std::string& name : names) {
+        lines.push_back("IF NOT EXIST ZEPHKEEP\\KEPT.TAG IF EXIST " + name + " COPY " + name + " ZEPHKEEP");
+        lines.push_back("IF EXIST ZEPHKEEP\\" + name + " DEL " + name);
+    }
+    lines.push_back("IF NOT EXIST ZEPHKEEP\\KEPT.TAG COPY CLEANUP.BAT ZEPHKEEP\\KEPT.TAG");
+    return lines;
+}
+
+Lines putBack(const Lines& names) {
+    Lines lines;
+    for (const std::string& name : names) {
+        lines.push_back("IF EXIST ZEPHKEEP\\" + name + " COPY ZEPHKEEP\\" + name + " .");
+        lines.push_back("IF EXIST ZEPHKEEP\\" + name + " DEL ZEPHKEEP\\" + name);
+    }
+    lines.push_back("IF EXIST ZEPHKEEP\\KEPT.TAG DEL ZEPHKEEP\\KEPT.TAG");
+    lines.push_back("RD ZEPHKEEP");
+    return lines;
+}
+
 struct LaunchCase {
     const char* name;
     int game;
@@ -73,27 +96,36 @@ TEST(LaunchScripts, EveryGameLineForLine) {
         {"DOOM, one file", 1, "DOOM", "DOOM\\", "WADS-A-C\\", "ABYSSAL.", {"ABYSSAL.WAD"}, "", "", "", "", "", "",
          "C:\\DOOM",
          join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DOOM", "COPY RUNME.BAT C:\\DOOM", "C:", "CD\\DOOM"}, kDoomSaves,
+               {"MD ZEPHKEEP", "IF NOT EXIST ZEPHKEEP\\KEPT.TAG IF EXIST ABYSSAL.WAD COPY ABYSSAL.WAD ZEPHKEEP",
+                "IF EXIST ZEPHKEEP\\ABYSSAL.WAD DEL ABYSSAL.WAD",
+                "IF NOT EXIST ZEPHKEEP\\KEPT.TAG COPY CLEANUP.BAT ZEPHKEEP\\KEPT.TAG"},
                {u + "DOOM\\WADS-A-C\\ABYSSAL. ABYSSAL.WAD C:\\DOOM", "DOOM -FILE ABYSSAL.WAD"}, kInstructions}),
          join({{"DOOM -FILE ABYSSAL.WAD"}, kInstructions}),
-         join({{"DEL ABYSSAL.WAD"}, kDoomRestores})},
+         join({{"DEL ABYSSAL.WAD", "IF EXIST ZEPHKEEP\\ABYSSAL.WAD COPY ZEPHKEEP\\ABYSSAL.WAD .",
+                "IF EXIST ZEPHKEEP\\ABYSSAL.WAD DEL ZEPHKEEP\\ABYSSAL.WAD", "IF EXIST ZEPHKEEP\\KEPT.TAG DEL ZEPHKEEP\\KEPT.TAG",
+                "RD ZEPHKEEP"},
+               kDoomRestores})},
         {"DOOM2 with both add-ons", 2, "DOOM2", "DOOM2\\", "COMBOS\\", "PACK.", {"A.WAD", "B.WAD", "", "D.WAD"},
          "BOOM.", "SOUNDS\\D2", "BOOM.WAD", "TUNES.", "MUSIC", "TUNES.WAD", "E:\\GAMES\\DOOM2",
          join({{"ECHO OFF", "COPY CLEANUP.BAT E:\\GAMES\\DOOM2", "COPY RUNME.BAT E:\\GAMES\\DOOM2", "E:",
                 "CD\\GAMES\\DOOM2"},
-               kDoomSaves,
+               kDoomSaves, keep({"A.WAD", "B.WAD", "D.WAD", "BOOM.WAD", "TUNES.WAD"}),
                {u + "DOOM2\\COMBOS\\PACK. A.WAD E:\\GAMES\\DOOM2", u + "DOOM2\\COMBOS\\PACK. B.WAD E:\\GAMES\\DOOM2",
                 u + "DOOM2\\COMBOS\\PACK. D.WAD E:\\GAMES\\DOOM2", u + "SOUNDS\\D2\\BOOM. BOOM.WAD E:\\GAMES\\DOOM2",
                 u + "MUSIC\\TUNES. TUNES.WAD E:\\GAMES\\DOOM2", "DOOM2 -FILE A.WAD B.WAD D.WAD BOOM.WAD TUNES.WAD"},
                kInstructions}),
          join({{"DOOM2 -FILE A.WAD B.WAD D.WAD BOOM.WAD TUNES.WAD"}, kInstructions}),
-         join({{"DEL A.WAD", "DEL B.WAD", "DEL D.WAD", "DEL BOOM.WAD", "DEL TUNES.WAD"}, kDoomRestores})},
+         join({{"DEL A.WAD", "DEL B.WAD", "DEL D.WAD", "DEL BOOM.WAD", "DEL TUNES.WAD"},
+               putBack({"A.WAD", "B.WAD", "D.WAD", "BOOM.WAD", "TUNES.WAD"}), kDoomRestores})},
         {"a DUMMY music add-on is unpacked but not deleted", 1, "DOOM", "DOOM\\", "WADS-1-9\\", "X.", {"X.WAD"}, "",
          "", "", "DUMMY", "MUSIC", "SILENT.WAD", "C:\\DOOM",
          join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DOOM", "COPY RUNME.BAT C:\\DOOM", "C:", "CD\\DOOM"}, kDoomSaves,
+               keep({"X.WAD", "SILENT.WAD"}),
                {u + "DOOM\\WADS-1-9\\X. X.WAD C:\\DOOM", u + "MUSIC\\DUMMY SILENT.WAD C:\\DOOM",
                 "DOOM -FILE X.WAD SILENT.WAD"},
                kInstructions}),
-         join({{"DOOM -FILE X.WAD SILENT.WAD"}, kInstructions}), join({{"DEL X.WAD"}, kDoomRestores})},
+         join({{"DOOM -FILE X.WAD SILENT.WAD"}, kInstructions}),
+         join({{"DEL X.WAD"}, putBack({"X.WAD", "SILENT.WAD"}), kDoomRestores})},
         {"WOLFENSTEIN", 5, "WOLF", "WOLF\\", "", "NAZI.", {"GAMEMAPS.WL6", "MAPHEAD.WL6"}, "", "", "", "", "", "",
          "C:\\WOLF3D",
          join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\WOLF3D", "COPY RUNME.BAT C:\\WOLF3D", "C:", "CD\\WOLF3D",
@@ -111,32 +143,40 @@ TEST(LaunchScripts, EveryGameLineForLine) {
           "IF EXIST GAMEMAPS.ZB6 DEL GAMEMAPS.ZB6", "IF EXIST MAPHEAD.ZB6 DEL MAPHEAD.ZB6",
           "IF EXIST GAMEMAPS.ZB1 DEL GAMEMAPS.ZB1", "IF EXIST MAPHEAD.ZB1 DEL MAPHEAD.ZB1",
           "IF EXIST VSWAP.ZB6 DEL VSWAP.ZB6"}},
-        {"SPEAR OF DESTINY in a root directory", 6, "SPEAR", "SPEAR\\", "", "SOD.", {"GAMEMAPS.SOD", "MAPHEAD.SOD"},
+        {"SPEAR OF DESTINY in a root directory", 6, "SPEAR", "SPEAR\\", "", "SOD.", {"GAMEMAPS.SOD", "MAPHEAD.SOD", "AUDIOT.SOD"},
          "", "", "", "", "", "", "C:\\",
          join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\", "COPY RUNME.BAT C:\\", "C:", "CD\\",
-                "RENAME GAMEMAPS.SOD GAMEMAPS.BAK", "RENAME MAPHEAD.SOD MAPHEAD.BAK",
-                u + "SPEAR\\SOD. GAMEMAPS.SOD C:\\", u + "SPEAR\\SOD. MAPHEAD.SOD C:\\", "SPEAR"},
+                "IF EXIST GAMEMAPS.SOD IF NOT EXIST GAMEMAPS.ZBS RENAME GAMEMAPS.SOD GAMEMAPS.ZBS",
+                "IF EXIST MAPHEAD.SOD IF NOT EXIST MAPHEAD.ZBS RENAME MAPHEAD.SOD MAPHEAD.ZBS"},
+               keep({"AUDIOT.SOD"}),
+               {u + "SPEAR\\SOD. GAMEMAPS.SOD C:\\", u + "SPEAR\\SOD. MAPHEAD.SOD C:\\", u + "SPEAR\\SOD. AUDIOT.SOD C:\\",
+                "SPEAR"},
                kInstructions}),
          join({{"SPEAR"}, kInstructions}),
-         {"DEL GAMEMAPS.SOD", "DEL MAPHEAD.SOD", "RENAME GAMEMAPS.BAK GAMEMAPS.SOD", "RENAME MAPHEAD.BAK MAPHEAD.SOD"}},
+         join({{"DEL GAMEMAPS.SOD", "DEL MAPHEAD.SOD", "DEL AUDIOT.SOD"}, putBack({"AUDIOT.SOD"}),
+               {"IF EXIST GAMEMAPS.ZBS IF EXIST GAMEMAPS.SOD DEL GAMEMAPS.SOD",
+                "IF EXIST GAMEMAPS.ZBS RENAME GAMEMAPS.ZBS GAMEMAPS.SOD",
+                "IF EXIST MAPHEAD.ZBS IF EXIST MAPHEAD.SOD DEL MAPHEAD.SOD",
+                "IF EXIST MAPHEAD.ZBS RENAME MAPHEAD.ZBS MAPHEAD.SOD"}})},
         {"RISE OF THE TRIAD, a directory with trailing blanks", 3, "TRIAD", "TRIAD\\", "", "ROTT.", {"ROTTMAP.RTL"},
          "", "", "", "", "", "", "C:\\ROTT  ",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\ROTT  ", "COPY RUNME.BAT C:\\ROTT  ", "C:", "CD\\ROTT",
-                u + "TRIAD\\ROTT. ROTTMAP.RTL C:\\ROTT  ", "SETUP"},
-               kInstructions}),
-         join({{"SETUP"}, kInstructions}), {"DEL ROTTMAP.RTL"}},
+         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\ROTT  ", "COPY RUNME.BAT C:\\ROTT  ", "C:", "CD\\ROTT"},
+               keep({"ROTTMAP.RTL"}), {u + "TRIAD\\ROTT. ROTTMAP.RTL C:\\ROTT  ", "SETUP"}, kInstructions}),
+         join({{"SETUP"}, kInstructions}), join({{"DEL ROTTMAP.RTL"}, putBack({"ROTTMAP.RTL"})})},
         {"DESCENT, no file argument", 4, "DESCENT", "DESCENT\\", "", "LUNA.", {"LUNA.HOG", "LUNA.MSN"}, "", "", "",
          "", "", "", "C:\\DESCENT",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DESCENT", "COPY RUNME.BAT C:\\DESCENT", "C:", "CD\\DESCENT",
-                u + "DESCENT\\LUNA. LUNA.HOG C:\\DESCENT", u + "DESCENT\\LUNA. LUNA.MSN C:\\DESCENT", "DESCENT"},
+         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DESCENT", "COPY RUNME.BAT C:\\DESCENT", "C:", "CD\\DESCENT"},
+               keep({"LUNA.HOG", "LUNA.MSN"}),
+               {u + "DESCENT\\LUNA. LUNA.HOG C:\\DESCENT", u + "DESCENT\\LUNA. LUNA.MSN C:\\DESCENT", "DESCENT"},
                kInstructions}),
-         join({{"DESCENT"}, kInstructions}), {"DEL LUNA.HOG", "DEL LUNA.MSN"}},
+         join({{"DESCENT"}, kInstructions}), join({{"DEL LUNA.HOG", "DEL LUNA.MSN"}, putBack({"LUNA.HOG", "LUNA.MSN"})})},
         {"HERETIC with an empty first name", 7, "HERETIC", "HERETIC\\", "", "H.", {"", "B.WAD"}, "", "", "", "", "",
          "", "C:\\HERETIC",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\HERETIC", "COPY RUNME.BAT C:\\HERETIC", "C:", "CD\\HERETIC",
-                u + "HERETIC\\H.  C:\\HERETIC", u + "HERETIC\\H. B.WAD C:\\HERETIC", "HERETIC -FILE  B.WAD"},
+         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\HERETIC", "COPY RUNME.BAT C:\\HERETIC", "C:", "CD\\HERETIC"},
+               keep({"B.WAD"}),
+               {u + "HERETIC\\H.  C:\\HERETIC", u + "HERETIC\\H. B.WAD C:\\HERETIC", "HERETIC -FILE  B.WAD"},
                kInstructions}),
-         join({{"HERETIC -FILE  B.WAD"}, kInstructions}), {"DEL ", "DEL B.WAD"}},
+         join({{"HERETIC -FILE  B.WAD"}, kInstructions}), join({{"DEL ", "DEL B.WAD"}, putBack({"B.WAD"})})},
     };
     for (const LaunchCase& c : cases) {
         const LaunchScripts scripts = buildLaunchScripts(stateFor(c));

@@ -125,10 +125,15 @@ TEST(SettingRules, TheLongestSettingsThatFitStillReachTheScripts) {
     EXPECT_EQ(checkChainSettings(h.state, 2)->index, 2);
     h.state.settings[2] = "C:\\DOOM2";
     h.state.settings[9] = "PKUNZIP" + std::string(80, ' ') + "-o";
+    ASSERT_TRUE(checkChainSettings(h.state, 2).has_value());
     EXPECT_EQ(checkChainSettings(h.state, 2)->index, 9) << "the options are the longer part";
+    EXPECT_FALSE(checkChainSettings(h.state, 0).has_value()) << "a solution's lines are shorter";
+    h.state.settings[9] = "PKUNZIP" + std::string(100, ' ') + "-o";
+    ASSERT_TRUE(checkChainSettings(h.state, 0).has_value());
     EXPECT_EQ(checkChainSettings(h.state, 0)->index, 9);
     h.state.settings[9] = "PKUNZIP";
     h.state.settings[10] = "LIST" + std::string(120, ' ');
+    ASSERT_TRUE(checkChainSettings(h.state, 0).has_value());
     EXPECT_EQ(checkChainSettings(h.state, 0)->index, 10);
     EXPECT_FALSE(checkChainSettings(h.state, 1).has_value()) << "the viewer is not a mission's";
 }

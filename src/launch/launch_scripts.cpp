@@ -36,14 +36,82 @@ constexpr MapBackup kWolfMaps[] = {
 constexpr const char* kSaveFolder = "ZEPHDSG";
 constexpr const char* kSaveTag = "ZEPHDSG\\KEPT.TAG";
 
+// A file of the user's own with the name of one the mission unpacks is kept in a folder of its
+// own meanwhile, with a tag like the saves' so that a second PLAYIT never keeps a mission's file.
+constexpr const char* kKeepFolder = "ZEPHKEEP";
+constexpr const char* kKeepTag = "ZEPHKEEP\\KEPT.TAG";
+
+// SPEAR's map files and the backups they are renamed to while a mission is played.
+constexpr MapBackup kSpearMaps[] = {{"GAMEMAPS.SOD", "GAMEMAPS.ZBS"}, {"MAPHEAD.SOD", "MAPHEAD.ZBS"}};
+
 bool isDoom(const std::string& shortName) { return shortName == "DOOM" || shortName == "DOOM2"; }
+
+template <std::size_t N>
+bool namedIn(const MapBackup (&maps)[N], const std::string& name) {
+    for (const MapBackup& map : maps) {
+        if (upperAscii(name) == map.file) return true;
+    }
+    return false;
+}
+
+// The files a launch unpacks into the game directory that the keep folder looks after: the map
+// files have backups of their own.
+std::vector<std::string> keptNames(const LaunchRequest& r) {
+    std::vector<std::string> names;
+    auto add = [&](const std::string& name) {
+        if (name.empty()) return;
+        if (r.gameShortName == "WOLF" && namedIn(kWolfMaps, name)) return;
+        if (r.gameShortName == "SPEAR" && namedIn(kSpearMaps, name)) return;
+        for (const std::string& seen : names) {
+            if (upperAscii(seen) == upperAscii(name)) return;
+        }
+        names.push_back(name);
+    };
+    for (std::size_t k = 1; k <= 10; ++k) add(r.extractName[k]);
+    if (!r.soundFile.empty()) add(r.soundFile);
+    if (!r.musicFile.empty()) add(r.musicFile);
+    return names;
+}
+
+// Moved aside (COPY, then DEL: DOS has no MOVE) before the unpacking, so the unpacker never
+// overwrites them and CLEANUP.BAT never deletes them.
+BatchLines keepLines(const LaunchRequest& r) {
+    const std::vector<std::string> names = keptNames(r);
+    if (names.empty()) return {};
+    const std::string notKept = std::string("IF NOT EXIST ") + kKeepTag + " ";
+    BatchLines lines = {std::string("MD ") + kKeepFolder};
+    for (const std::string& name : names) {
+        lines.push_back(notKept + "IF EXIST " + name + " COPY " + name + " " + kKeepFolder);
+        lines.push_back(std::string("IF EXIST ") + kKeepFolder + "\\" + name + " DEL " + name);
+    }
+    lines.push_back(notKept + "COPY CLEANUP.BAT " + kKeepTag);
+    return lines;
+}
+
+BatchLines putBackLines(const LaunchRequest& r) {
+    const std::vector<std::string> names = keptNames(r);
+    if (names.empty()) return {};
+    BatchLines lines;
+    for (const std::string& name : names) {
+        const std::string kept = std::string(kKeepFolder) + "\\" + name;
+        lines.push_back("IF EXIST " + kept + " COPY " + kept + " .");
+        lines.push_back("IF EXIST " + kept + " DEL " + kept);
+    }
+    lines.push_back(std::string("IF EXIST ") + kKeepTag + " DEL " + kKeepTag);
+    lines.push_back(std::string("RD ") + kKeepFolder);
+    return lines;
+}
 
 void append(BatchLines& to, const BatchLines& lines) { to.insert(to.end(), lines.begin(), lines.end()); }
 
 BatchLines backupLines(const std::string& shortName) {
     BatchLines lines;
     if (shortName == "SPEAR") {
-        lines = {"RENAME GAMEMAPS.SOD GAMEMAPS.BAK", "RENAME MAPHEAD.SOD MAPHEAD.BAK"};
+        // Guarded like WOLFENSTEIN's: an earlier backup is never replaced by a mission's maps.
+        for (const MapBackup& map : kSpearMaps) {
+            lines.push_back(std::string("IF EXIST ") + map.file + " IF NOT EXIST " + map.backup + " RENAME " + map.file +
+                            " " + map.backup);
+        }
     } else if (shortName == "WOLF") {
         for (const MapBackup& map : kWolfMaps) {
             lines.push_back(std::string("IF EXIST ") + map.file + " IF NOT EXIST " + map.backup + " COPY " + map.file +
@@ -60,7 +128,10 @@ BatchLines backupLines(const std::string& shortName) {
 BatchLines restoreLines(const std::string& shortName) {
     BatchLines lines;
     if (shortName == "SPEAR") {
-        lines = {"RENAME GAMEMAPS.BAK GAMEMAPS.SOD", "RENAME MAPHEAD.BAK MAPHEAD.SOD"};
+        for (const MapBackup& map : kSpearMaps) {
+            lines.push_back(std::string("IF EXIST ") + map.backup + " IF EXIST " + map.file + " DEL " + map.file);
+            lines.push_back(std::string("IF EXIST ") + map.backup + " RENAME " + map.backup + " " + map.file);
+        }
     } else if (shortName == "WOLF") {
         for (const MapBackup& map : kWolfMaps) {
             lines.push_back(std::string("IF EXIST ") + map.backup + " COPY " + map.backup + " " + map.file);
@@ -122,6 +193,7 @@ LaunchScripts buildLaunchScripts(const State& s) {
     out.playit = {"ECHO OFF", "COPY CLEANUP.BAT " + game, "COPY RUNME.BAT " + game, game.substr(0, 2),
                   "CD" + (gameTrimmed.size() > 2 ? gameTrimmed.substr(2) : std::string())};
     append(out.playit, backupLines(r.gameShortName));
+    append(out.playit, keepLines(r));
 
     const std::string missionSource = unzip + " " + cd + r.gameCdDir + r.groupCdDir + r.archiveStem + " ";
     std::string fileList = r.extractName[1];
@@ -159,6 +231,7 @@ LaunchScripts buildLaunchScripts(const State& s) {
     if (r.soundStem != "DUMMY" && !r.soundFile.empty()) out.cleanup.push_back("DEL " + r.soundFile);
     if (r.musicStem != "DUMMY" && !r.musicFile.empty()) out.cleanup.push_back("DEL " + r.musicFile);
     if (!out.responseFile.empty()) out.cleanup.push_back(std::string("DEL ") + kResponseFile);
+    append(out.cleanup, putBackLines(r));
     append(out.cleanup, restoreLines(r.gameShortName));
     return out;
 }

@@ -32,6 +32,7 @@ struct DosCase {
     FileTree played;       // written there while the mission is played
     Lines keptAfterCleanup;
     std::string response = {};  // what the game read from its response file
+    int playitRuns = 1;         // PLAYIT.BAT run again before the game is played
 };
 
 std::string stemOf(const std::string& archive) { return archive.empty() ? "" : archive.substr(0, archive.size() - 3); }
@@ -97,6 +98,10 @@ TEST_P(LaunchInDos, UnpacksStartsAgainAndCleansUp) {
     State state = launchState(c);
     writeScripts(world, state, [](Context& ctx) { writeLaunchScripts(ctx); });
 
+    for (int run = 1; run < c.playitRuns; ++run) {
+        world.runBatch("E", "", "PLAYIT.BAT");
+        world.takeLog();
+    }
     world.runBatch("E", "", "PLAYIT.BAT");
     const std::string dosGame = "C:\\" + c.folder;
     std::string expectedLog;
@@ -159,6 +164,25 @@ const DosCase kCases[] = {
      "MEGAMAP9.WAD MEGAMAPX.WAD\r\n"},
     {"Heretic", 7, "HERETIC", "HERETIC\\", "", "SERPENT.ZIP", {"SERPENT.WAD", "", "SERPENT3.WAD"}, {}, {}, "HERETIC",
      "HERETIC.EXE", " -FILE SERPENT.WAD SERPENT3.WAD", {{"HERETIC.WAD", "iwad"}}, {}, {}},
+    // The user's own files with the names of unpacked ones, PLAYIT.BAT run twice: all as before.
+    {"DoomOverTheUsersOwnFiles", 1, "DOOM", "DOOM\\", "WADS-A-C\\", "ABYSSAL.ZIP", {"ABYSSAL.WAD", "DOOM.WAD"}, {},
+     {"DUMMYZIP", "MUSIC", "QUIET.WAD"}, "DOOM", "DOOM.EXE", " -FILE ABYSSAL.WAD DOOM.WAD QUIET.WAD",
+     {{"DOOMSAV0.DSG", "user save 0"}, {"DOOM.WAD", "iwad"}, {"ABYSSAL.WAD", "the user's own level"},
+      {"QUIET.WAD", "the user's own quiet"}},
+     kDoomPlayed, {}, "", 2},
+    {"WolfensteinOverTheUsersOwnFiles", 5, "WOLF", "WOLF\\", "", "NAZIHQ.ZIP", {"GAMEMAPS.WL6", "MAPHEAD.WL6", "AUDIOT.WL6"},
+     {}, {}, "WOLF3D", "WOLF3D.EXE", "",
+     {{"GAMEMAPS.WL6", "original maps"}, {"MAPHEAD.WL6", "original head"}, {"VSWAP.WL6", "original vswap"},
+      {"AUDIOT.WL6", "original sounds"}, {"SAVEGAM0.WL6", "a save"}},
+     {}, {}, "", 2},
+    {"SpearBesideTheUsersOwnBackups", 6, "SPEAR", "SPEAR\\", "", "SODX.ZIP", {"GAMEMAPS.SOD", "MAPHEAD.SOD", "AUDIOT.SOD"},
+     {}, {}, "SPEAR", "SPEAR.EXE", "",
+     {{"GAMEMAPS.SOD", "spear maps"}, {"MAPHEAD.SOD", "spear head"}, {"GAMEMAPS.BAK", "the user's own backup"},
+      {"MAPHEAD.BAK", "the user's own head backup"}, {"AUDIOT.SOD", "spear sounds"}, {"SAVEGAM0.SOD", "a save"}},
+     {}, {}, "", 2},
+    {"HereticOverTheUsersOwnFile", 7, "HERETIC", "HERETIC\\", "", "SERPENT.ZIP", {"SERPENT.WAD"}, {}, {}, "HERETIC",
+     "HERETIC.EXE", " -FILE SERPENT.WAD",
+     {{"HERETIC.WAD", "iwad"}, {"SERPENT.WAD", "the user's own serpent"}, {"HTICSAV0.HSG", "a save"}}, {}, {}, "", 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryGame, LaunchInDos, ::testing::ValuesIn(kCases),
