@@ -57,8 +57,8 @@ std::string field(const std::string& line, std::size_t column, std::size_t width
 
 bool isDoomChain(const State& s) { return s.launch.gameShortName == "DOOM" || s.launch.gameShortName == "DOOM2"; }
 
-// The archive name, stem and file names of a mission or solution line; names 5 to 10 only for
-// DOOM and DOOM2.
+}  // namespace
+
 void takeMissionFields(State& s, const std::string& line) {
     s.archiveName = field(line, 1, 12);
     s.launch.archiveStem = archiveStemOf(s.archiveName);
@@ -67,8 +67,6 @@ void takeMissionFields(State& s, const std::string& line) {
         s.launch.extractName[k] = (k <= 4 || doom) ? field(line, 101 + 14 * (k - 1), 12) : std::string();
     }
 }
-
-}  // namespace
 
 void checkMissionLine(Context& ctx, const std::string& line) {
     State trial = ctx.state;
@@ -117,9 +115,7 @@ void readChosenEntry(Context& ctx, LineCheck check) {
     takeMissionFields(s, readCatalogueLine(ctx.disk, s.catalogueFile, s.chosenLine));
 }
 
-void readChosenAddOn(Context& ctx, AddOnKind kind) {
-    State& s = ctx.state;
-    const std::string line = readCatalogueLine(ctx.disk, s.catalogueFile, s.chosenLine);
+void takeAddOnFields(State& s, AddOnKind kind, const std::string& line) {
     const std::string stem = archiveStemOf(field(line, 1, 12));
     const std::string file = field(line, 105, 12);
     const std::string folder = field(line, 90, 14);
@@ -132,6 +128,11 @@ void readChosenAddOn(Context& ctx, AddOnKind kind) {
         s.launch.soundFile = file;
         s.launch.soundDir = folder;
     }
+}
+
+void readChosenAddOn(Context& ctx, AddOnKind kind) {
+    State& s = ctx.state;
+    takeAddOnFields(s, kind, readCatalogueLine(ctx.disk, s.catalogueFile, s.chosenLine));
 }
 
 }  // namespace zeph

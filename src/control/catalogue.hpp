@@ -20,9 +20,14 @@ void checkAddOnLine(Context& ctx, const std::string& line);
 // pickDescription, then the chosen line's archive name, stem and file names.
 void readChosenEntry(Context& ctx, LineCheck check = checkMissionLine);
 
+// The archive name, stem and file names of a mission or solution line; names 5 to 10 only for
+// DOOM and DOOM2.
+void takeMissionFields(State& state, const std::string& line);
+
 enum class AddOnKind { Music, Sound };
 // The chosen line of an add-on catalogue: its stem, folder and file.
 void readChosenAddOn(Context& ctx, AddOnKind kind);
+void takeAddOnFields(State& state, AddOnKind kind, const std::string& line);
 
 // A name less its last three characters: MISSION.ZIP gives MISSION. (empty when shorter).
 std::string archiveStemOf(const std::string& archiveName);
