@@ -19,26 +19,18 @@ sleep 0.2
 expect_row 12 "              ║       ► SET UP DEFAULT PATHS\\VIEWERS           ║"
 stop_tmux
 
-for signal in TERM HUP INT; do
-    start_zeph "$WORK/collection" NO_COLOR=1
-    wait_for "3D GAMES FRONT END LOADER"
-    kill -"$signal" "$(zeph_pid)"
-    status=$(wait_exit)
-    want=$((128 + $(kill -l "$signal")))
-    [ "$status" = "$want" ] || fail "SIGTERM/HUP/INT: status $status, want $want for $signal"
-    expect_row 7 "              ║           3D GAMES FRONT END LOADER            ║"
-    expect_terminal_given_back "SIG$signal"
-    stop_tmux
-done
-
-# A quit or a crash gives the terminal back too, then ends as the signal does by default.
-for signal in QUIT SEGV BUS FPE ILL ABRT; do
+# Every signal that ends the program gives the terminal back first: the first three leave the
+# last screen readable; a quit or a crash then ends as the signal does by default.
+for signal in TERM HUP INT QUIT SEGV BUS FPE ILL ABRT; do
     start_zeph "$WORK/collection" NO_COLOR=1
     wait_for "3D GAMES FRONT END LOADER"
     kill -"$signal" "$(zeph_pid)"
     status=$(wait_exit)
     want=$((128 + $(kill -l "$signal")))
     [ "$status" = "$want" ] || fail "status $status, want $want for SIG$signal"
+    case $signal in
+        TERM | HUP | INT) expect_row 7 "              ║           3D GAMES FRONT END LOADER            ║" ;;
+    esac
     expect_terminal_given_back "SIG$signal"
     stop_tmux
 done
