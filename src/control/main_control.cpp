@@ -98,10 +98,11 @@ void showSettingFault(Context& ctx, const SettingFault& fault) {
     std::string value = s.settings[static_cast<std::size_t>(fault.index)];
     if (value.size() > 66) value = value.substr(0, 63) + "...";
     const std::string heading = "THE SETTING " + std::string(settingLabel(fault.index)) + " CANNOT BE USED:";
+    const std::string problem = "IT " + fault.problem;
     const PlacedText lines[] = {
         {10, 7, heading, true},
         {11, 7, value, true},
-        {12, 7, fault.problem, true},
+        {12, 7, problem, true},
         {14, 7, "CHANGE IT UNDER SET UP DEFAULT PATHS\\VIEWERS IN THE MAIN MENU.", true},
         {15, 7, "HIT ANY KEY TO RETURN TO THE MAIN MENU.", true},
     };

@@ -251,7 +251,7 @@ constexpr const char* kLongestName = "ABCDEFGH.WAD";
 constexpr const char* kLongestStem = "ABCDEFGH.";
 constexpr const char* kLongestAddOnFolder = "ABCDEFGH\\ABCDE";
 
-const char* kTooLong = "MAKES A COMMAND LONGER THAN THE 126 CHARACTERS DOS PASSES A PROGRAM";
+const char* kTooLong = "MAKES A COMMAND LONGER THAN THE 126 CHARACTERS DOS CAN PASS";
 
 bool startsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
 
