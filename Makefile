@@ -3,7 +3,8 @@
 
 SHELL := /bin/bash
 BUILD ?= build
-PACKAGES := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux dosbox nasm
+PACKAGES := cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libbenchmark-dev libzip-dev libsqlite3-dev \
+            libcli11-dev zip unzip tmux dosbox nasm
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc)
 

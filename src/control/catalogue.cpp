@@ -5,6 +5,7 @@
 #include "launch/solution_script.hpp"
 #include "shell/console.hpp"
 #include "shell/help_viewer.hpp"
+#include "utility/catalogue_line.hpp"
 #include "utility/cell_routines.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/dos_names.hpp"
@@ -51,20 +52,17 @@ int chooseLine(Context& ctx, const CatalogueIndex& index) {
     }
 }
 
-std::string field(const std::string& line, std::size_t column, std::size_t width) {
-    return trimRight(columns(line, column, width));
-}
 
 bool isDoomChain(const State& s) { return s.launch.gameShortName == "DOOM" || s.launch.gameShortName == "DOOM2"; }
 
 }  // namespace
 
 void takeMissionFields(State& s, const std::string& line) {
-    s.archiveName = field(line, 1, 12);
+    s.archiveName = lineField(line, kArchiveField);
     s.launch.archiveStem = archiveStemOf(s.archiveName);
     const bool doom = isDoomChain(s);
     for (std::size_t k = 1; k <= 10; ++k) {
-        s.launch.extractName[k] = (k <= 4 || doom) ? field(line, 101 + 14 * (k - 1), 12) : std::string();
+        s.launch.extractName[k] = (k <= 4 || doom) ? lineField(line, fileNameField(k)) : std::string();
     }
 }
 
@@ -81,11 +79,12 @@ void checkSolutionLine(Context& ctx, const std::string& line) {
 }
 
 void checkAddOnLine(Context&, const std::string& line) {
-    const std::string archive = field(line, 1, 12);
+    const std::string archive = lineField(line, kArchiveField);
     requirePlain(isPlainDosName(archive), "archive name", archive);
-    const std::string file = field(line, 105, 12);
+    const std::string file = lineField(line, kAddOnFileField);
     if (file.empty()) return;  // nothing to unpack
-    requirePlain(isPlainDosFolder(field(line, 90, 14)), "folder", field(line, 90, 14));
+    const std::string folder = lineField(line, kAddOnFolderField);
+    requirePlain(isPlainDosFolder(folder), "folder", folder);
     requirePlain(isPlainDosName(file), "file", file);
 }
 
@@ -116,9 +115,9 @@ void readChosenEntry(Context& ctx, LineCheck check) {
 }
 
 void takeAddOnFields(State& s, AddOnKind kind, const std::string& line) {
-    const std::string stem = archiveStemOf(field(line, 1, 12));
-    const std::string file = field(line, 105, 12);
-    const std::string folder = field(line, 90, 14);
+    const std::string stem = archiveStemOf(lineField(line, kArchiveField));
+    const std::string file = lineField(line, kAddOnFileField);
+    const std::string folder = lineField(line, kAddOnFolderField);
     if (kind == AddOnKind::Music) {
         s.launch.musicStem = stem;
         s.launch.musicFile = file;

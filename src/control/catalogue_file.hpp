@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "utility/catalogue_line.hpp"
 #include "utility/dos_disk.hpp"
 #include "widgets/pick_list.hpp"
 
 namespace zeph {
 
-// Columns of a catalogue line (1-based).
-inline constexpr std::size_t kMarkColumn = 13;
-inline constexpr std::size_t kDescriptionColumn = 15;
-inline constexpr std::size_t kDescriptionWidth = 84;  // columns 15 to 98
-inline constexpr std::size_t kShownDescription = 70;
 
 class CatalogueIndex {
 public:

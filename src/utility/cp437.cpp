@@ -105,4 +105,60 @@ std::string cp437ToUtf8(std::string_view text) {
     return out;
 }
 
+namespace {
+
+bool isValidUtf8(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        char32_t ch = 0;
+        std::size_t length = 0;
+        if (decodeUtf8(bytes.substr(at), ch, length) != Utf8::Whole) return false;
+        at += length;
+    }
+    return true;
+}
+
+// Latin-1 letters U+00C0 to U+00FF without their accents, for those code page 437 lacks.
+constexpr std::string_view kPlainLatin1 = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
+
+std::string plainForm(char32_t ch) {
+    switch (ch) {
+    case 0x2018: case 0x2019: case 0x201A: case 0x2032: case 0x00B4: case 0x0060: return "'";
+    case 0x201C: case 0x201D: case 0x201E: case 0x2033: return "\"";
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212: return "-";
+    case 0x2026: return "...";
+    case 0x2022: case 0x00B7: return "*";
+    case 0x00A9: return "(C)";
+    case 0x00AE: return "(R)";
+    case 0x2122: return "TM";
+    case 0x00A0: case 0x2009: case 0x200A: case 0x2002: case 0x2003: return " ";
+    default: break;
+    }
+    if (ch >= 0xC0 && ch <= 0xFF) return std::string(1, kPlainLatin1[ch - 0xC0]);
+    return "?";
+}
+
+}  // namespace
+
+std::string textToCp437(std::string_view bytes) {
+    const bool utf8 = isValidUtf8(bytes);
+    std::string out;
+    for (std::size_t at = 0; at < bytes.size();) {
+        char32_t ch = static_cast<unsigned char>(bytes[at]);
+        std::size_t length = 1;
+        if (utf8) decodeUtf8(bytes.substr(at), ch, length);
+        at += length;
+        if (ch < 32 || ch == 127 || (ch >= 0x80 && ch < 0xA0)) {
+            out += ' ';
+            continue;
+        }
+        const int code = unicodeToCp437(ch);
+        if (code >= 32 && code != 127) {
+            out += static_cast<char>(code);
+        } else {
+            out += plainForm(ch);
+        }
+    }
+    return out;
+}
+
 }  // namespace zeph

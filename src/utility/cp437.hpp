@@ -23,4 +23,9 @@ enum class Utf8 { Whole, Partial, Broken };
 Utf8 decodeUtf8(std::string_view bytes, char32_t& ch, std::size_t& length);
 std::string cp437ToUtf8(std::string_view text);
 
+// Text from outside (UTF-8, or Latin-1 when it is not valid UTF-8) as code page 437: what the
+// code page shows stays, other characters become their plain forms (dashes, quotes, accented
+// letters without their accents) or "?"; control characters become blanks.
+std::string textToCp437(std::string_view bytes);
+
 }  // namespace zeph

@@ -1,0 +1,322 @@
+#include "collection/builder.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "collection/archive_plan.hpp"
+#include "collection/catalogues.hpp"
+#include "collection/cd_archive.hpp"
+#include "collection/dos_short_name.hpp"
+#include "utility/catalogue_line.hpp"
+#include "utility/dos_disk.hpp"
+#include "utility/dos_error.hpp"
+#include "utility/text.hpp"
+
+namespace zeph::collection {
+namespace fs = std::filesystem;
+namespace {
+
+// A source archive and the folder it was found under.
+struct Source {
+    fs::path archive;
+    fs::path root;
+    bool solution = false;
+};
+
+bool hasExtension(const fs::path& path, std::string_view extension) {
+    return upperAscii(path.extension().string()) == extension;
+}
+
+std::vector<Source> findSources(const BuildOptions& options) {
+    std::vector<Source> found;
+    for (const fs::path& source : options.sources) {
+        std::error_code error;
+        if (fs::is_regular_file(source, error) && hasExtension(source, ".ZIP")) {
+            found.push_back({source, source.parent_path()});
+        } else if (fs::is_directory(source, error)) {
+            for (const auto& entry : fs::recursive_directory_iterator(source, fs::directory_options::skip_permission_denied)) {
+                if (entry.is_regular_file() && hasExtension(entry.path(), ".ZIP")) found.push_back({entry.path(), source});
+            }
+        } else {
+            throw BuildFailure(source.string() + " is neither a folder nor a .zip file");
+        }
+    }
+    if (options.solutions) {
+        std::error_code error;
+        if (!fs::is_directory(*options.solutions, error)) throw BuildFailure(options.solutions->string() + " is not a folder");
+        for (const auto& entry : fs::directory_iterator(*options.solutions)) {
+            if (entry.is_regular_file() && (hasExtension(entry.path(), ".ZIP") || hasExtension(entry.path(), ".TXT"))) {
+                found.push_back({entry.path(), *options.solutions, true});
+            }
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Source& a, const Source& b) { return a.archive < b.archive; });
+    return found;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// NAME.txt beside NAME.zip, in any case.
+std::optional<std::string> siblingText(const fs::path& archive) {
+    const std::string stem = upperAscii(archive.stem().string());
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(archive.parent_path(), error)) {
+        if (entry.is_regular_file() && hasExtension(entry.path(), ".TXT") && upperAscii(entry.path().stem().string()) == stem) {
+            return readFile(entry.path());
+        }
+    }
+    return std::nullopt;
+}
+
+// Runs work(i) for i in 0..count-1 on the given number of threads.
+template <typename Work>
+void inParallel(std::size_t count, unsigned jobs, Work work) {
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (unsigned j = 0; j < std::max(1u, jobs); ++j) {
+        threads.emplace_back([&] {
+            for (std::size_t i; (i = next++) < count;) work(i);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+}
+
+// The names the collection itself needs: no plain solution file may take one.
+bool isReservedName(const std::string& name) {
+    static const std::set<std::string> reserved = [] {
+        std::set<std::string> names = {"DRIVES.DAT", "ZEPH.BAT", "ZEPH.HLP", "PLAYIT.BAT", "RUNME.BAT",
+                                       "CLEANUP.BAT", "TEMP.DAT", "ZEPHARGS.RSP"};
+        for (const CatalogueFolder& c : allCatalogues()) names.insert(c.catalogue);
+        return names;
+    }();
+    return reserved.count(name) != 0;
+}
+
+// One line of one catalogue, with the file it names on the CD (or in the collection).
+struct Placed {
+    const ArchivePlan* plan;
+    CatalogueEntry entry;
+    std::string dosName;
+    fs::path target;
+    std::string cdPath() const { return entry.cdFolder.empty() ? dosName : entry.cdFolder + "/" + dosName; }
+};
+
+std::string planName(const ArchivePlan& plan, bool attempt2) {
+    const std::string host = plan.source.filename().string();
+    if (plan.kind == Kind::Solution && !hasExtension(plan.source, ".ZIP")) {
+        return shortDosName(attempt2 ? "solution " + host : host);
+    }
+    return shortDosName(attempt2 ? "zeph " + host : host, "ZIP");
+}
+
+std::vector<Placed> place(const std::vector<ArchivePlan>& plans, const fs::path& collection, std::vector<LeftOut>& leftOut) {
+    std::vector<Placed> placed;
+    std::map<std::string, fs::path> taken;  // cd path -> source
+    for (const ArchivePlan& plan : plans) {
+        std::vector<Placed> mine;
+        std::string clash;
+        for (const CatalogueEntry& entry : plan.entries) {
+            Placed p{&plan, entry, planName(plan, false), {}};
+            const bool plain = entry.cdFolder.empty();
+            if (taken.count(p.cdPath()) != 0 || (plain && isReservedName(p.dosName))) p.dosName = planName(plan, true);
+            if (taken.count(p.cdPath()) != 0 || (plain && isReservedName(p.dosName))) {
+                clash = "its 8.3 name " + p.dosName + " is taken by " + taken[p.cdPath()].string();
+                break;
+            }
+            p.target = plain ? collection / p.dosName : collection / "cd" / entry.cdFolder / p.dosName;
+            mine.push_back(p);
+        }
+        if (!clash.empty()) {
+            leftOut.push_back({plan.source, clash});
+            continue;
+        }
+        for (const Placed& p : mine) {
+            taken[p.cdPath()] = plan.source;
+            placed.push_back(p);
+        }
+    }
+    return placed;
+}
+
+std::string dosFolder(const std::string& cdFolder) {
+    std::string folder = cdFolder;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    return folder;
+}
+
+std::string lineFor(const Placed& p, char mark) {
+    if (isAddOnCatalogue(p.entry.catalogue)) {
+        return addOnLine(p.dosName, mark, p.plan->description, dosFolder(p.entry.cdFolder), p.plan->names.front());
+    }
+    return missionLine(p.dosName, mark, p.plan->description, p.plan->names);
+}
+
+// The played marks of the catalogues as they are, by the CD path of their lines.
+std::set<std::string> readMarks(const fs::path& collection) {
+    std::set<std::string> marked;
+    for (const CatalogueFolder& c : allCatalogues()) {
+        std::istringstream lines(readFile(collection / c.catalogue));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.size() < kMarkColumn || line[kMarkColumn - 1] != '*') continue;
+            const std::string name = lineField(line, kArchiveField);
+            const bool plain = c.catalogue == "SOLVES.DAT" && !hasExtension(name, ".ZIP");
+            marked.insert(plain ? name : c.cdFolder + "/" + name);
+        }
+    }
+    return marked;
+}
+
+std::string catalogueText(std::vector<const Placed*> lines, const std::set<std::string>& marks) {
+    std::sort(lines.begin(), lines.end(), [](const Placed* a, const Placed* b) {
+        const std::string x = upperAscii(a->plan->description), y = upperAscii(b->plan->description);
+        return x != y ? x < y : a->dosName < b->dosName;
+    });
+    std::string text;
+    for (const Placed* p : lines) text += lineFor(*p, marks.count(p->cdPath()) != 0 ? '*' : ' ') + "\r\n";
+    return text;
+}
+
+void writeIfMissing(const DosDisk& disk, const std::string& name, const std::string& content) {
+    if (!disk.exists(name)) disk.replaceFile(name, content);
+}
+
+constexpr const char* kDrives = "C:\\DOOM\r\nC:\\DOOM2\r\nC:\\ROTT\r\nC:\\DESCENT\r\nC:\\WOLF3D\r\nC:\\SPEAR\r\nC:\\HERETIC\r\n"
+                                "D:\\\r\nPKUNZIP\r\nTYPE\r\n";
+constexpr const char* kZephBat = "@ECHO OFF\r\nREM Asks zeph-run for the loader again, and leaves DOS.\r\n"
+                                 "COPY ZEPH.BAT ZEPHRUN.TAG\r\nEXIT\r\n";
+constexpr const char* kRunConf =
+    "# Settings of zeph-run for this collection. A relative folder is this collection's; ~ is your home.\n\n"
+    "# The folder that holds your DOS games: drive C: in DOSBox. DRIVES.DAT names the games' folders\n"
+    "# on it (C:\\DOOM and so on). Set it before the first run.\n"
+    "c_drive =\n\n"
+    "# The CD-ROM: its folder, or an ISO image of it. Drive D: in DOSBox, as in DRIVES.DAT.\n"
+    "cdrom = cd\n\n"
+    "# The DOSBox program.\n"
+    "dosbox = dosbox\n\n"
+    "# windowed: DOSBox opens a window and you play; headless: no window and no sound.\n"
+    "display = windowed\n\n"
+    "# Folders DOS searches for programs such as PKUNZIP, separated by semicolons.\n"
+    "path = C:\\TOOLS\n\n"
+    "# The drive letter under which DOS sees this collection.\n"
+    "collection_drive = E\n";
+
+void writeExtras(const DosDisk& disk, const BuildOptions& options) {
+    writeIfMissing(disk, "DRIVES.DAT", kDrives);
+    writeIfMissing(disk, "ZEPH.BAT", kZephBat);
+    if (!fs::exists(options.collection / "zeph-run.conf")) {
+        std::ofstream(options.collection / "zeph-run.conf", std::ios::binary) << kRunConf;
+    }
+    std::error_code error;
+    if (!disk.exists("ZEPH.HLP") && fs::is_regular_file(options.helpFile, error)) {
+        disk.replaceFile("ZEPH.HLP", readFile(options.helpFile));
+    }
+}
+
+// Archives of ours that no line names any more.
+void removeOrphans(const fs::path& collection, const std::vector<Placed>& placed) {
+    std::set<fs::path> kept;
+    for (const Placed& p : placed) kept.insert(p.target);
+    for (const CatalogueFolder& c : allCatalogues()) {
+        const fs::path folder = collection / "cd" / c.cdFolder;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            if (entry.is_regular_file() && hasExtension(entry.path(), ".ZIP") && kept.count(entry.path()) == 0) {
+                fs::remove(entry.path());
+            }
+        }
+    }
+}
+
+void writeLog(const DosDisk& disk, const std::vector<LeftOut>& leftOut) {
+    std::string log;
+    for (const LeftOut& l : leftOut) log += l.source.string() + ": " + l.reason + "\n";
+    disk.replaceFile("zeph-make-collection.log", log);
+}
+
+void requireWritable(const fs::path& collection) {
+    std::error_code error;
+    fs::create_directories(collection, error);
+    if (error || ::access(collection.c_str(), W_OK) != 0) {
+        throw BuildFailure("cannot write into " + collection.string() + (error ? ": " + error.message() : ""));
+    }
+}
+
+}  // namespace
+
+BuildReport buildCollection(const BuildOptions& options, const ProgressHook& progress) {
+    requireWritable(options.collection);
+    const std::vector<Source> sources = findSources(options);
+    BuildReport report;
+
+    std::vector<Analysis> analyses(sources.size());
+    std::mutex progressLock;
+    std::size_t done = 0;
+    inParallel(sources.size(), options.jobs, [&](std::size_t i) {
+        const Source& s = sources[i];
+        analyses[i] = s.solution ? analyseSolution(s.archive) : analyseArchive(s.archive, s.root, siblingText(s.archive));
+        const std::lock_guard<std::mutex> lock(progressLock);
+        if (progress) progress(++done, sources.size(), s.archive.filename().string());
+    });
+    std::vector<ArchivePlan> plans;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (analyses[i].plan) {
+            plans.push_back(std::move(*analyses[i].plan));
+        } else {
+            report.leftOut.push_back({sources[i].archive, analyses[i].leftOut});
+        }
+    }
+
+    std::vector<Placed> placed = place(plans, options.collection, report.leftOut);
+    // The CD first: no catalogue line may name an archive that is not there yet.
+    std::vector<std::string> failures(placed.size());
+    inParallel(placed.size(), options.jobs, [&](std::size_t i) {
+        const Placed& p = placed[i];
+        try {
+            if (p.entry.cdFolder.empty()) {
+                fs::copy_file(p.plan->source, p.target, fs::copy_options::overwrite_existing);
+            } else {
+                writeCdArchive(*p.plan, p.target);
+            }
+        } catch (const std::exception& e) {
+            failures[i] = e.what();
+        }
+    });
+    std::set<const ArchivePlan*> failed;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (!failures[i].empty() && failed.insert(placed[i].plan).second) {
+            report.leftOut.push_back({placed[i].plan->source, failures[i]});
+        }
+    }
+    placed.erase(std::remove_if(placed.begin(), placed.end(), [&](const Placed& p) { return failed.count(p.plan) != 0; }),
+                 placed.end());
+
+    const DosDisk disk(options.collection, options.collection);
+    const std::set<std::string> marks = readMarks(options.collection);
+    for (const CatalogueFolder& c : allCatalogues()) {
+        std::vector<const Placed*> lines;
+        for (const Placed& p : placed) {
+            if (p.entry.catalogue == c.catalogue) lines.push_back(&p);
+        }
+        report.lines[c.catalogue] = static_cast<int>(lines.size());
+        disk.replaceFile(c.catalogue, catalogueText(lines, marks));
+    }
+    removeOrphans(options.collection, placed);
+    writeExtras(disk, options);
+    std::sort(report.leftOut.begin(), report.leftOut.end(), [](const LeftOut& a, const LeftOut& b) { return a.source < b.source; });
+    writeLog(disk, report.leftOut);
+    return report;
+}
+
+}  // namespace zeph::collection

@@ -1,0 +1,42 @@
+// Builds or updates a collection: every catalogue zeph reads, the CD tree under cd/, and the
+// files a collection needs, from folders of level archives.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zeph::collection {
+
+struct BuildOptions {
+    std::vector<std::filesystem::path> sources;
+    std::filesystem::path collection;
+    std::optional<std::filesystem::path> solutions;
+    unsigned jobs = 1;
+    std::filesystem::path helpFile;  // ZEPH.HLP to copy in when the collection has none
+};
+
+struct LeftOut {
+    std::filesystem::path source;
+    std::string reason;
+};
+
+struct BuildReport {
+    std::map<std::string, int> lines;  // per catalogue
+    std::vector<LeftOut> leftOut;
+};
+
+// A failure that stops the whole build, before anything of the collection is replaced.
+struct BuildFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Called after each archive: done, total, the archive's name.
+using ProgressHook = std::function<void(std::size_t, std::size_t, const std::string&)>;
+
+BuildReport buildCollection(const BuildOptions& options, const ProgressHook& progress);
+
+}  // namespace zeph::collection

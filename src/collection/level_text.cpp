@@ -1,0 +1,90 @@
+#include "collection/level_text.hpp"
+
+#include <vector>
+
+#include "utility/cp437.hpp"
+#include "utility/text.hpp"
+
+namespace zeph::collection {
+namespace {
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string collapseBlanks(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (isBlank(c)) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// "Key : value" with the key one of ours, in any case; the key's field, or nullptr.
+std::string* fieldOf(LevelText& text, std::string_view line, std::string_view& value) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || line.empty() || isBlank(line[0])) return nullptr;
+    const std::string key = upperAscii(collapseBlanks(line.substr(0, colon)));
+    value = line.substr(colon + 1);
+    if (key == "TITLE") return &text.title;
+    if (key == "DESCRIPTION") return &text.description;
+    if (key == "GAME") return &text.game;
+    return nullptr;
+}
+
+void append(std::string& field, std::string_view more) {
+    const std::string piece = collapseBlanks(more);
+    if (piece.empty()) return;
+    if (!field.empty()) field += ' ';
+    field += piece;
+}
+
+}  // namespace
+
+LevelText readLevelText(std::string_view text) {
+    LevelText found;
+    std::string* current = nullptr;
+    for (std::string_view line : splitLines(text)) {
+        std::string_view value;
+        if (std::string* field = fieldOf(found, line, value)) {
+            current = field;
+            if (current->empty()) {
+                append(*current, value);
+            } else {
+                current = nullptr;  // a second Title line: the first one holds
+            }
+        } else if (current == &found.description && !line.empty() && isBlank(line[0])) {
+            append(*current, line);  // an indented continuation
+        } else {
+            current = nullptr;
+        }
+    }
+    return found;
+}
+
+std::string catalogueDescription(const LevelText& text, std::string_view fallbackTitle) {
+    std::string title = collapseBlanks(textToCp437(text.title));
+    if (title.empty()) title = collapseBlanks(textToCp437(fallbackTitle));
+    title = upperAscii(title);
+    const std::string description = collapseBlanks(textToCp437(text.description));
+    if (description.empty()) return title;
+    return title + " - " + description;
+}
+
+}  // namespace zeph::collection

@@ -1,0 +1,21 @@
+// The text file that comes with a level in the public archives' template: "Title : ...",
+// "Description : ..." with indented continuation lines, "Game : ...".
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace zeph::collection {
+
+struct LevelText {
+    std::string title;
+    std::string description;
+    std::string game;
+};
+
+// The fields found, each with its lines joined by single blanks; empty where none is given.
+LevelText readLevelText(std::string_view text);
+
+// "TITLE - description" in code page 437, title upper-cased, blanks collapsed.
+std::string catalogueDescription(const LevelText& text, std::string_view fallbackTitle);
+
+}  // namespace zeph::collection

@@ -1,0 +1,105 @@
+// zeph-make-collection: turns folders of level archives into a collection for zeph.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "collection/builder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zeph::collection::BuildOptions;
+
+constexpr const char* kAbout =
+    "Builds or updates a collection for zeph from folders of level archives\n"
+    "(NAME.zip, with NAME.txt beside or inside it): every catalogue zeph reads,\n"
+    "the CD-ROM tree under COLLECTION/cd, and DRIVES.DAT, ZEPH.BAT, ZEPH.HLP and\n"
+    "zeph-run.conf where they are missing. Marks of played missions are kept.\n"
+    "Archives that cannot be used are left out and listed with their reasons in\n"
+    "COLLECTION/zeph-make-collection.log.";
+
+constexpr const char* kFooter =
+    "Exit status: 0 every archive taken, 1 some left out, 2 bad options or a\n"
+    "failure that stopped the build (the collection is then as it was).\n"
+    "See zeph-make-collection(1).";
+
+// ZEPH.HLP beside the program (the build folder) or in its installed place.
+fs::path helpFileNear(const char* argv0) {
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error) self = fs::absolute(argv0);
+    const fs::path here = self.parent_path();
+    for (const fs::path& candidate : {here / "ZEPH.HLP", here / ".." / "share" / "zeph" / "ZEPH.HLP"}) {
+        if (fs::is_regular_file(candidate, error)) return candidate;
+    }
+    return {};
+}
+
+struct ProgressLine {
+    bool shown;
+    void operator()(std::size_t done, std::size_t total, const std::string& name) const {
+        if (!shown) return;
+        const unsigned percent = total == 0 ? 100u : static_cast<unsigned>(done * 100 / total);
+        std::fprintf(stderr, "\r\033[K%zu/%zu %3u%% %.50s", done, total, percent, name.c_str());
+        std::fflush(stderr);
+    }
+};
+
+void printReport(const zeph::collection::BuildReport& report, const fs::path& collection) {
+    int lines = 0;
+    for (const auto& [catalogue, count] : report.lines) {
+        if (count > 0) std::printf("%-13s %6d\n", catalogue.c_str(), count);
+        lines += count;
+    }
+    std::printf("%d lines in all", lines);
+    if (!report.leftOut.empty()) {
+        std::printf("; %zu archives left out, listed in %s", report.leftOut.size(),
+                    (collection / "zeph-make-collection.log").c_str());
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app(kAbout, "zeph-make-collection");
+    app.footer(kFooter);
+    app.get_formatter()->column_width(24);
+    BuildOptions options;
+    std::vector<std::string> paths;
+    std::string solutions;
+    bool quiet = false;
+    options.jobs = std::max(1u, std::thread::hardware_concurrency());
+    app.set_version_flag("-V,--version", std::string("zeph-make-collection ") + ZEPH_VERSION);
+    app.add_option("-j,--jobs", options.jobs, "archives read at once (default: cores)")->check(CLI::Range(1u, 256u));
+    app.add_option("--solutions", solutions, "folder of solution and hint texts")->check(CLI::ExistingDirectory);
+    app.add_flag("-q,--quiet", quiet, "no progress line");
+    app.add_option("paths", paths, "SOURCE... COLLECTION: folders or .zip files, then the collection")
+        ->required()
+        ->expected(2, -1);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+    options.collection = paths.back();
+    options.sources.assign(paths.begin(), paths.end() - 1);
+    if (!solutions.empty()) options.solutions = solutions;
+    options.helpFile = helpFileNear(argv[0]);
+
+    const ProgressLine progress{!quiet && ::isatty(STDERR_FILENO) != 0};
+    try {
+        const auto report = zeph::collection::buildCollection(options, progress);
+        if (progress.shown) std::fputs("\r\033[K", stderr);
+        printReport(report, options.collection);
+        return report.leftOut.empty() ? 0 : 1;
+    } catch (const std::exception& e) {
+        if (progress.shown) std::fputs("\r\033[K", stderr);
+        std::fprintf(stderr, "zeph-make-collection: %s\n", e.what());
+        return 2;
+    }
+}

@@ -1,0 +1,86 @@
+#include "collection/wad.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace zeph::collection {
+namespace {
+
+constexpr std::size_t kHeaderBytes = 12;
+constexpr std::size_t kEntryBytes = 16;
+
+std::uint32_t littleEndian(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+std::string lumpName(std::string_view bytes, std::size_t at) {
+    std::string name(bytes.substr(at, 8));
+    name.resize(std::strlen(name.c_str()));
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return name;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// E1M1 .. E9M9: DOOM's and HERETIC's map markers.
+bool isEpisodeMap(std::string_view name) {
+    return name.size() == 4 && name[0] == 'E' && isDigit(name[1]) && name[2] == 'M' && isDigit(name[3]);
+}
+
+// MAP01 .. MAP99: DOOM II's.
+bool isNumberedMap(std::string_view name) {
+    return name.size() == 5 && name.substr(0, 3) == "MAP" && isDigit(name[3]) && isDigit(name[4]);
+}
+
+constexpr std::array<std::string_view, 35> kDoom2Tracks = {
+    "D_RUNNIN", "D_STALKS", "D_COUNTD", "D_BETWEE", "D_DOOM",   "D_THE_DA", "D_SHAWN",  "D_DDTBLU", "D_IN_CIT",
+    "D_DEAD",   "D_STLKS2", "D_THEDA2", "D_DOOM2",  "D_DDTBL2", "D_RUNNI2", "D_DEAD2",  "D_STLKS3", "D_ROMERO",
+    "D_SHAWN2", "D_MESSAG", "D_COUNT2", "D_DDTBL3", "D_AMPIE",  "D_THEDA3", "D_ADRIAN", "D_MESSG2", "D_ROMER2",
+    "D_TENSE",  "D_SHAWN3", "D_OPENIN", "D_EVIL",   "D_ULTIMA", "D_READ_M", "D_DM2TTL", "D_DM2INT",
+};
+
+void noteLump(WadContents& wad, const std::string& name) {
+    if (isEpisodeMap(name)) wad.doomMaps = true;
+    if (isNumberedMap(name)) wad.doom2Maps = true;
+    if (name.rfind("D_", 0) == 0) {
+        wad.music = true;
+        if (isEpisodeMap(std::string_view(name).substr(2))) wad.doomMusic = true;
+        if (std::find(kDoom2Tracks.begin(), kDoom2Tracks.end(), name) != kDoom2Tracks.end()) wad.doom2Music = true;
+    }
+    if (name.size() > 2 && (name.rfind("DS", 0) == 0 || name.rfind("DP", 0) == 0)) wad.sounds = true;
+}
+
+}  // namespace
+
+std::optional<WadContents> readWad(std::string_view bytes, std::string& why) {
+    if (bytes.size() < kHeaderBytes || (bytes.substr(0, 4) != "IWAD" && bytes.substr(0, 4) != "PWAD")) {
+        why = "is not a WAD file";
+        return std::nullopt;
+    }
+    WadContents wad;
+    wad.iwad = bytes.substr(0, 4) == "IWAD";
+    const std::uint64_t lumps = littleEndian(bytes, 4);
+    const std::uint64_t directory = littleEndian(bytes, 8);
+    if (lumps > bytes.size() / kEntryBytes || directory + lumps * kEntryBytes > bytes.size()) {
+        why = "has a header that lies about its directory";
+        return std::nullopt;
+    }
+    for (std::uint64_t i = 0; i < lumps; ++i) {
+        const std::size_t entry = static_cast<std::size_t>(directory + i * kEntryBytes);
+        const std::uint64_t offset = littleEndian(bytes, entry);
+        const std::uint64_t size = littleEndian(bytes, entry + 4);
+        if (offset + size > bytes.size()) {
+            why = "has a directory that points past its end";
+            return std::nullopt;
+        }
+        noteLump(wad, lumpName(bytes, entry + 8));
+    }
+    return wad;
+}
+
+}  // namespace zeph::collection

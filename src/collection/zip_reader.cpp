@@ -1,0 +1,86 @@
+#include "collection/zip_reader.hpp"
+
+#include <zip.h>
+
+#include <fstream>
+#include <memory>
+
+namespace zeph::collection {
+namespace {
+
+std::string libzipError(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+// The ZIP64 end-of-directory locator sits just before the end record, in the archive's tail.
+bool hasZip64Locator(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    const std::streamoff tail = std::min<std::streamoff>(size, 65536 + 22 + 20);
+    std::string bytes(static_cast<std::size_t>(tail), '\0');
+    in.seekg(size - tail);
+    in.read(bytes.data(), tail);
+    return bytes.find(std::string("PK\x06\x07", 4)) != std::string::npos &&
+           bytes.find(std::string("PK\x06\x06", 4)) != std::string::npos;
+}
+
+}  // namespace
+
+bool isDosMethod(std::uint16_t method) { return method == ZIP_CM_STORE || method == ZIP_CM_DEFLATE; }
+
+ZipReader::ZipReader(const std::filesystem::path& path) {
+    int error = 0;
+    archive_ = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (archive_ == nullptr) throw ArchiveProblem("not a readable ZIP archive (" + libzipError(error) + ")");
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) != 0) {
+            throw ArchiveProblem("member " + std::to_string(i) + " cannot be read");
+        }
+        ZipMember member;
+        member.index = static_cast<std::uint64_t>(i);
+        member.name = st.name != nullptr ? st.name : "";
+        member.size = st.size;
+        member.packed = st.comp_size;
+        member.method = st.comp_method;
+        member.encrypted = st.encryption_method != ZIP_EM_NONE;
+        member.folder = !member.name.empty() && member.name.back() == '/';
+        member.modified = static_cast<std::uint32_t>(st.mtime);
+        members_.push_back(std::move(member));
+    }
+    zip64_ = hasZip64Locator(path);
+}
+
+ZipReader::~ZipReader() {
+    if (archive_ != nullptr) zip_discard(archive_);
+}
+
+std::string ZipReader::read(const ZipMember& member) const {
+    if (member.encrypted) throw ArchiveProblem(member.name + " is encrypted");
+    if (member.size > kMostMemberBytes) throw ArchiveProblem(member.name + " is larger than 512 MB");
+    if (member.size > kMostExpansion * std::max<std::uint64_t>(member.packed, 1)) {
+        throw ArchiveProblem(member.name + " unpacks to more than 100 times its packed size");
+    }
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(archive_, member.index, 0), zip_fclose);
+    if (!file) throw ArchiveProblem(member.name + ": " + zip_strerror(archive_));
+    std::string bytes(static_cast<std::size_t>(member.size), '\0');
+    std::uint64_t done = 0;
+    while (done < member.size) {
+        const zip_int64_t got = zip_fread(file.get(), bytes.data() + done, member.size - done);
+        if (got < 0) throw ArchiveProblem(member.name + " is corrupt (" + std::string(zip_file_strerror(file.get())) + ")");
+        if (got == 0) throw ArchiveProblem(member.name + " is truncated");
+        done += static_cast<std::uint64_t>(got);
+    }
+    char extra = 0;
+    if (zip_fread(file.get(), &extra, 1) != 0) throw ArchiveProblem(member.name + " holds more than its stated size");
+    return bytes;
+}
+
+}  // namespace zeph::collection
