@@ -52,9 +52,8 @@ std::vector<Source> findSources(const BuildOptions& options) {
         std::error_code error;
         if (!fs::is_directory(*options.solutions, error)) throw BuildFailure(options.solutions->string() + " is not a folder");
         for (const auto& entry : fs::directory_iterator(*options.solutions)) {
-            if (entry.is_regular_file() && (hasExtension(entry.path(), ".ZIP") || hasExtension(entry.path(), ".TXT"))) {
-                found.push_back({entry.path(), *options.solutions, true});
-            }
+            // Archives of text files, and every other file a plain text.
+            if (entry.is_regular_file()) found.push_back({entry.path(), *options.solutions, true});
         }
     }
     std::sort(found.begin(), found.end(), [](const Source& a, const Source& b) { return a.archive < b.archive; });

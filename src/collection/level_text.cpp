@@ -1,5 +1,6 @@
 #include "collection/level_text.hpp"
 
+#include <utility>
 #include <vector>
 
 #include "utility/cp437.hpp"
@@ -55,6 +56,21 @@ void append(std::string& field, std::string_view more) {
     field += piece;
 }
 
+// Upper case in code page 437, its accented small letters included.
+std::string upperCp437(std::string text) {
+    static constexpr std::pair<unsigned char, unsigned char> kPairs[] = {
+        {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+        {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+    };
+    text = upperAscii(text);
+    for (char& c : text) {
+        for (const auto& [small, capital] : kPairs) {
+            if (static_cast<unsigned char>(c) == small) c = static_cast<char>(capital);
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 LevelText readLevelText(std::string_view text) {
@@ -81,7 +97,7 @@ LevelText readLevelText(std::string_view text) {
 std::string catalogueDescription(const LevelText& text, std::string_view fallbackTitle) {
     std::string title = collapseBlanks(textToCp437(text.title));
     if (title.empty()) title = collapseBlanks(textToCp437(fallbackTitle));
-    title = upperAscii(title);
+    title = upperCp437(title);
     const std::string description = collapseBlanks(textToCp437(text.description));
     if (description.empty()) return title;
     return title + " - " + description;

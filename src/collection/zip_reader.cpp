@@ -78,8 +78,11 @@ std::string ZipReader::read(const ZipMember& member) const {
         if (got == 0) throw ArchiveProblem(member.name + " is truncated");
         done += static_cast<std::uint64_t>(got);
     }
+    // Reading on to the end is where libzip checks the CRC.
     char extra = 0;
-    if (zip_fread(file.get(), &extra, 1) != 0) throw ArchiveProblem(member.name + " holds more than its stated size");
+    const zip_int64_t more = zip_fread(file.get(), &extra, 1);
+    if (more < 0) throw ArchiveProblem(member.name + " is corrupt (" + std::string(zip_file_strerror(file.get())) + ")");
+    if (more > 0) throw ArchiveProblem(member.name + " holds more than its stated size");
     return bytes;
 }
 

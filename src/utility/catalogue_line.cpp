@@ -28,6 +28,7 @@ std::string missionLine(std::string_view archive, char mark, std::string_view de
                         const std::vector<std::string>& names) {
     std::string line;
     putField(line, kArchiveField, archive);
+    line.resize(kMarkColumn, ' ');
     line[kMarkColumn - 1] = mark;
     putField(line, {kDescriptionColumn, kDescriptionWidth}, description);
     for (std::size_t k = 1; k <= names.size() && k <= kFileNames; ++k) putField(line, fileNameField(k), names[k - 1]);
@@ -38,6 +39,7 @@ std::string addOnLine(std::string_view archive, char mark, std::string_view desc
                       std::string_view file) {
     std::string line;
     putField(line, kArchiveField, archive);
+    line.resize(kMarkColumn, ' ');
     line[kMarkColumn - 1] = mark;
     putField(line, {kDescriptionColumn, kAddOnDescriptionWidth}, description);
     putField(line, kAddOnFolderField, folder);

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "collection/builder.hpp"
+#include "collection/dos_short_name.hpp"
+#include "collection/zip_reader.hpp"
+#include "control/catalogue_file.hpp"
+#include "corpus_fixture.hpp"
+#include "test_support.hpp"
+#include "utility/catalogue_line.hpp"
+#include "utility/cp437.hpp"
+#include "utility/dos_names.hpp"
+
+namespace zeph {
+namespace {
+
+namespace fs = std::filesystem;
+using collection::BuildOptions;
+using collection::BuildReport;
+using test::levelText;
+using test::Member;
+using test::Packing;
+using test::wadOf;
+using test::writeZip;
+
+std::string mapWad(const std::string& marker) { return wadOf("PWAD", {{marker, ""}, {"THINGS", std::string(20, 'x')}}); }
+
+void writeText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// One archive of every kind the builder takes, and of every kind it leaves out.
+void writeCorpus(const fs::path& src) {
+    writeZip(src / "doom/abyssal.zip", {{"abyssal.wad", mapWad("E1M1")}});
+    writeText(src / "doom/ABYSSAL.TXT", levelText("Caf\xC3\xA9 \xE2\x80\x93 \xC3\xBc" "ber", "A deep pit"));
+    writeZip(src / "doom2/Night.zip", {{"NIGHT.WAD", mapWad("MAP01")}, {"NIGHT.TXT", levelText("Night shift", "Dark", "DOOM2")}});
+    writeZip(src / "doom/trilogy.zip", {{"TRIL1.WAD", mapWad("E1M1")}, {"TRIL2.WAD", mapWad("E2M1")}});
+    writeZip(src / "doom2/pair.zip", {{"PAIR1.WAD", mapWad("MAP01")}, {"PAIR2.WAD", mapWad("MAP02")}});
+    writeZip(src / "heretic/serpent.zip", {{"SERPENT.WAD", mapWad("E1M1")}});
+    writeZip(src / "misc/cursed.zip", {{"CURSED.WAD", mapWad("E2M3")}, {"CURSED.TXT", levelText("Cursed", "x", "Heretic")}});
+    writeZip(src / "wolf/nazi.zip", {{"GAMEMAPS.WL6", "maps"}, {"MAPHEAD.WL6", "head"}});
+    writeZip(src / "spear/sod.zip", {{"GAMEMAPS.SOD", "maps"}, {"MAPHEAD.SOD", "head"}});
+    writeZip(src / "rott/rottmap.zip", {{"ROTTMAP.RTL", "levels"}});
+    writeZip(src / "descent/luna.zip", {{"LUNA.HOG", "hog"}, {"LUNA.MSN", "msn"}, {"LUNA.TXT", "notes"}});
+    writeZip(src / "music/metal.zip", {{"METAL.WAD", wadOf("PWAD", {{"D_E1M1", "mus"}})}});
+    writeZip(src / "music/synth.zip", {{"SYNTH.WAD", wadOf("PWAD", {{"D_RUNNIN", "mus"}})}});
+    writeZip(src / "sounds/boom.zip", {{"BOOM.WAD", wadOf("PWAD", {{"DSPISTOL", "snd"}})}});
+    writeZip(src / "doom/deep/longnamed.zip", {{"levels/averyveryverylongname.wad", mapWad("E3M1")}});
+    writeZip(src / "doom/bzip.zip", {{"BZ.WAD", mapWad("E1M2"), Packing::Bzip2}});
+    writeZip(src / "doom/iwad.zip", {{"DOOM.WAD", wadOf("IWAD", {{"E1M1", ""}})}});
+    writeZip(src / "doom/locked.zip", {{"LOCKED.WAD", mapWad("E1M1"), Packing::Encrypted}});
+    writeZip(src / "doom/climb.zip", {{"../evil.wad", mapWad("E1M1")}});
+    writeZip(src / "doom/empty.zip", {{"README.TXT", "nothing here"}});
+    std::string liar = mapWad("E1M1");
+    liar[4] = '\x7f';  // a lump count far beyond the bytes
+    writeZip(src / "doom/liar.zip", {{"LIAR.WAD", liar}});
+    writeZip(src / "doom/corrupt.zip", {{"CORRUPT.WAD", mapWad("E1M1") + std::string(64, 'c'), Packing::Store}});
+    std::fstream broken(src / "doom/corrupt.zip", std::ios::in | std::ios::out | std::ios::binary);
+    broken.seekp(80);
+    broken.put('!');  // inside the stored data: the CRC no longer matches
+}
+
+struct Built {
+    test::TempDir dir;
+    fs::path src = dir.path() / "src";
+    fs::path out = dir.path() / "collection";
+    BuildReport report;
+    BuildReport build() {
+        BuildOptions options;
+        options.sources = {src};
+        options.collection = out;
+        options.jobs = 3;
+        return report = collection::buildCollection(options, {});
+    }
+    // The line of a catalogue that names the archive, as zeph reads it.
+    std::string line(const std::string& catalogue, const std::string& archive) const {
+        const DosDisk disk(out, out);
+        const CatalogueIndex index(disk, catalogue);
+        for (int n = 1; n <= index.count(); ++n) {
+            if (lineField(index.line(n), kArchiveField) == archive) return index.line(n);
+        }
+        return {};
+    }
+};
+
+std::vector<std::string> namesOf(const std::string& line) {
+    std::vector<std::string> names;
+    for (std::size_t k = 1; k <= kFileNames; ++k) {
+        const std::string name = lineField(line, fileNameField(k));
+        if (!name.empty()) names.push_back(name);
+    }
+    return names;
+}
+
+TEST(CollectionBuilder, EveryKindOfArchiveFindsItsCatalogueAndADosReadyCdArchive) {
+    Built b;
+    writeCorpus(b.src);
+    b.build();
+    struct Case { const char* catalogue; const char* folder; std::string archive; std::vector<std::string> names; std::string description; };
+    const std::string longName = collection::shortDosName("averyveryverylongname.wad");
+    const Case cases[] = {
+        {"DOOMA-C.DAT", "DOOM/WADS-A-C", "ABYSSAL.ZIP", {"ABYSSAL.WAD"},
+         "CAF\x90 - \x9A" "BER - A deep pit and more of it on the next line."},
+        {"DOOM2M-O.DAT", "DOOM2/WADS-M-O", "NIGHT.ZIP", {"NIGHT.WAD"}, "NIGHT SHIFT - Dark and more of it on the next line."},
+        {"COMBOS1.DAT", "DOOM/COMBOS", "TRILOGY.ZIP", {"TRIL1.WAD", "TRIL2.WAD"}, "TRILOGY"},
+        {"COMBOS2.DAT", "DOOM2/COMBOS", "PAIR.ZIP", {"PAIR1.WAD", "PAIR2.WAD"}, "PAIR"},
+        {"HERETIC.DAT", "HERETIC", "SERPENT.ZIP", {"SERPENT.WAD"}, "SERPENT"},
+        {"HERETIC.DAT", "HERETIC", "CURSED.ZIP", {"CURSED.WAD"}, "CURSED - x and more of it on the next line."},
+        {"WOLF.DAT", "WOLF", "NAZI.ZIP", {"GAMEMAPS.WL6", "MAPHEAD.WL6"}, "NAZI"},
+        {"SPEAR.DAT", "SPEAR", "SOD.ZIP", {"GAMEMAPS.SOD", "MAPHEAD.SOD"}, "SOD"},
+        {"TRIAD.DAT", "TRIAD", "ROTTMAP.ZIP", {"ROTTMAP.RTL"}, "ROTTMAP"},
+        {"DESCENT.DAT", "DESCENT", "LUNA.ZIP", {"LUNA.HOG", "LUNA.MSN"}, "LUNA"},
+        {"DOOMA-C.DAT", "DOOM/WADS-A-C", "BZIP.ZIP", {"BZ.WAD"}, "BZIP"},
+        {"DOOMJ-L.DAT", "DOOM/WADS-J-L", collection::shortDosName("longnamed.zip"), {longName}, "LONGNAMED"},
+    };
+    for (const Case& c : cases) {
+        const std::string line = b.line(c.catalogue, c.archive);
+        ASSERT_FALSE(line.empty()) << c.archive << " not in " << c.catalogue;
+        EXPECT_EQ(line[kMarkColumn - 1], ' ') << c.archive;
+        EXPECT_EQ(lineField(line, {kDescriptionColumn, kDescriptionWidth}), c.description) << c.archive;
+        EXPECT_EQ(namesOf(line), c.names) << c.archive;
+        const collection::ZipReader cd(b.out / "cd" / c.folder / c.archive);
+        for (const std::string& name : c.names) {
+            const auto& members = cd.members();
+            const auto found = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.name == name; });
+            ASSERT_NE(found, members.end()) << name << " in " << c.archive;
+            EXPECT_TRUE(collection::isDosMethod(found->method)) << name;
+            EXPECT_FALSE(cd.read(*found).empty());
+        }
+        for (const auto& member : cd.members()) EXPECT_EQ(member.name, collection::shortDosName(member.name)) << c.archive;
+    }
+    struct stat source {}, linked {};
+    ::stat((b.src / "wolf/nazi.zip").c_str(), &source);
+    ::stat((b.out / "cd/WOLF/NAZI.ZIP").c_str(), &linked);
+    EXPECT_EQ(source.st_ino, linked.st_ino) << "an archive DOS can read is linked, not repacked";
+
+    const std::string music = b.line("MUSIC1.DAT", "METAL.ZIP");
+    EXPECT_EQ(lineField(music, kAddOnFolderField), "MUSIC\\DOOM");
+    EXPECT_EQ(lineField(music, kAddOnFileField), "METAL.WAD");
+    EXPECT_EQ(lineField(b.line("MUSIC2.DAT", "SYNTH.ZIP"), kAddOnFolderField), "MUSIC\\DOOM2");
+    EXPECT_FALSE(b.line("SOUNDS1.DAT", "BOOM.ZIP").empty()) << "a sound add-on no game is named for goes to both";
+    EXPECT_FALSE(b.line("SOUNDS2.DAT", "BOOM.ZIP").empty());
+    EXPECT_TRUE(fs::exists(b.out / "cd/SOUNDS/DOOM2/BOOM.ZIP"));
+
+    std::map<std::string, std::string> reasons;
+    for (const auto& left : b.report.leftOut) reasons[left.source.filename().string()] = left.reason;
+    const std::map<std::string, std::string> expected = {
+        {"iwad.zip", "IWAD"}, {"locked.zip", "encrypted"}, {"climb.zip", "climbs out"},
+        {"empty.zip", "nothing a game can play"}, {"liar.zip", "lies about its directory"}, {"corrupt.zip", "CRC"},
+    };
+    EXPECT_EQ(reasons.size(), expected.size());
+    for (const auto& [archive, reason] : expected) {
+        EXPECT_NE(reasons[archive].find(reason), std::string::npos) << archive << ": " << reasons[archive];
+        EXPECT_NE(b.dir.read("collection/zeph-make-collection.log").find(archive), std::string::npos) << archive;
+    }
+    int catalogues = 0;
+    for (const auto& entry : fs::directory_iterator(b.out)) catalogues += entry.path().extension() == ".DAT" ? 1 : 0;
+    EXPECT_EQ(catalogues, 31) << "the thirty catalogues and DRIVES.DAT";
+}
+
+TEST(CollectionBuilder, ARebuildKeepsMarksAddsWhatIsNewAndDropsWhatIsGone) {
+    Built b;
+    writeZip(b.src / "a/alpha.zip", {{"ALPHA.WAD", mapWad("E1M1")}});
+    writeZip(b.src / "a/bravo.zip", {{"BRAVO.WAD", mapWad("E1M1")}});
+    b.build();
+    {
+        const DosDisk disk(b.out, b.out);
+        const CatalogueIndex index(disk, "DOOMA-C.DAT");
+        ASSERT_EQ(index.count(), 2);
+        markCatalogueLine(disk, "DOOMA-C.DAT", index, 2);  // BRAVO, as zeph marks a pick
+    }
+    fs::remove(b.src / "a/alpha.zip");
+    writeZip(b.src / "a/charlie.zip", {{"CHARLIE.WAD", mapWad("E1M1")}});
+    b.build();
+    EXPECT_EQ(b.line("DOOMA-C.DAT", "ALPHA.ZIP"), "");
+    EXPECT_FALSE(fs::exists(b.out / "cd/DOOM/WADS-A-C/ALPHA.ZIP")) << "an archive no line names is removed";
+    EXPECT_EQ(b.line("DOOMA-C.DAT", "BRAVO.ZIP")[kMarkColumn - 1], '*') << "the mark survives";
+    EXPECT_EQ(b.line("DOOMA-C.DAT", "CHARLIE.ZIP")[kMarkColumn - 1], ' ');
+    EXPECT_EQ(b.report.lines["DOOMA-C.DAT"], 2);
+}
+
+TEST(CollectionBuilder, TheUsersOwnFilesAreNeverTouchedAndMissingOnesWritten) {
+    Built b;
+    writeZip(b.src / "x.zip", {{"X.WAD", mapWad("MAP01")}});
+    writeText(b.out / "DRIVES.DAT", "mine\r\n");
+    b.build();
+    EXPECT_EQ(b.dir.read("collection/DRIVES.DAT"), "mine\r\n");
+    EXPECT_NE(b.dir.read("collection/zeph-run.conf").find("cdrom = cd"), std::string::npos);
+    EXPECT_NE(b.dir.read("collection/ZEPH.BAT").find("EXIT"), std::string::npos);
+    Built fresh;
+    writeZip(fresh.src / "x.zip", {{"X.WAD", mapWad("MAP01")}});
+    fresh.build();
+    EXPECT_EQ(fresh.dir.read("collection/DRIVES.DAT").substr(0, 9), "C:\\DOOM\r\n");
+}
+
+TEST(CollectionBuilder, SolutionsBecomeLinesAndNeverTakeACollectionFilesName) {
+    Built b;
+    fs::create_directories(b.src);
+    writeText(b.dir.path() / "hints/DRIVES.DAT", "not the settings");
+    writeText(b.dir.path() / "hints/cheats.txt", "IDDQD");
+    writeZip(b.dir.path() / "hints/walk.zip", {{"DOOM.TXT", "walk"}, {"DOOM2.TXT", "walk2"}});
+    BuildOptions options;
+    options.sources = {b.src};
+    options.collection = b.out;
+    options.solutions = b.dir.path() / "hints";
+    collection::buildCollection(options, {});
+    const DosDisk disk(b.out, b.out);
+    const CatalogueIndex index(disk, "SOLVES.DAT");
+    ASSERT_EQ(index.count(), 3);
+    EXPECT_EQ(namesOf(b.line("SOLVES.DAT", "WALK.ZIP")), (std::vector<std::string>{"DOOM.TXT", "DOOM2.TXT"}));
+    EXPECT_TRUE(fs::exists(b.out / "cd/SOLVES/WALK.ZIP"));
+    EXPECT_EQ(b.dir.read("collection/CHEATS.TXT"), "IDDQD");
+    EXPECT_NE(b.dir.read("collection/DRIVES.DAT"), "not the settings");
+    for (int n = 1; n <= index.count(); ++n) EXPECT_NE(lineField(index.line(n), kArchiveField), "DRIVES.DAT");
+}
+
+TEST(DosShortName, PlainNamesStayAndOthersAreCutStably) {
+    EXPECT_EQ(collection::shortDosName("abyssal.zip"), "ABYSSAL.ZIP");
+    EXPECT_EQ(collection::shortDosName("Night.zip", "ZIP"), "NIGHT.ZIP");
+    const std::string a = collection::shortDosName("averyveryverylongname.wad");
+    EXPECT_EQ(a, collection::shortDosName("AVeryVeryVeryLongName.WAD")) << "the same name, the same short one";
+    EXPECT_NE(a, collection::shortDosName("averyveryverylongname2.wad"));
+    EXPECT_EQ(a.substr(0, 5), "AVERY");
+    for (const char* name : {"con.zip", "NUL.wad", "lpt1.zip", "my level.zip", "caf\xC3\xA9.zip", ".hidden", "a.b.c"}) {
+        const std::string dos = collection::shortDosName(name);
+        EXPECT_TRUE(isPlainDosName(dos)) << name << " gave " << dos;
+    }
+}
+
+}  // namespace
+}  // namespace zeph
