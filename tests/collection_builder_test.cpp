@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <fstream>
 
@@ -180,6 +186,53 @@ TEST(CollectionBuilder, ARebuildKeepsMarksAddsWhatIsNewAndDropsWhatIsGone) {
     EXPECT_EQ(b.line("DOOMA-C.DAT", "BRAVO.ZIP")[kMarkColumn - 1], '*') << "the mark survives";
     EXPECT_EQ(b.line("DOOMA-C.DAT", "CHARLIE.ZIP")[kMarkColumn - 1], ' ');
     EXPECT_EQ(b.report.lines["DOOMA-C.DAT"], 2);
+}
+
+// Holds the collection's lock as another program would.
+struct HeldLock {
+    explicit HeldLock(const fs::path& folder) : fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY)) { ::flock(fd, LOCK_EX); }
+    ~HeldLock() { release(); }
+    void release() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    int fd;
+};
+
+TEST(CollectionBuilder, AMarkSetWhileARebuildRunsIsKept) {
+    Built b;
+    writeZip(b.src / "a/alpha.zip", {{"ALPHA.WAD", mapWad("E1M1")}});
+    b.build();
+    writeZip(b.src / "a/bravo.zip", {{"BRAVO.WAD", mapWad("E1M1")}});
+    HeldLock zeph(b.out);  // a pick in progress
+    std::thread rebuild([&] { b.build(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(b.line("DOOMA-C.DAT", "BRAVO.ZIP"), "") << "the catalogues wait for the lock";
+    std::string text = b.dir.read("collection/DOOMA-C.DAT");
+    text[kMarkColumn - 1] = '*';  // the pick's mark, written under the lock
+    writeText(b.out / "DOOMA-C.DAT", text);
+    zeph.release();
+    rebuild.join();
+    EXPECT_EQ(b.line("DOOMA-C.DAT", "ALPHA.ZIP")[kMarkColumn - 1], '*');
+    EXPECT_FALSE(b.line("DOOMA-C.DAT", "BRAVO.ZIP").empty());
+}
+
+TEST(CollectionBuilder, ThePickersMarkWaitsForARebuild) {
+    Built b;
+    writeZip(b.src / "a/alpha.zip", {{"ALPHA.WAD", mapWad("E1M1")}});
+    b.build();
+    const std::string before = b.dir.read("collection/DOOMA-C.DAT");
+    HeldLock builder(b.out);
+    std::thread pick([&] {
+        const DosDisk disk(b.out, b.out);
+        const CatalogueIndex index(disk, "DOOMA-C.DAT");
+        markCatalogueLine(disk, "DOOMA-C.DAT", index, 1);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(b.dir.read("collection/DOOMA-C.DAT"), before);
+    builder.release();
+    pick.join();
+    EXPECT_EQ(b.dir.read("collection/DOOMA-C.DAT")[kMarkColumn - 1], '*');
 }
 
 TEST(CollectionBuilder, TheUsersOwnFilesAreNeverTouchedAndMissingOnesWritten) {

@@ -302,6 +302,8 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
                  placed.end());
 
     const DosDisk disk(options.collection, options.collection);
+    // A pick in zeph meanwhile waits: its mark is in what is read here, or comes after.
+    std::optional<CollectionLock> lock(std::in_place, options.collection);
     const std::set<std::string> marks = readMarks(options.collection);
     for (const CatalogueFolder& c : allCatalogues()) {
         std::vector<const Placed*> lines;
@@ -311,6 +313,7 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
         report.lines[c.catalogue] = static_cast<int>(lines.size());
         disk.replaceFile(c.catalogue, catalogueText(lines, marks));
     }
+    lock.reset();
     removeOrphans(options.collection, placed);
     writeExtras(disk, options);
     std::sort(report.leftOut.begin(), report.leftOut.end(), [](const LeftOut& a, const LeftOut& b) { return a.source < b.source; });

@@ -166,6 +166,7 @@ std::string CatalogueIndex::description(int number) const {
 void markCatalogueLine(const DosDisk& disk, const std::string& name, const CatalogueIndex& index, int number) {
     const std::filesystem::path catalogue = disk.resolve(name);
     const std::filesystem::path scratch = disk.resolve(kScratchName);
+    const CollectionLock lock(catalogue.parent_path());
     struct stat st {};
     if (::fstat(index.fd(), &st) != 0) throwHostFailure(errno, "cannot read " + catalogue.string());
     HostFile out = createScratch(scratch, st.st_mode & 07777);

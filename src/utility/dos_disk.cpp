@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +150,17 @@ HostFile createScratch(const fs::path& scratch, unsigned mode) {
 
 fs::path scratchPathFor(const fs::path& target) {
     return target.parent_path() / (kScratchPrefix + target.filename().string());
+}
+
+CollectionLock::CollectionLock(const fs::path& folder)
+    : file_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (file_.fd() < 0) return;
+    while (::flock(file_.fd(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+CollectionLock::~CollectionLock() {
+    if (file_.fd() >= 0) ::flock(file_.fd(), LOCK_UN);
 }
 
 DosDisk::DosDisk(fs::path hostRootOfC, const fs::path& hostCurrent) {

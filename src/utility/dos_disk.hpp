@@ -36,6 +36,20 @@ HostFile createExclusive(const std::filesystem::path& path, unsigned mode);
 HostFile createScratch(const std::filesystem::path& scratch, unsigned mode);
 std::filesystem::path scratchPathFor(const std::filesystem::path& target);
 
+// Taken by the loader's mark rewrite and by the collection builder while it reads the marks and
+// replaces the catalogues, so that neither loses the other's work: an flock on the collection
+// folder itself, which leaves no file behind. Waits for the other holder.
+class CollectionLock {
+public:
+    explicit CollectionLock(const std::filesystem::path& folder);
+    ~CollectionLock();
+    CollectionLock(const CollectionLock&) = delete;
+    CollectionLock& operator=(const CollectionLock&) = delete;
+
+private:
+    HostFile file_;
+};
+
 class DosDisk {
 public:
     // C: on hostRootOfC, current directory hostCurrent (which must lie inside it).
