@@ -188,6 +188,41 @@ TEST(CollectionBuilder, ARebuildKeepsMarksAddsWhatIsNewAndDropsWhatIsGone) {
     EXPECT_EQ(b.report.lines["DOOMA-C.DAT"], 2);
 }
 
+// The same bytes count, the same modification time, other contents: only opening it tells.
+void spoilKeepingItsStamp(const fs::path& archive) {
+    struct stat st {};
+    ::stat(archive.c_str(), &st);
+    writeText(archive, std::string(static_cast<std::size_t>(st.st_size), 'z'));
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, archive.c_str(), times, 0);
+}
+
+TEST(CollectionBuilder, AnUnchangedRerunOpensNoArchiveAndAChangedOneIsReadAgain) {
+    Built b;
+    writeZip(b.src / "a/alpha.zip", {{"ALPHA.WAD", mapWad("E1M1")}});
+    writeZip(b.src / "a/bravo.zip", {{"bravo.wad", mapWad("E1M1")}});  // repacked for the CD
+    b.build();
+    const std::string catalogue = b.dir.read("collection/DOOMA-C.DAT");
+    struct stat before {};
+    ::stat((b.out / "DOOMA-C.DAT").c_str(), &before);
+    spoilKeepingItsStamp(b.src / "a/alpha.zip");
+    spoilKeepingItsStamp(b.src / "a/bravo.zip");
+    b.build();
+    EXPECT_TRUE(b.report.leftOut.empty()) << "neither archive was opened";
+    EXPECT_EQ(b.dir.read("collection/DOOMA-C.DAT"), catalogue);
+    struct stat after {};
+    ::stat((b.out / "DOOMA-C.DAT").c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "an unchanged catalogue is not rewritten";
+    EXPECT_EQ(b.dir.read("collection/cd/DOOM/WADS-A-C/BRAVO.ZIP").substr(0, 2), "PK") << "nor its CD archive";
+
+    const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+    ::utimensat(AT_FDCWD, (b.src / "a/bravo.zip").c_str(), now, 0);
+    b.build();
+    ASSERT_EQ(b.report.leftOut.size(), 1u) << "the touched archive is read again";
+    EXPECT_EQ(b.report.leftOut[0].source.filename(), "bravo.zip");
+    EXPECT_EQ(b.line("DOOMA-C.DAT", "BRAVO.ZIP"), "");
+}
+
 // Holds the collection's lock as another program would.
 struct HeldLock {
     explicit HeldLock(const fs::path& folder) : fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY)) { ::flock(fd, LOCK_EX); }

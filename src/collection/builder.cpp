@@ -1,5 +1,6 @@
 #include "collection/builder.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "collection/archive_plan.hpp"
+#include "collection/build_cache.hpp"
 #include "collection/catalogues.hpp"
 #include "collection/cd_archive.hpp"
 #include "collection/dos_short_name.hpp"
@@ -23,26 +25,50 @@ namespace zeph::collection {
 namespace fs = std::filesystem;
 namespace {
 
-// A source archive and the folder it was found under.
+constexpr const char* kCacheFile = "zeph-make-collection.cache";
+constexpr const char* kLogFile = "zeph-make-collection.log";
+
+// A source archive, the folder it was found under, and the text file beside it.
 struct Source {
     fs::path archive;
     fs::path root;
     bool solution = false;
+    std::optional<fs::path> text;
 };
 
 bool hasExtension(const fs::path& path, std::string_view extension) {
     return upperAscii(path.extension().string()) == extension;
 }
 
+// NAME.txt beside NAME.zip, in any case: the text files of the folders walked, by folder and
+// upper-case stem.
+using TextFiles = std::map<std::pair<fs::path, std::string>, fs::path>;
+
+void noteText(TextFiles& texts, const fs::path& file) {
+    if (hasExtension(file, ".TXT")) texts[{file.parent_path(), upperAscii(file.stem().string())}] = file;
+}
+
+void attachTexts(std::vector<Source>& sources, const TextFiles& texts) {
+    for (Source& s : sources) {
+        if (s.solution) continue;
+        const auto it = texts.find({s.archive.parent_path(), upperAscii(s.archive.stem().string())});
+        if (it != texts.end()) s.text = it->second;
+    }
+}
+
 std::vector<Source> findSources(const BuildOptions& options) {
     std::vector<Source> found;
+    TextFiles texts;
     for (const fs::path& source : options.sources) {
         std::error_code error;
         if (fs::is_regular_file(source, error) && hasExtension(source, ".ZIP")) {
-            found.push_back({source, source.parent_path()});
+            found.push_back({source, source.parent_path(), false, std::nullopt});
+            for (const auto& entry : fs::directory_iterator(source.parent_path(), error)) noteText(texts, entry.path());
         } else if (fs::is_directory(source, error)) {
             for (const auto& entry : fs::recursive_directory_iterator(source, fs::directory_options::skip_permission_denied)) {
-                if (entry.is_regular_file() && hasExtension(entry.path(), ".ZIP")) found.push_back({entry.path(), source});
+                if (!entry.is_regular_file()) continue;
+                if (hasExtension(entry.path(), ".ZIP")) found.push_back({entry.path(), source, false, std::nullopt});
+                noteText(texts, entry.path());
             }
         } else {
             throw BuildFailure(source.string() + " is neither a folder nor a .zip file");
@@ -53,10 +79,11 @@ std::vector<Source> findSources(const BuildOptions& options) {
         if (!fs::is_directory(*options.solutions, error)) throw BuildFailure(options.solutions->string() + " is not a folder");
         for (const auto& entry : fs::directory_iterator(*options.solutions)) {
             // Archives of text files, and every other file a plain text.
-            if (entry.is_regular_file()) found.push_back({entry.path(), *options.solutions, true});
+            if (entry.is_regular_file()) found.push_back({entry.path(), *options.solutions, true, std::nullopt});
         }
     }
     std::sort(found.begin(), found.end(), [](const Source& a, const Source& b) { return a.archive < b.archive; });
+    attachTexts(found, texts);
     return found;
 }
 
@@ -67,16 +94,26 @@ std::string readFile(const fs::path& path) {
     return content.str();
 }
 
-// NAME.txt beside NAME.zip, in any case.
-std::optional<std::string> siblingText(const fs::path& archive) {
-    const std::string stem = upperAscii(archive.stem().string());
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(archive.parent_path(), error)) {
-        if (entry.is_regular_file() && hasExtension(entry.path(), ".TXT") && upperAscii(entry.path().stem().string()) == stem) {
-            return readFile(entry.path());
-        }
+std::int64_t modifiedNanoseconds(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+SourceStamp stampOf(const Source& s) {
+    struct stat st {};
+    SourceStamp stamp;
+    if (::stat(s.archive.c_str(), &st) == 0) {
+        stamp.size = static_cast<std::uint64_t>(st.st_size);
+        stamp.modified = modifiedNanoseconds(st);
     }
-    return std::nullopt;
+    if (s.text && ::stat(s.text->c_str(), &st) == 0) {
+        stamp.text = std::to_string(st.st_size) + ":" + std::to_string(modifiedNanoseconds(st));
+    }
+    return stamp;
+}
+
+Analysis analyse(const Source& s) {
+    if (s.solution) return analyseSolution(s.archive);
+    return analyseArchive(s.archive, s.root, s.text ? std::optional<std::string>(readFile(*s.text)) : std::nullopt);
 }
 
 // Runs work(i) for i in 0..count-1 on the given number of threads.
@@ -238,10 +275,10 @@ void removeOrphans(const fs::path& collection, const std::vector<Placed>& placed
     }
 }
 
-void writeLog(const DosDisk& disk, const std::vector<LeftOut>& leftOut) {
+void writeLog(const fs::path& collection, const DosDisk& disk, const std::vector<LeftOut>& leftOut) {
     std::string log;
     for (const LeftOut& l : leftOut) log += l.source.string() + ": " + l.reason + "\n";
-    disk.replaceFile("zeph-make-collection.log", log);
+    if (readFile(collection / kLogFile) != log || !fs::exists(collection / kLogFile)) disk.replaceFile(kLogFile, log);
 }
 
 void requireWritable(const fs::path& collection) {
@@ -258,16 +295,28 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     requireWritable(options.collection);
     const std::vector<Source> sources = findSources(options);
     BuildReport report;
+    BuildCache cache(options.collection / kCacheFile);
 
+    // Only the archives that changed since the last run are opened.
     std::vector<Analysis> analyses(sources.size());
+    std::vector<SourceStamp> stamps(sources.size());
+    std::vector<char> unchanged(sources.size(), 0);
     std::mutex progressLock;
     std::size_t done = 0;
     inParallel(sources.size(), options.jobs, [&](std::size_t i) {
         const Source& s = sources[i];
-        analyses[i] = s.solution ? analyseSolution(s.archive) : analyseArchive(s.archive, s.root, siblingText(s.archive));
+        stamps[i] = stampOf(s);
+        std::optional<Analysis> known = cache.find(s.archive, stamps[i]);
+        unchanged[i] = known.has_value();
+        analyses[i] = known ? std::move(*known) : analyse(s);
         const std::lock_guard<std::mutex> lock(progressLock);
         if (progress) progress(++done, sources.size(), s.archive.filename().string());
     });
+    std::set<fs::path> unchangedSources;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        cache.keep(sources[i].archive, stamps[i], analyses[i]);
+        if (unchanged[i]) unchangedSources.insert(sources[i].archive);
+    }
     std::vector<ArchivePlan> plans;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         if (analyses[i].plan) {
@@ -282,6 +331,8 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     std::vector<std::string> failures(placed.size());
     inParallel(placed.size(), options.jobs, [&](std::size_t i) {
         const Placed& p = placed[i];
+        std::error_code error;
+        if (unchangedSources.count(p.plan->source) != 0 && fs::exists(p.target, error)) return;
         try {
             if (p.entry.cdFolder.empty()) {
                 fs::copy_file(p.plan->source, p.target, fs::copy_options::overwrite_existing);
@@ -311,13 +362,15 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
             if (p.entry.catalogue == c.catalogue) lines.push_back(&p);
         }
         report.lines[c.catalogue] = static_cast<int>(lines.size());
-        disk.replaceFile(c.catalogue, catalogueText(lines, marks));
+        const std::string text = catalogueText(lines, marks);
+        if (!disk.exists(c.catalogue) || readFile(options.collection / c.catalogue) != text) disk.replaceFile(c.catalogue, text);
     }
     lock.reset();
+    cache.commit();
     removeOrphans(options.collection, placed);
     writeExtras(disk, options);
     std::sort(report.leftOut.begin(), report.leftOut.end(), [](const LeftOut& a, const LeftOut& b) { return a.source < b.source; });
-    writeLog(disk, report.leftOut);
+    writeLog(options.collection, disk, report.leftOut);
     return report;
 }
 

@@ -1,0 +1,158 @@
+#include "collection/build_cache.hpp"
+
+#include <sqlite3.h>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace zeph::collection {
+namespace {
+
+// Fields apart by unit separators, records by record separators: neither is in a file name
+// zeph could use, and a row that does not read back is simply analysed again.
+constexpr char kField = '\x1f';
+constexpr char kRecord = '\x1e';
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : text) {
+        if (c == separator) {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+std::string join(const std::vector<std::string>& parts, char separator) {
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : std::string(1, separator)) + parts[i];
+    return text;
+}
+
+void exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error != nullptr ? error : "unknown";
+        sqlite3_free(error);
+        throw std::runtime_error("build cache: " + message);
+    }
+}
+
+}  // namespace
+
+std::string encodeAnalysis(const Analysis& analysis) {
+    if (!analysis.plan) return join({"out", analysis.leftOut}, kRecord);
+    const ArchivePlan& p = *analysis.plan;
+    std::vector<std::string> records = {"plan", std::to_string(static_cast<int>(p.kind)), p.description,
+                                        p.dosReady ? "1" : "0", join(p.names, kField)};
+    std::vector<std::string> entries;
+    for (const CatalogueEntry& e : p.entries) entries.push_back(e.catalogue + kField + e.cdFolder);
+    records.push_back(join(entries, kField));
+    for (const PickedMember& m : p.members) {
+        records.push_back(join({std::to_string(m.source.index), m.source.name, m.dosName, std::to_string(m.source.size),
+                                std::to_string(m.source.packed), std::to_string(m.source.method),
+                                std::to_string(m.source.modified)},
+                               kField));
+    }
+    return join(records, kRecord);
+}
+
+std::optional<Analysis> decodeAnalysis(const std::string& text, const std::filesystem::path& source) {
+    try {
+        const std::vector<std::string> records = split(text, kRecord);
+        if (records.size() == 2 && records[0] == "out") return Analysis{std::nullopt, records[1]};
+        if (records.size() < 6 || records[0] != "plan") return std::nullopt;
+        ArchivePlan p;
+        p.source = source;
+        p.kind = static_cast<Kind>(std::stoi(records[1]));
+        p.description = records[2];
+        p.dosReady = records[3] == "1";
+        if (!records[4].empty()) p.names = split(records[4], kField);
+        const std::vector<std::string> entries = split(records[5], kField);
+        for (std::size_t i = 0; i + 1 < entries.size(); i += 2) p.entries.push_back({entries[i], entries[i + 1]});
+        for (std::size_t r = 6; r < records.size(); ++r) {
+            const std::vector<std::string> f = split(records[r], kField);
+            if (f.size() != 7) return std::nullopt;
+            ZipMember m;
+            m.index = std::stoull(f[0]);
+            m.name = f[1];
+            m.size = std::stoull(f[3]);
+            m.packed = std::stoull(f[4]);
+            m.method = static_cast<std::uint16_t>(std::stoul(f[5]));
+            m.modified = static_cast<std::uint32_t>(std::stoul(f[6]));
+            p.members.push_back({m, f[2]});
+        }
+        return Analysis{std::move(p), {}};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+BuildCache::BuildCache(const std::filesystem::path& file) {
+    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + file.string());
+    try {
+        exec(db_, "CREATE TABLE IF NOT EXISTS sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, "
+                  "text TEXT, analysis BLOB)");
+    } catch (const std::runtime_error&) {
+        // Not a cache we can read: start afresh.
+        sqlite3_close(db_);
+        std::filesystem::remove(file);
+        if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + file.string());
+        exec(db_, "CREATE TABLE sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, text TEXT, analysis BLOB)");
+    }
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT path, size, modified, text, analysis FROM sources", -1, &select, nullptr);
+    while (select != nullptr && sqlite3_step(select) == SQLITE_ROW) {
+        Row row;
+        row.stamp.size = static_cast<std::uint64_t>(sqlite3_column_int64(select, 1));
+        row.stamp.modified = sqlite3_column_int64(select, 2);
+        const auto* text = sqlite3_column_text(select, 3);
+        row.stamp.text = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+        const auto* blob = static_cast<const char*>(sqlite3_column_blob(select, 4));
+        row.analysis.assign(blob != nullptr ? blob : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 4)));
+        old_[reinterpret_cast<const char*>(sqlite3_column_text(select, 0))] = std::move(row);
+    }
+    sqlite3_finalize(select);
+}
+
+BuildCache::~BuildCache() { sqlite3_close(db_); }
+
+std::optional<Analysis> BuildCache::find(const std::filesystem::path& source, const SourceStamp& stamp) const {
+    const auto it = old_.find(source.string());
+    if (it == old_.end() || !(it->second.stamp == stamp)) return std::nullopt;
+    return decodeAnalysis(it->second.analysis, source);
+}
+
+void BuildCache::keep(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis) {
+    new_[source.string()] = Row{stamp, encodeAnalysis(analysis)};
+}
+
+void BuildCache::commit() {
+    exec(db_, "BEGIN IMMEDIATE");
+    try {
+        exec(db_, "DELETE FROM sources");
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db_, "INSERT INTO sources VALUES (?, ?, ?, ?, ?)", -1, &insert, nullptr);
+        for (const auto& [path, row] : new_) {
+            sqlite3_bind_text(insert, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(row.stamp.size));
+            sqlite3_bind_int64(insert, 3, row.stamp.modified);
+            sqlite3_bind_text(insert, 4, row.stamp.text.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_blob(insert, 5, row.analysis.data(), static_cast<int>(row.analysis.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(insert) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        exec(db_, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+}  // namespace zeph::collection

@@ -1,0 +1,50 @@
+// What earlier runs learnt of each source archive, kept in the collection (SQLite), so that a
+// re-run opens only the archives that changed: keyed by path, size and modification time.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "collection/archive_plan.hpp"
+
+struct sqlite3;
+
+namespace zeph::collection {
+
+struct SourceStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    std::string text;           // the sibling text file's own stamp, when there is one
+    bool operator==(const SourceStamp&) const = default;
+};
+
+class BuildCache {
+public:
+    // Opens (or creates) the cache file; a broken one is started afresh.
+    explicit BuildCache(const std::filesystem::path& file);
+    ~BuildCache();
+    BuildCache(const BuildCache&) = delete;
+    BuildCache& operator=(const BuildCache&) = delete;
+
+    // The analysis kept for the source, when its stamp is still the same.
+    std::optional<Analysis> find(const std::filesystem::path& source, const SourceStamp& stamp) const;
+    void keep(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis);
+    // Replaces the whole cache with what was kept since it was opened, in one transaction.
+    void commit();
+
+private:
+    struct Row {
+        SourceStamp stamp;
+        std::string analysis;
+    };
+    sqlite3* db_ = nullptr;
+    std::map<std::string, Row> old_;
+    std::map<std::string, Row> new_;
+};
+
+std::string encodeAnalysis(const Analysis& analysis);
+std::optional<Analysis> decodeAnalysis(const std::string& text, const std::filesystem::path& source);
+
+}  // namespace zeph::collection
