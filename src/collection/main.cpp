@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "collection/builder.hpp"
@@ -39,6 +40,14 @@ fs::path helpFileNear(const char* argv0) {
     return {};
 }
 
+// The usage line as the manual page writes it.
+class UsageFormatter : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App*, std::string) const override {
+        return "Usage: zeph-make-collection [-j N] [--solutions DIR] [-q] SOURCE... COLLECTION\n";
+    }
+};
+
 struct ProgressLine {
     bool shown;
     void operator()(std::size_t done, std::size_t total, const std::string& name) const {
@@ -68,17 +77,24 @@ void printReport(const zeph::collection::BuildReport& report, const fs::path& co
 int main(int argc, char** argv) {
     CLI::App app(kAbout, "zeph-make-collection");
     app.footer(kFooter);
-    app.get_formatter()->column_width(24);
+    auto formatter = std::make_shared<UsageFormatter>();
+    formatter->column_width(20);
+    app.formatter(formatter);
     BuildOptions options;
     std::vector<std::string> paths;
     std::string solutions;
     bool quiet = false;
     options.jobs = std::max(1u, std::thread::hardware_concurrency());
     app.set_version_flag("-V,--version", std::string("zeph-make-collection ") + ZEPH_VERSION);
-    app.add_option("-j,--jobs", options.jobs, "archives read at once (default: cores)")->check(CLI::Range(1u, 256u));
-    app.add_option("--solutions", solutions, "folder of solution and hint texts")->check(CLI::ExistingDirectory);
+    app.add_option("-j,--jobs", options.jobs, "archives read at once (default: cores)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 256u));
+    app.add_option("--solutions", solutions, "folder of solution and hint texts")
+        ->type_name("DIR")
+        ->check(CLI::ExistingDirectory);
     app.add_flag("-q,--quiet", quiet, "no progress line");
-    app.add_option("paths", paths, "SOURCE... COLLECTION: folders or .zip files, then the collection")
+    app.add_option("paths", paths, "folders or .zip files, then the collection folder")
+        ->type_name("")
         ->required()
         ->expected(2, -1);
     try {
