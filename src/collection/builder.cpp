@@ -281,6 +281,20 @@ void writeLog(const fs::path& collection, const DosDisk& disk, const std::vector
     if (readFile(collection / kLogFile) != log || !fs::exists(collection / kLogFile)) disk.replaceFile(kLogFile, log);
 }
 
+// Scratch files a killed run left beside the files only the builder writes.
+void removeLeftovers(const fs::path& collection) {
+    std::error_code error;
+    for (const CatalogueFolder& c : allCatalogues()) {
+        fs::remove(scratchPathFor(collection / c.catalogue), error);
+        for (const auto& entry : fs::directory_iterator(collection / "cd" / c.cdFolder, error)) {
+            // .NAME.ZIP.zeph-new, and the libzip scratch file made from that name (.zeph-new.XXXXXX).
+            const std::string name = entry.path().filename().string();
+            if (name.front() == '.' && name.find(".zeph-new") != std::string::npos) fs::remove(entry.path(), error);
+        }
+    }
+    fs::remove(scratchPathFor(collection / kLogFile), error);
+}
+
 void requireWritable(const fs::path& collection) {
     std::error_code error;
     fs::create_directories(collection, error);
@@ -355,6 +369,7 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     const DosDisk disk(options.collection, options.collection);
     // A pick in zeph meanwhile waits: its mark is in what is read here, or comes after.
     std::optional<CollectionLock> lock(std::in_place, options.collection);
+    removeLeftovers(options.collection);
     const std::set<std::string> marks = readMarks(options.collection);
     for (const CatalogueFolder& c : allCatalogues()) {
         std::vector<const Placed*> lines;

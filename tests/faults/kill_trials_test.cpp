@@ -1,5 +1,6 @@
-// SIGKILL at random moments of the two rewrites that hold data: the played mark of a catalogue
-// and DRIVES.DAT. Afterwards each file is the old or the new version, whole.
+// SIGKILL at random moments of the rewrites that hold data: the played mark of a catalogue,
+// DRIVES.DAT and a collection rebuild. Afterwards each file is the old or the new version, whole,
+// and every catalogue line names an archive that is there.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,7 +12,10 @@
 #include <random>
 #include <sstream>
 
+#include "collection/builder.hpp"
 #include "control/catalogue_file.hpp"
+#include "corpus_fixture.hpp"
+#include "utility/catalogue_line.hpp"
 #include "control/settings_file.hpp"
 #include "utility/scripted_device.hpp"
 
@@ -120,6 +124,69 @@ TEST(KillTrials, DrivesDatIsAlwaysOneOfTheTwoVersions) {
     write(1);
     EXPECT_EQ(readListItems(readFile(dir / "DRIVES.DAT"), 10), versions[1]);
     EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"DRIVES.DAT"})) << "no scratch file remains, nothing else came";
+    fs::remove_all(dir);
+}
+
+// Every line of every catalogue names an archive on the CD (or, for a plain solution, in the
+// collection).
+void expectUsable(const fs::path& collection, int trial) {
+    for (const auto& entry : fs::directory_iterator(collection)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".DAT" || name == "DRIVES.DAT") continue;
+        std::istringstream lines(readFile(entry.path()));
+        for (std::string line; std::getline(lines, line);) {
+            ASSERT_EQ(line.back(), '\r') << name << " is cut short, trial " << trial;
+            const std::string archive = lineField(line, kArchiveField);
+            bool found = false;
+            for (const auto& cd : fs::recursive_directory_iterator(collection / "cd")) found = found || cd.path().filename() == archive;
+            ASSERT_TRUE(found) << name << " names " << archive << ", which is not there, trial " << trial;
+        }
+    }
+}
+
+TEST(KillTrials, ARebuildKilledAnywhereLeavesAUsableCollectionAndTheNextOneFinishes) {
+    const fs::path dir = scratchFolder();
+    auto corpus = [&](int version) {
+        fs::remove_all(dir / "src");
+        for (int i = 0; i < 40; ++i) {
+            if ((i + version) % 4 == 0) continue;  // each version drops some and adds others
+            const std::string name = "level" + std::to_string(i) + (i % 3 == 0 ? "longer" : "");
+            test::writeZip(dir / "src" / (name + ".zip"),
+                           {{name + ".wad", test::wadOf("PWAD", {{"MAP01", std::string(4000, 'm')}})}});
+        }
+    };
+    auto build = [&] {
+        collection::BuildOptions options;
+        options.sources = {dir / "src"};
+        options.collection = dir / "collection";
+        options.jobs = 2;
+        collection::buildCollection(options, {});
+    };
+    corpus(0);
+    build();
+    std::mt19937 random(5);
+    for (int trial = 0; trial < 40; ++trial) {
+        corpus(trial % 3 + 1);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            build();
+            ::_exit(0);
+        }
+        ::usleep(std::uniform_int_distribution<unsigned>(0, 60000)(random));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        expectUsable(dir / "collection", trial);
+        if (HasFatalFailure()) break;
+    }
+    build();
+    expectUsable(dir / "collection", -1);
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "collection")) {
+        EXPECT_EQ(entry.path().filename().string().find("zeph-new"), std::string::npos) << entry.path();
+    }
+    const std::string finished = readFile(dir / "collection" / "DOOM2J-L.DAT");
+    fs::remove_all(dir / "collection");
+    build();
+    EXPECT_EQ(readFile(dir / "collection" / "DOOM2J-L.DAT"), finished) << "the same as a build from nothing";
     fs::remove_all(dir);
 }
 
