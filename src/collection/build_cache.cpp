@@ -132,7 +132,13 @@ void BuildCache::keep(const std::filesystem::path& source, const SourceStamp& st
     new_[source.string()] = Row{stamp, encodeAnalysis(analysis)};
 }
 
+void BuildCache::keepAsIs(const std::filesystem::path& source) {
+    const auto it = old_.find(source.string());
+    if (it != old_.end()) new_.insert(*it);
+}
+
 void BuildCache::commit() {
+    if (new_ == old_) return;
     exec(db_, "BEGIN IMMEDIATE");
     try {
         exec(db_, "DELETE FROM sources");

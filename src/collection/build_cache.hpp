@@ -31,13 +31,17 @@ public:
     // The analysis kept for the source, when its stamp is still the same.
     std::optional<Analysis> find(const std::filesystem::path& source, const SourceStamp& stamp) const;
     void keep(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis);
-    // Replaces the whole cache with what was kept since it was opened, in one transaction.
+    // Keeps what find() returned for the source, as it was.
+    void keepAsIs(const std::filesystem::path& source);
+    // Replaces the whole cache with what was kept since it was opened, in one transaction; an
+    // unchanged cache is left as it is.
     void commit();
 
 private:
     struct Row {
         SourceStamp stamp;
         std::string analysis;
+        bool operator==(const Row&) const = default;
     };
     sqlite3* db_ = nullptr;
     std::map<std::string, Row> old_;

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "collection/archive_plan.hpp"
 #include "collection/build_cache.hpp"
@@ -40,18 +43,20 @@ bool hasExtension(const fs::path& path, std::string_view extension) {
     return upperAscii(path.extension().string()) == extension;
 }
 
-// NAME.txt beside NAME.zip, in any case: the text files of the folders walked, by folder and
-// upper-case stem.
-using TextFiles = std::map<std::pair<fs::path, std::string>, fs::path>;
+// NAME.txt beside NAME.zip, in any case: the text files of the folders walked, by their path
+// without the extension, upper-cased.
+using TextFiles = std::unordered_map<std::string, fs::path>;
+
+std::string textKey(const fs::path& file) { return upperAscii((file.parent_path() / file.stem()).string()); }
 
 void noteText(TextFiles& texts, const fs::path& file) {
-    if (hasExtension(file, ".TXT")) texts[{file.parent_path(), upperAscii(file.stem().string())}] = file;
+    if (hasExtension(file, ".TXT")) texts.emplace(textKey(file), file);
 }
 
 void attachTexts(std::vector<Source>& sources, const TextFiles& texts) {
     for (Source& s : sources) {
         if (s.solution) continue;
-        const auto it = texts.find({s.archive.parent_path(), upperAscii(s.archive.stem().string())});
+        const auto it = texts.find(textKey(s.archive));
         if (it != texts.end()) s.text = it->second;
     }
 }
@@ -145,8 +150,8 @@ struct Placed {
     const ArchivePlan* plan;
     CatalogueEntry entry;
     std::string dosName;
-    fs::path target;
-    std::string cdPath() const { return entry.cdFolder.empty() ? dosName : entry.cdFolder + "/" + dosName; }
+    std::string cdPath;  // the key of its mark: DOOM/WADS-A-C/NAME.ZIP, or NAME.TXT in the collection
+    std::string target;  // host path, kept as text: a re-run builds thousands of them
 };
 
 std::string planName(const ArchivePlan& plan, bool attempt2) {
@@ -157,31 +162,40 @@ std::string planName(const ArchivePlan& plan, bool attempt2) {
     return shortDosName(attempt2 ? "zeph " + host : host, "ZIP");
 }
 
+std::string cdPathOf(const CatalogueEntry& entry, const std::string& dosName) {
+    return entry.cdFolder.empty() ? dosName : entry.cdFolder + "/" + dosName;
+}
+
+// Each archive's 8.3 name in each of its folders: its own, or a second one when another source
+// took that; an archive that gets neither is left out whole.
 std::vector<Placed> place(const std::vector<ArchivePlan>& plans, const fs::path& collection, std::vector<LeftOut>& leftOut) {
     std::vector<Placed> placed;
-    std::map<std::string, fs::path> taken;  // cd path -> source
+    placed.reserve(plans.size());
+    std::unordered_map<std::string, const ArchivePlan*> taken;
     for (const ArchivePlan& plan : plans) {
-        std::vector<Placed> mine;
+        const std::size_t first = placed.size();
         std::string clash;
         for (const CatalogueEntry& entry : plan.entries) {
-            Placed p{&plan, entry, planName(plan, false), {}};
             const bool plain = entry.cdFolder.empty();
-            if (taken.count(p.cdPath()) != 0 || (plain && isReservedName(p.dosName))) p.dosName = planName(plan, true);
-            if (taken.count(p.cdPath()) != 0 || (plain && isReservedName(p.dosName))) {
-                clash = "its 8.3 name " + p.dosName + " is taken by " + taken[p.cdPath()].string();
+            auto freeName = [&](const std::string& name) { return !(plain && isReservedName(name)) && taken.count(cdPathOf(entry, name)) == 0; };
+            std::string name = planName(plan, false);
+            if (!freeName(name)) name = planName(plan, true);
+            if (!freeName(name)) {
+                const auto other = taken.find(cdPathOf(entry, planName(plan, false)));
+                clash = "its 8.3 name " + planName(plan, false) + " is taken" +
+                        (other != taken.end() ? " by " + other->second->source.string() : "");
                 break;
             }
-            p.target = plain ? collection / p.dosName : collection / "cd" / entry.cdFolder / p.dosName;
-            mine.push_back(p);
+            const std::string folder = collection.string() + (plain ? "" : "/cd/" + entry.cdFolder);
+            const std::string target = folder + "/" + name;
+            placed.push_back({&plan, entry, name, cdPathOf(entry, name), target});
         }
         if (!clash.empty()) {
+            placed.resize(first);
             leftOut.push_back({plan.source, clash});
             continue;
         }
-        for (const Placed& p : mine) {
-            taken[p.cdPath()] = plan.source;
-            placed.push_back(p);
-        }
+        for (std::size_t i = first; i < placed.size(); ++i) taken[placed[i].cdPath] = &plan;
     }
     return placed;
 }
@@ -199,28 +213,38 @@ std::string lineFor(const Placed& p, char mark) {
     return missionLine(p.dosName, mark, p.plan->description, p.plan->names);
 }
 
-// The played marks of the catalogues as they are, by the CD path of their lines.
-std::set<std::string> readMarks(const fs::path& collection) {
+// The catalogues as they are, and their played marks by the CD path of their lines.
+struct Existing {
+    std::map<std::string, std::string> texts;
     std::set<std::string> marked;
+};
+
+Existing readExisting(const fs::path& collection) {
+    Existing existing;
     for (const CatalogueFolder& c : allCatalogues()) {
-        std::istringstream lines(readFile(collection / c.catalogue));
-        for (std::string line; std::getline(lines, line);) {
-            if (line.size() < kMarkColumn || line[kMarkColumn - 1] != '*') continue;
-            const std::string name = lineField(line, kArchiveField);
-            const bool plain = c.catalogue == "SOLVES.DAT" && !hasExtension(name, ".ZIP");
-            marked.insert(plain ? name : c.cdFolder + "/" + name);
+        const std::string& text = existing.texts[c.catalogue] = readFile(collection / c.catalogue);
+        for (std::size_t start = 0; start < text.size();) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            if (end - start >= kMarkColumn && text[start + kMarkColumn - 1] == '*') {
+                const std::string name = lineField(std::string_view(text).substr(start, end - start), kArchiveField);
+                const bool plain = c.catalogue == "SOLVES.DAT" && !hasExtension(name, ".ZIP");
+                existing.marked.insert(plain ? name : c.cdFolder + "/" + name);
+            }
+            start = end + 1;
         }
     }
-    return marked;
+    return existing;
 }
 
-std::string catalogueText(std::vector<const Placed*> lines, const std::set<std::string>& marks) {
-    std::sort(lines.begin(), lines.end(), [](const Placed* a, const Placed* b) {
-        const std::string x = upperAscii(a->plan->description), y = upperAscii(b->plan->description);
-        return x != y ? x < y : a->dosName < b->dosName;
-    });
+// Sorted by description without regard to case, so that the list's first-letter search works.
+std::string catalogueText(const std::vector<const Placed*>& lines, const std::set<std::string>& marks) {
+    std::vector<std::pair<std::string, const Placed*>> keyed;
+    keyed.reserve(lines.size());
+    for (const Placed* p : lines) keyed.emplace_back(upperAscii(p->plan->description) + '\0' + p->dosName, p);
+    std::sort(keyed.begin(), keyed.end());
     std::string text;
-    for (const Placed* p : lines) text += lineFor(*p, marks.count(p->cdPath()) != 0 ? '*' : ' ') + "\r\n";
+    for (const auto& [key, p] : keyed) text += lineFor(*p, marks.count(p->cdPath) != 0 ? '*' : ' ') + "\r\n";
     return text;
 }
 
@@ -260,18 +284,26 @@ void writeExtras(const DosDisk& disk, const BuildOptions& options) {
     }
 }
 
-// Archives of ours that no line names any more.
-void removeOrphans(const fs::path& collection, const std::vector<Placed>& placed) {
-    std::set<fs::path> kept;
-    for (const Placed& p : placed) kept.insert(p.target);
+// The archives in the CD folders of the catalogues, and the solutions' plain files, by path.
+std::unordered_set<std::string> archivesOnCd(const fs::path& collection) {
+    std::unordered_set<std::string> found;
+    std::error_code error;
     for (const CatalogueFolder& c : allCatalogues()) {
-        const fs::path folder = collection / "cd" / c.cdFolder;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(folder, error)) {
-            if (entry.is_regular_file() && hasExtension(entry.path(), ".ZIP") && kept.count(entry.path()) == 0) {
-                fs::remove(entry.path());
+        for (const auto& entry : fs::directory_iterator(collection / "cd" / c.cdFolder, error)) {
+            if (entry.is_regular_file() && hasExtension(entry.path(), ".ZIP")) {
+                found.insert(collection.string() + "/cd/" + c.cdFolder + "/" + entry.path().filename().string());
             }
         }
+    }
+    return found;
+}
+
+// Archives of ours, on the CD when the run started, that no line names any more.
+void removeOrphans(const std::unordered_set<std::string>& onCd, const std::vector<Placed>& placed) {
+    std::unordered_set<std::string> kept;
+    for (const Placed& p : placed) kept.insert(p.target);
+    for (const std::string& archive : onCd) {
+        if (kept.count(archive) == 0) fs::remove(archive);
     }
 }
 
@@ -326,27 +358,31 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
         const std::lock_guard<std::mutex> lock(progressLock);
         if (progress) progress(++done, sources.size(), s.archive.filename().string());
     });
-    std::set<fs::path> unchangedSources;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        cache.keep(sources[i].archive, stamps[i], analyses[i]);
-        if (unchanged[i]) unchangedSources.insert(sources[i].archive);
-    }
     std::vector<ArchivePlan> plans;
+    std::unordered_set<const ArchivePlan*> unchangedPlans;
+    plans.reserve(sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (unchanged[i]) {
+            cache.keepAsIs(sources[i].archive);
+        } else {
+            cache.keep(sources[i].archive, stamps[i], analyses[i]);
+        }
         if (analyses[i].plan) {
             plans.push_back(std::move(*analyses[i].plan));
+            if (unchanged[i]) unchangedPlans.insert(&plans.back());
         } else {
             report.leftOut.push_back({sources[i].archive, analyses[i].leftOut});
         }
     }
 
     std::vector<Placed> placed = place(plans, options.collection, report.leftOut);
+    const std::unordered_set<std::string> onCd = archivesOnCd(options.collection);
     // The CD first: no catalogue line may name an archive that is not there yet.
     std::vector<std::string> failures(placed.size());
     inParallel(placed.size(), options.jobs, [&](std::size_t i) {
         const Placed& p = placed[i];
-        std::error_code error;
-        if (unchangedSources.count(p.plan->source) != 0 && fs::exists(p.target, error)) return;
+        if (unchangedPlans.count(p.plan) != 0 && onCd.count(p.target) != 0) return;
+        const auto start = std::chrono::steady_clock::now();
         try {
             if (p.entry.cdFolder.empty()) {
                 fs::copy_file(p.plan->source, p.target, fs::copy_options::overwrite_existing);
@@ -355,6 +391,10 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
             }
         } catch (const std::exception& e) {
             failures[i] = e.what();
+        }
+        if (!p.plan->dosReady) {
+            const std::lock_guard<std::mutex> lock(progressLock);
+            report.repackSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
     });
     std::set<const ArchivePlan*> failed;
@@ -370,19 +410,19 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     // A pick in zeph meanwhile waits: its mark is in what is read here, or comes after.
     std::optional<CollectionLock> lock(std::in_place, options.collection);
     removeLeftovers(options.collection);
-    const std::set<std::string> marks = readMarks(options.collection);
+    const Existing existing = readExisting(options.collection);
     for (const CatalogueFolder& c : allCatalogues()) {
         std::vector<const Placed*> lines;
         for (const Placed& p : placed) {
             if (p.entry.catalogue == c.catalogue) lines.push_back(&p);
         }
         report.lines[c.catalogue] = static_cast<int>(lines.size());
-        const std::string text = catalogueText(lines, marks);
-        if (!disk.exists(c.catalogue) || readFile(options.collection / c.catalogue) != text) disk.replaceFile(c.catalogue, text);
+        const std::string text = catalogueText(lines, existing.marked);
+        if (!disk.exists(c.catalogue) || existing.texts.at(c.catalogue) != text) disk.replaceFile(c.catalogue, text);
     }
     lock.reset();
     cache.commit();
-    removeOrphans(options.collection, placed);
+    removeOrphans(onCd, placed);
     writeExtras(disk, options);
     std::sort(report.leftOut.begin(), report.leftOut.end(), [](const LeftOut& a, const LeftOut& b) { return a.source < b.source; });
     writeLog(options.collection, disk, report.leftOut);

@@ -27,6 +27,7 @@ struct LeftOut {
 struct BuildReport {
     std::map<std::string, int> lines;  // per catalogue
     std::vector<LeftOut> leftOut;
+    double repackSeconds = 0;  // summed over the jobs, for the benchmark
 };
 
 // A failure that stops the whole build, before anything of the collection is replaced.

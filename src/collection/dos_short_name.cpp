@@ -13,9 +13,8 @@ constexpr std::size_t kHashCharacters = 3;
 std::string keptCharacters(std::string_view text) {
     std::string kept;
     for (char c : upperAscii(text)) {
-        const std::string one(1, c);
         // What DOS allows in a name, but for the code page's letters: host names are not in it.
-        if (c != '.' && static_cast<unsigned char>(c) < 128 && isPlainDosName(one + "X")) kept += c;
+        if (static_cast<unsigned char>(c) < 128 && isDosNameCharacter(c)) kept += c;
     }
     return kept;
 }

@@ -8,7 +8,9 @@
 namespace zeph {
 namespace {
 
-bool allowedInName(char c) {
+}  // namespace
+
+bool isDosNameCharacter(char c) {
     const auto code = static_cast<unsigned char>(c);
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     if (code >= 128) return true;  // code page 437 letters
@@ -26,10 +28,12 @@ bool isDeviceName(std::string_view base) {
     return numbered && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0);
 }
 
+namespace {
+
 bool plainPart(std::string_view part, std::size_t most) {
     if (part.size() > most) return false;
     for (char c : part) {
-        if (!allowedInName(c)) return false;
+        if (!isDosNameCharacter(c)) return false;
     }
     return true;
 }

@@ -9,6 +9,8 @@ namespace zeph {
 // no path, drive, wildcard, blank, control character or redirection, and no device (NUL, CON,
 // COM1, ... with any extension).
 bool isPlainDosName(std::string_view name);
+// A character DOS allows in a name: letters, digits, !#$'()-@_`{}~ and code page 437's letters.
+bool isDosNameCharacter(char c);
 
 // Plain names joined by backslashes: no drive, no leading or trailing backslash, no "..".
 bool isPlainDosFolder(std::string_view folder);
