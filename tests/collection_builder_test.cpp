@@ -223,6 +223,24 @@ TEST(CollectionBuilder, AnUnchangedRerunOpensNoArchiveAndAChangedOneIsReadAgain)
     EXPECT_EQ(b.line("DOOMA-C.DAT", "BRAVO.ZIP"), "");
 }
 
+TEST(CollectionBuilder, ASourceKeepsItsNameWhenAnotherOneWithTheSameNameComes) {
+    Built b;
+    writeZip(b.src / "b/level.zip", {{"LEVEL.WAD", mapWad("E1M1")}});
+    b.build();
+    ASSERT_FALSE(b.line("DOOMJ-L.DAT", "LEVEL.ZIP").empty());
+    std::string text = b.dir.read("collection/DOOMJ-L.DAT");
+    text[kMarkColumn - 1] = '*';
+    writeText(b.out / "DOOMJ-L.DAT", text);
+    writeZip(b.src / "a/level.zip", {{"OTHER.WAD", mapWad("E1M1")}});  // sorts first, same name
+    b.build();
+    EXPECT_TRUE(b.report.leftOut.empty());
+    const std::string kept = b.line("DOOMJ-L.DAT", "LEVEL.ZIP");
+    EXPECT_EQ(namesOf(kept), std::vector<std::string>{"LEVEL.WAD"}) << "the first source keeps LEVEL.ZIP";
+    EXPECT_EQ(kept[kMarkColumn - 1], '*') << "and its mark";
+    const std::string second = collection::shortDosName("zeph level.zip", "ZIP");
+    EXPECT_EQ(namesOf(b.line("DOOMJ-L.DAT", second)), std::vector<std::string>{"OTHER.WAD"});
+}
+
 // Holds the collection's lock as another program would.
 struct HeldLock {
     explicit HeldLock(const fs::path& folder) : fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY)) { ::flock(fd, LOCK_EX); }

@@ -97,16 +97,24 @@ BuildCache::BuildCache(const std::filesystem::path& file) {
     if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + file.string());
     try {
         exec(db_, "CREATE TABLE IF NOT EXISTS sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, "
-                  "text TEXT, analysis BLOB)");
+                  "text TEXT, analysis BLOB, names TEXT)");
     } catch (const std::runtime_error&) {
         // Not a cache we can read: start afresh.
         sqlite3_close(db_);
         std::filesystem::remove(file);
         if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + file.string());
-        exec(db_, "CREATE TABLE sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, text TEXT, analysis BLOB)");
+        exec(db_, "CREATE TABLE sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, text TEXT, analysis BLOB, "
+                  "names TEXT)");
     }
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db_, "SELECT path, size, modified, text, analysis FROM sources", -1, &select, nullptr);
+    if (sqlite3_prepare_v2(db_, "SELECT path, size, modified, text, analysis, names FROM sources", -1, &select, nullptr) !=
+        SQLITE_OK) {
+        // A cache of an older layout: start afresh.
+        exec(db_, "DROP TABLE sources");
+        exec(db_, "CREATE TABLE sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, text TEXT, analysis BLOB, "
+                  "names TEXT)");
+        select = nullptr;
+    }
     while (select != nullptr && sqlite3_step(select) == SQLITE_ROW) {
         Row row;
         row.stamp.size = static_cast<std::uint64_t>(sqlite3_column_int64(select, 1));
@@ -115,6 +123,8 @@ BuildCache::BuildCache(const std::filesystem::path& file) {
         row.stamp.text = text != nullptr ? reinterpret_cast<const char*>(text) : "";
         const auto* blob = static_cast<const char*>(sqlite3_column_blob(select, 4));
         row.analysis.assign(blob != nullptr ? blob : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 4)));
+        const auto* names = sqlite3_column_text(select, 5);
+        row.names = names != nullptr ? reinterpret_cast<const char*>(names) : "";
         old_[reinterpret_cast<const char*>(sqlite3_column_text(select, 0))] = std::move(row);
     }
     sqlite3_finalize(select);
@@ -128,8 +138,23 @@ std::optional<Analysis> BuildCache::find(const std::filesystem::path& source, co
     return decodeAnalysis(it->second.analysis, source);
 }
 
-void BuildCache::keep(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis) {
-    new_[source.string()] = Row{stamp, encodeAnalysis(analysis)};
+std::map<std::string, std::string> BuildCache::names(const std::filesystem::path& source) const {
+    std::map<std::string, std::string> names;
+    const auto it = old_.find(source.string());
+    if (it == old_.end() || it->second.names.empty()) return names;
+    const std::vector<std::string> parts = split(it->second.names, kField);
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) names[parts[i]] = parts[i + 1];
+    return names;
+}
+
+void BuildCache::keep(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis,
+                      const std::map<std::string, std::string>& names) {
+    std::vector<std::string> parts;
+    for (const auto& [folder, name] : names) {
+        parts.push_back(folder);
+        parts.push_back(name);
+    }
+    new_[source.string()] = Row{stamp, encodeAnalysis(analysis), join(parts, kField)};
 }
 
 void BuildCache::keepAsIs(const std::filesystem::path& source) {
@@ -143,13 +168,14 @@ void BuildCache::commit() {
     try {
         exec(db_, "DELETE FROM sources");
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db_, "INSERT INTO sources VALUES (?, ?, ?, ?, ?)", -1, &insert, nullptr);
+        sqlite3_prepare_v2(db_, "INSERT INTO sources VALUES (?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
         for (const auto& [path, row] : new_) {
             sqlite3_bind_text(insert, 1, path.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(row.stamp.size));
             sqlite3_bind_int64(insert, 3, row.stamp.modified);
             sqlite3_bind_text(insert, 4, row.stamp.text.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_blob(insert, 5, row.analysis.data(), static_cast<int>(row.analysis.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 6, row.names.c_str(), -1, SQLITE_TRANSIENT);
             if (sqlite3_step(insert) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
             sqlite3_reset(insert);
         }

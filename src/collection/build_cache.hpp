@@ -30,8 +30,12 @@ public:
 
     // The analysis kept for the source, when its stamp is still the same.
     std::optional<Analysis> find(const std::filesystem::path& source, const SourceStamp& stamp) const;
-    void keep(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis);
-    // Keeps what find() returned for the source, as it was.
+    // The 8.3 names the source's archive had in each CD folder, whatever became of it since:
+    // the same source keeps its names from run to run.
+    std::map<std::string, std::string> names(const std::filesystem::path& source) const;
+    void keep(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis,
+              const std::map<std::string, std::string>& names);
+    // Keeps the source's row as it was, when nothing of it changed.
     void keepAsIs(const std::filesystem::path& source);
     // Replaces the whole cache with what was kept since it was opened, in one transaction; an
     // unchanged cache is left as it is.
@@ -41,6 +45,7 @@ private:
     struct Row {
         SourceStamp stamp;
         std::string analysis;
+        std::string names;
         bool operator==(const Row&) const = default;
     };
     sqlite3* db_ = nullptr;

@@ -166,36 +166,59 @@ std::string cdPathOf(const CatalogueEntry& entry, const std::string& dosName) {
     return entry.cdFolder.empty() ? dosName : entry.cdFolder + "/" + dosName;
 }
 
-// Each archive's 8.3 name in each of its folders: its own, or a second one when another source
-// took that; an archive that gets neither is left out whole.
-std::vector<Placed> place(const std::vector<ArchivePlan>& plans, const fs::path& collection, std::vector<LeftOut>& leftOut) {
+using FolderNames = std::map<std::string, std::string>;  // CD folder -> 8.3 name
+
+// Each archive's 8.3 name in each of its folders. An archive keeps the names an earlier run gave
+// it; the others get their own name, or a second one when another source took that; an archive
+// that gets neither is left out whole.
+std::vector<Placed> place(const std::vector<ArchivePlan>& plans, const std::vector<FolderNames>& remembered,
+                          const fs::path& collection, std::vector<LeftOut>& leftOut) {
     std::vector<Placed> placed;
     placed.reserve(plans.size());
     std::unordered_map<std::string, const ArchivePlan*> taken;
-    for (const ArchivePlan& plan : plans) {
+    auto target = [&](const CatalogueEntry& entry, const std::string& name) {
+        return collection.string() + (entry.cdFolder.empty() ? "" : "/cd/" + entry.cdFolder) + "/" + name;
+    };
+    auto isFree = [&](const CatalogueEntry& entry, const std::string& name) {
+        return !(entry.cdFolder.empty() && isReservedName(name)) && taken.count(cdPathOf(entry, name)) == 0;
+    };
+    std::vector<char> done(plans.size(), 0);
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        const ArchivePlan& plan = plans[i];
+        const bool allRemembered = std::all_of(plan.entries.begin(), plan.entries.end(), [&](const CatalogueEntry& e) {
+            const auto it = remembered[i].find(e.cdFolder);
+            return it != remembered[i].end() && isFree(e, it->second);
+        });
+        if (!allRemembered || plan.entries.empty()) continue;
+        for (const CatalogueEntry& e : plan.entries) {
+            const std::string& name = remembered[i].at(e.cdFolder);
+            placed.push_back({&plan, e, name, cdPathOf(e, name), target(e, name)});
+            taken[placed.back().cdPath] = &plan;
+        }
+        done[i] = 1;
+    }
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        if (done[i]) continue;
+        const ArchivePlan& plan = plans[i];
         const std::size_t first = placed.size();
         std::string clash;
         for (const CatalogueEntry& entry : plan.entries) {
-            const bool plain = entry.cdFolder.empty();
-            auto freeName = [&](const std::string& name) { return !(plain && isReservedName(name)) && taken.count(cdPathOf(entry, name)) == 0; };
             std::string name = planName(plan, false);
-            if (!freeName(name)) name = planName(plan, true);
-            if (!freeName(name)) {
+            if (!isFree(entry, name)) name = planName(plan, true);
+            if (!isFree(entry, name)) {
                 const auto other = taken.find(cdPathOf(entry, planName(plan, false)));
                 clash = "its 8.3 name " + planName(plan, false) + " is taken" +
                         (other != taken.end() ? " by " + other->second->source.string() : "");
                 break;
             }
-            const std::string folder = collection.string() + (plain ? "" : "/cd/" + entry.cdFolder);
-            const std::string target = folder + "/" + name;
-            placed.push_back({&plan, entry, name, cdPathOf(entry, name), target});
+            placed.push_back({&plan, entry, name, cdPathOf(entry, name), target(entry, name)});
         }
         if (!clash.empty()) {
             placed.resize(first);
             leftOut.push_back({plan.source, clash});
             continue;
         }
-        for (std::size_t i = first; i < placed.size(); ++i) taken[placed[i].cdPath] = &plan;
+        for (std::size_t k = first; k < placed.size(); ++k) taken[placed[k].cdPath] = &plan;
     }
     return placed;
 }
@@ -359,23 +382,39 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
         if (progress) progress(++done, sources.size(), s.archive.filename().string());
     });
     std::vector<ArchivePlan> plans;
+    std::vector<std::size_t> sourceOf;  // plans[k] is of sources[sourceOf[k]]
+    std::vector<FolderNames> remembered(sources.size());
     std::unordered_set<const ArchivePlan*> unchangedPlans;
     plans.reserve(sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        if (unchanged[i]) {
-            cache.keepAsIs(sources[i].archive);
-        } else {
-            cache.keep(sources[i].archive, stamps[i], analyses[i]);
-        }
+        remembered[i] = cache.names(sources[i].archive);
         if (analyses[i].plan) {
             plans.push_back(std::move(*analyses[i].plan));
+            sourceOf.push_back(i);
             if (unchanged[i]) unchangedPlans.insert(&plans.back());
         } else {
             report.leftOut.push_back({sources[i].archive, analyses[i].leftOut});
         }
     }
+    std::vector<FolderNames> rememberedByPlan;
+    for (std::size_t k = 0; k < plans.size(); ++k) rememberedByPlan.push_back(remembered[sourceOf[k]]);
+    std::vector<Placed> placed = place(plans, rememberedByPlan, options.collection, report.leftOut);
 
-    std::vector<Placed> placed = place(plans, options.collection, report.leftOut);
+    std::vector<long> planOf(sources.size(), -1);
+    for (std::size_t k = 0; k < plans.size(); ++k) planOf[sourceOf[k]] = static_cast<long>(k);
+    std::vector<FolderNames> given(sources.size());
+    for (const Placed& p : placed) given[sourceOf[static_cast<std::size_t>(p.plan - plans.data())]][p.entry.cdFolder] = p.dosName;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (unchanged[i] && given[i] == remembered[i]) {
+            cache.keepAsIs(sources[i].archive);
+        } else {
+            // Analysis moved into plans: keep what is left of it, or the plan again.
+            Analysis kept;
+            kept.leftOut = analyses[i].leftOut;
+            if (planOf[i] >= 0) kept.plan = plans[static_cast<std::size_t>(planOf[i])];
+            cache.keep(sources[i].archive, stamps[i], kept, given[i]);
+        }
+    }
     const std::unordered_set<std::string> onCd = archivesOnCd(options.collection);
     // The CD first: no catalogue line may name an archive that is not there yet.
     std::vector<std::string> failures(placed.size());
