@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "collection/builder.hpp"
 #include "corpus_fixture.hpp"
@@ -119,10 +121,17 @@ int main(int argc, char** argv) {
     std::printf("  first build        %7.3f s   unzip -p floor %7.3f s   ratio %.2f (target 1.5)\n", first, unzip,
                 first / unzip);
     std::printf("  of it repacking    %7.3f s of job time (one archive in ten)\n", repack);
-    const double stat = statFloor(dir / "src");
-    const double again = build(dir / "src", dir / "collection", jobs);
-    std::printf("  unchanged re-run   %7.3f s   stat floor     %7.3f s   ratio %.2f (target 3)\n", again, stat,
-                again / stat);
+    // Short runs: the median of five of each, taken in turns.
+    std::vector<double> stats, agains;
+    for (int round = 0; round < 5; ++round) {
+        stats.push_back(statFloor(dir / "src"));
+        agains.push_back(build(dir / "src", dir / "collection", jobs));
+    }
+    std::sort(stats.begin(), stats.end());
+    std::sort(agains.begin(), agains.end());
+    const double stat = stats[2], again = agains[2];
+    std::printf("  unchanged re-run   %7.3f s   stat floor     %7.3f s   ratio %.2f (target 3, medians of 5)\n", again,
+                stat, again / stat);
     fs::remove_all(dir / "src");
     fs::remove_all(dir / "collection");
     writeCorpus(dir / "big", memoryArchives);

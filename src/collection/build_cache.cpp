@@ -159,11 +159,16 @@ void BuildCache::keep(const std::filesystem::path& source, const SourceStamp& st
 
 void BuildCache::keepAsIs(const std::filesystem::path& source) {
     const auto it = old_.find(source.string());
-    if (it != old_.end()) new_.insert(*it);
+    if (it == old_.end()) return;
+    it->second.keep = true;
+    ++keptAsIs_;
 }
 
 void BuildCache::commit() {
-    if (new_ == old_) return;
+    if (new_.empty() && keptAsIs_ == old_.size()) return;
+    for (auto& [path, row] : old_) {
+        if (row.keep) new_.insert({path, row});
+    }
     exec(db_, "BEGIN IMMEDIATE");
     try {
         exec(db_, "DELETE FROM sources");

@@ -46,11 +46,12 @@ private:
         SourceStamp stamp;
         std::string analysis;
         std::string names;
-        bool operator==(const Row&) const = default;
+        bool keep = false;  // kept as it is by this run
     };
     sqlite3* db_ = nullptr;
     std::map<std::string, Row> old_;
-    std::map<std::string, Row> new_;
+    std::map<std::string, Row> new_;  // rows that changed
+    std::size_t keptAsIs_ = 0;        // rows of old_ kept unchanged; the others are gone
 };
 
 std::string encodeAnalysis(const Analysis& analysis);
