@@ -11,6 +11,7 @@
 
 #include "collection/builder.hpp"
 #include "collection/dos_short_name.hpp"
+#include "collection/level_text.hpp"
 #include "collection/zip_reader.hpp"
 #include "control/catalogue_file.hpp"
 #include "corpus_fixture.hpp"
@@ -63,6 +64,7 @@ void writeCorpus(const fs::path& src) {
     std::string liar = mapWad("E1M1");
     liar[4] = '\x7f';  // a lump count far beyond the bytes
     writeZip(src / "doom/liar.zip", {{"LIAR.WAD", liar}});
+    writeZip(src / "doom/bomb.zip", {{"BOMB.WAD", mapWad("E1M1")}, {"FILLER.DAT", std::string(1 << 20, '\0')}});
     writeZip(src / "doom/corrupt.zip", {{"CORRUPT.WAD", mapWad("E1M1") + std::string(64, 'c'), Packing::Store}});
     std::fstream broken(src / "doom/corrupt.zip", std::ios::in | std::ios::out | std::ios::binary);
     broken.seekp(80);
@@ -156,6 +158,7 @@ TEST(CollectionBuilder, EveryKindOfArchiveFindsItsCatalogueAndADosReadyCdArchive
     const std::map<std::string, std::string> expected = {
         {"iwad.zip", "IWAD"}, {"locked.zip", "encrypted"}, {"climb.zip", "climbs out"},
         {"empty.zip", "nothing a game can play"}, {"liar.zip", "lies about its directory"}, {"corrupt.zip", "CRC"},
+        {"bomb.zip", "100 times its packed size"},
     };
     EXPECT_EQ(reasons.size(), expected.size());
     for (const auto& [archive, reason] : expected) {
@@ -321,6 +324,21 @@ TEST(CollectionBuilder, SolutionsBecomeLinesAndNeverTakeACollectionFilesName) {
     EXPECT_EQ(b.dir.read("collection/CHEATS.TXT"), "IDDQD");
     EXPECT_NE(b.dir.read("collection/DRIVES.DAT"), "not the settings");
     for (int n = 1; n <= index.count(); ++n) EXPECT_NE(lineField(index.line(n), kArchiveField), "DRIVES.DAT");
+}
+
+TEST(LevelText, TitleAndDescriptionInCodePage437FromUtf8OrLatin1) {
+    struct Case { const char* what; std::string text; std::string expected; };
+    const Case cases[] = {
+        {"UTF-8", "Title : B\xC3\xBChne \xE2\x80\x9C" "Eins\xE2\x80\x9D\nDescription : Caf\xC3\xA9  au   lait\n",
+         "B\x9AHNE \"EINS\" - Caf\x82 au lait"},
+        {"Latin-1", "Title : B\xFChne\nDescription : Se\xF1or \xC3 la carte\n", "B\x9AHNE - Se\xA4or A la carte"},
+        {"continuation lines", "title: x\ndescription: one\n    two\n  three\nGame: DOOM\n", "X - one two three"},
+        {"control bytes", "Title : a\x01" "b\tc\n", "A B C"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(collection::catalogueDescription(collection::readLevelText(c.text), "fallback"), c.expected) << c.what;
+    }
+    EXPECT_EQ(collection::catalogueDescription({}, "my level"), "MY LEVEL");
 }
 
 TEST(DosShortName, PlainNamesStayAndOthersAreCutStably) {

@@ -86,6 +86,7 @@ Findings survey(const ZipReader& zip) {
         if (member.folder) continue;
         if (climbs(member.name)) throw ArchiveProblem(member.name + " climbs out of its folder");
         if (member.encrypted) throw ArchiveProblem("it is encrypted");
+        if (const std::string problem = oversizeProblem(member); !problem.empty()) throw ArchiveProblem(problem);
         const std::string name = upperAscii(baseName(member.name));
         const std::string ext = extensionOf(name);
         if (ext == "WAD") {

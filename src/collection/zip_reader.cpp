@@ -62,12 +62,18 @@ ZipReader::~ZipReader() {
     if (archive_ != nullptr) zip_discard(archive_);
 }
 
+std::string oversizeProblem(const ZipMember& member) {
+    if (member.size > kMostMemberBytes) return member.name + " is larger than 512 MB";
+    // Tiny members compress poorly and never reach the ratio; a few kilobytes are let through.
+    if (member.size > 4096 && member.size > kMostExpansion * member.packed) {
+        return member.name + " unpacks to more than 100 times its packed size";
+    }
+    return {};
+}
+
 std::string ZipReader::read(const ZipMember& member) const {
     if (member.encrypted) throw ArchiveProblem(member.name + " is encrypted");
-    if (member.size > kMostMemberBytes) throw ArchiveProblem(member.name + " is larger than 512 MB");
-    if (member.size > kMostExpansion * std::max<std::uint64_t>(member.packed, 1)) {
-        throw ArchiveProblem(member.name + " unpacks to more than 100 times its packed size");
-    }
+    if (const std::string problem = oversizeProblem(member); !problem.empty()) throw ArchiveProblem(problem);
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(archive_, member.index, 0), zip_fclose);
     if (!file) throw ArchiveProblem(member.name + ": " + zip_strerror(archive_));
     std::string bytes(static_cast<std::size_t>(member.size), '\0');

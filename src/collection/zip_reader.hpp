@@ -50,6 +50,10 @@ private:
     bool zip64_ = false;
 };
 
+// Why a member may not be unpacked at all, or empty: over 512 MB, or more than 100 times its
+// packed size (a bomb that would fill the game's disk).
+std::string oversizeProblem(const ZipMember& member);
+
 // Stored (0) or deflated (8): what PKUNZIP 2 reads and libzip writes.
 bool isDosMethod(std::uint16_t method);
 
