@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "collection/builder.hpp"
-#include "corpus_fixture.hpp"
+#include "level_archives.hpp"
 
 namespace {
 
@@ -39,14 +39,14 @@ void writeCorpus(const fs::path& root, int archives) {
     for (int i = 0; i < archives; ++i) {
         const fs::path folder = root / ("set" + std::to_string(i % 17)) / ("part" + std::to_string(i % 5));
         const std::string stem = "lev" + std::to_string(i);
-        const std::string wad = zeph::test::wadOf("PWAD", {{i % 2 ? "MAP01" : "E1M1", ""}, {"THINGS", things},
+        const std::string wad = zeph::levels::wadOf("PWAD", {{i % 2 ? "MAP01" : "E1M1", ""}, {"THINGS", things},
                                                           {"LINEDEFS", things.substr(0, 1000 + i % 900)}});
         std::string upper = stem;
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const std::string member = i % 10 == 0 ? "maps/" + stem + "_long_member_name.wad" : upper + ".WAD";
-        zeph::test::writeZip(folder / (stem + ".zip"), {{member, wad}});
+        zeph::levels::writeZip(folder / (stem + ".zip"), {{member, wad}});
         if (i % 2 == 0) {
-            std::ofstream(folder / (stem + ".txt")) << zeph::test::levelText("Level " + std::to_string(i), "Generated");
+            std::ofstream(folder / (stem + ".txt")) << zeph::levels::levelText("Level " + std::to_string(i), "Generated");
         }
     }
 }

@@ -14,7 +14,7 @@
 #include "collection/level_text.hpp"
 #include "collection/zip_reader.hpp"
 #include "control/catalogue_file.hpp"
-#include "corpus_fixture.hpp"
+#include "level_archives.hpp"
 #include "test_support.hpp"
 #include "utility/catalogue_line.hpp"
 #include "utility/cp437.hpp"
@@ -26,11 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using collection::BuildOptions;
 using collection::BuildReport;
-using test::levelText;
-using test::Member;
-using test::Packing;
-using test::wadOf;
-using test::writeZip;
+using levels::levelText;
+using levels::Member;
+using levels::Packing;
+using levels::wadOf;
+using levels::writeZip;
 
 std::string mapWad(const std::string& marker) { return wadOf("PWAD", {{marker, ""}, {"THINGS", std::string(20, 'x')}}); }
 

@@ -102,13 +102,11 @@ TEST(KeyStorm, RandomKeysThroughTheWholeProgramLoseNothing) {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const fs::path dir = pattern;
     std::map<std::string, std::string> originals;
-    for (const auto& entry : fs::directory_iterator(ZEPH_DEMO_DIR)) {
-        if (!entry.is_regular_file() || entry.path().filename() == "help.txt") continue;
+    for (const auto& entry : fs::directory_iterator(ZEPH_DEMO_COLLECTION)) {
+        if (!entry.is_regular_file()) continue;
         fs::copy_file(entry.path(), dir / entry.path().filename());
         originals[entry.path().filename().string()] = readFile(entry.path());
     }
-    fs::copy_file(fs::path(ZEPH_BUILD_DIR) / "ZEPH.HLP", dir / "ZEPH.HLP");
-    originals["ZEPH.HLP"] = readFile(dir / "ZEPH.HLP");
     const std::set<std::string> written = {"PLAYIT.BAT", "RUNME.BAT", "CLEANUP.BAT"};
 
     StormDevice device(seed, keys);

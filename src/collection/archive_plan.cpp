@@ -1,7 +1,9 @@
 #include "collection/archive_plan.hpp"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "collection/dos_short_name.hpp"
 #include "collection/level_text.hpp"
@@ -241,7 +243,10 @@ Analysis analyseSolution(const fs::path& file) {
         ArchivePlan plan;
         plan.source = file;
         plan.kind = Kind::Solution;
-        plan.description = catalogueDescription({}, stem);
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        plan.description = catalogueDescription(readLevelText(text.str()), stem);
         plan.entries = {{"SOLVES.DAT", ""}};
         return {std::move(plan), {}};
     }

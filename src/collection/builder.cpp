@@ -321,6 +321,39 @@ std::unordered_set<std::string> archivesOnCd(const fs::path& collection) {
     return found;
 }
 
+// The extra lines of a catalogue, CR LF, each with its played mark as the collection has it.
+std::string extraLines(const BuildOptions& options, const CatalogueFolder& c, const std::set<std::string>& marks) {
+    if (!options.extras) return {};
+    const std::string given = readFile(*options.extras / c.catalogue);
+    std::string text;
+    for (std::size_t start = 0; start < given.size();) {
+        std::size_t end = given.find('\n', start);
+        if (end == std::string::npos) end = given.size();
+        std::string line = given.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        line.resize(std::max(line.size(), kMarkColumn), ' ');
+        const std::string key = c.cdFolder + "/" + lineField(line, kArchiveField);
+        line[kMarkColumn - 1] = marks.count(key) != 0 ? '*' : ' ';
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+void copyExtrasOntoCd(const BuildOptions& options) {
+    if (!options.extras || !fs::is_directory(*options.extras / "cd")) return;
+    for (const auto& entry : fs::recursive_directory_iterator(*options.extras / "cd")) {
+        const fs::path target = options.collection / "cd" / entry.path().lexically_relative(*options.extras / "cd");
+        if (entry.is_directory()) {
+            fs::create_directories(target);
+        } else if (!fs::exists(target)) {
+            fs::create_directories(target.parent_path());
+            fs::copy_file(entry.path(), target);
+        }
+    }
+}
+
 // Archives of ours, on the CD when the run started, that no line names any more.
 void removeOrphans(const std::unordered_set<std::string>& onCd, const std::vector<Placed>& placed) {
     std::unordered_set<std::string> kept;
@@ -417,6 +450,7 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     }
     const std::unordered_set<std::string> onCd = archivesOnCd(options.collection);
     // The CD first: no catalogue line may name an archive that is not there yet.
+    copyExtrasOntoCd(options);
     std::vector<std::string> failures(placed.size());
     inParallel(placed.size(), options.jobs, [&](std::size_t i) {
         const Placed& p = placed[i];
@@ -455,8 +489,9 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
         for (const Placed& p : placed) {
             if (p.entry.catalogue == c.catalogue) lines.push_back(&p);
         }
-        report.lines[c.catalogue] = static_cast<int>(lines.size());
-        const std::string text = catalogueText(lines, existing.marked);
+        const std::string extra = extraLines(options, c, existing.marked);
+        report.lines[c.catalogue] = static_cast<int>(lines.size() + std::count(extra.begin(), extra.end(), '\n'));
+        const std::string text = catalogueText(lines, existing.marked) + extra;
         if (!disk.exists(c.catalogue) || existing.texts.at(c.catalogue) != text) disk.replaceFile(c.catalogue, text);
     }
     lock.reset();

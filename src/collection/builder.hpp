@@ -15,6 +15,9 @@ struct BuildOptions {
     std::vector<std::filesystem::path> sources;
     std::filesystem::path collection;
     std::optional<std::filesystem::path> solutions;
+    // Lines no archive gives (a DUMMY add-on, say): DIR/NAME.DAT lines go after the built lines
+    // of catalogue NAME.DAT, and DIR/cd is copied onto the CD.
+    std::optional<std::filesystem::path> extras;
     unsigned jobs = 1;
     std::filesystem::path helpFile;  // ZEPH.HLP to copy in when the collection has none
 };

@@ -44,7 +44,8 @@ fs::path helpFileNear(const char* argv0) {
 class UsageFormatter : public CLI::Formatter {
 public:
     std::string make_usage(const CLI::App*, std::string) const override {
-        return "Usage: zeph-make-collection [-j N] [--solutions DIR] [-q] SOURCE... COLLECTION\n";
+        return "Usage: zeph-make-collection [-j N] [--solutions DIR] [--extras DIR] [-q]\n"
+               "                            SOURCE... COLLECTION\n";
     }
 };
 
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
     app.formatter(formatter);
     BuildOptions options;
     std::vector<std::string> paths;
-    std::string solutions;
+    std::string solutions, extras;
     bool quiet = false;
     options.jobs = std::max(1u, std::thread::hardware_concurrency());
     app.set_version_flag("-V,--version", std::string("zeph-make-collection ") + ZEPH_VERSION);
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
         ->type_name("N")
         ->check(CLI::Range(1u, 256u));
     app.add_option("--solutions", solutions, "folder of solution and hint texts")
+        ->type_name("DIR")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--extras", extras, "catalogue lines and CD files no archive gives")
         ->type_name("DIR")
         ->check(CLI::ExistingDirectory);
     app.add_flag("-q,--quiet", quiet, "no progress line");
@@ -105,6 +109,7 @@ int main(int argc, char** argv) {
     options.collection = paths.back();
     options.sources.assign(paths.begin(), paths.end() - 1);
     if (!solutions.empty()) options.solutions = solutions;
+    if (!extras.empty()) options.extras = extras;
     options.helpFile = helpFileNear(argv[0]);
 
     const ProgressLine progress{!quiet && ::isatty(STDERR_FILENO) != 0};

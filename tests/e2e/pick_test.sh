@@ -4,6 +4,9 @@ source "$(dirname "$0")/lib.sh" "$@"
 
 make_collection
 rm "$WORK/collection/DOOMD-F.DAT"  # for the missing-catalogue panel
+# BLACK CRYPT was played before: its line carries the mark.
+sed -i '/^BLKCRYPT.ZIP/s/^\(.\{12\}\) /\1*/' "$WORK/collection/DOOMA-C.DAT"
+cp "$WORK/collection/DOOMA-C.DAT" "$WORK/DOOMA-C.before"
 start_zeph "$WORK/collection" NO_COLOR=1
 wait_for "3D GAMES FRONT END LOADER"
 keys Down Down Enter
@@ -22,7 +25,7 @@ line=$(sed -n 5p "$WORK/collection/DOOMA-C.DAT")
 [ "${line:12:1}" = "*" ] || fail "no mark on CANYON: $line"
 [ "$(grep -c '^.\{12\}\*' "$WORK/collection/DOOMA-C.DAT")" = 2 ] || fail "other lines changed"
 [ ! -e "$WORK/collection/TEMP.DAT" ] || fail "TEMP.DAT left behind"
-cmp -s <(sed '5s/^\(.\{12\}\)\*/\1 /' "$WORK/collection/DOOMA-C.DAT") "$SOURCE/demo/DOOMA-C.DAT" \
+cmp -s <(sed '5s/^\(.\{12\}\)\*/\1 /' "$WORK/collection/DOOMA-C.DAT") "$WORK/DOOMA-C.before" \
     || fail "the catalogue differs in more than the mark"
 
 # A missing catalogue: its panel, then the main menu.

@@ -18,7 +18,7 @@ keys U Enter
 wait_for "new music?"
 keys y
 wait_for "THESE DESCRIPTIONS ARE FOR DOOM2!"
-keys Enter
+keys O Enter
 wait_for "new sound?"
 keys y
 wait_for "GRITTY"
@@ -51,7 +51,7 @@ start_zeph "$WORK/collection" NO_COLOR=1 "$RUN"
 wait_for "3D GAMES FRONT END LOADER"
 keys Up Up Enter
 wait_for "THESE DESCRIPTIONS ARE FOR GAME SOLUTIONS!"
-keys Enter
+keys D Enter
 sleep 1
 wait_for "3D GAMES FRONT END LOADER"
 [ ! -e "$WORK/collection/DOOM.TXT" ] || fail "the unpacked solution was not deleted"

@@ -14,7 +14,7 @@
 
 #include "collection/builder.hpp"
 #include "control/catalogue_file.hpp"
-#include "corpus_fixture.hpp"
+#include "level_archives.hpp"
 #include "utility/catalogue_line.hpp"
 #include "control/settings_file.hpp"
 #include "utility/scripted_device.hpp"
@@ -151,8 +151,8 @@ TEST(KillTrials, ARebuildKilledAnywhereLeavesAUsableCollectionAndTheNextOneFinis
         for (int i = 0; i < 40; ++i) {
             if ((i + version) % 4 == 0) continue;  // each version drops some and adds others
             const std::string name = "level" + std::to_string(i) + (i % 3 == 0 ? "longer" : "");
-            test::writeZip(dir / "src" / (name + ".zip"),
-                           {{name + ".wad", test::wadOf("PWAD", {{"MAP01", std::string(4000, 'm')}})}});
+            levels::writeZip(dir / "src" / (name + ".zip"),
+                           {{name + ".wad", levels::wadOf("PWAD", {{"MAP01", std::string(4000, 'm')}})}});
         }
     };
     auto build = [&] {

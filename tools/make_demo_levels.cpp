@@ -1,0 +1,88 @@
+// zeph-make-demo-levels SPEC TARGET: the demo collection's level archives, made up from the lines
+// of SPEC (demo/levels.txt): games' archives with their text files under TARGET/games, solution
+// texts under TARGET/solves.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "level_archives.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zeph::levels::Member;
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::vector<std::string> fields(const std::string& line, char separator) {
+    std::vector<std::string> parts;
+    std::stringstream in(line);
+    for (std::string part; std::getline(in, part, separator);) parts.push_back(trimmed(part));
+    return parts;
+}
+
+std::string standIn(const std::string& name, const std::string& title) {
+    return name + ": " + title + " (demo stand-in, not a real level)\r\n";
+}
+
+// NAME.WAD=LUMP is a WAD of that lump and a stand-in text; anything else the text alone.
+Member member(const std::string& spec, const std::string& title) {
+    const std::size_t equals = spec.find('=');
+    const std::string name = spec.substr(0, equals);
+    if (equals == std::string::npos) return {name, standIn(name, title)};
+    return {name, zeph::levels::wadOf("PWAD", {{spec.substr(equals + 1), ""}, {"README", standIn(name, title)}})};
+}
+
+void makeArchive(const fs::path& target, const std::vector<std::string>& f) {
+    const fs::path path = f[0];
+    const bool solution = path.begin()->string() == "solves";
+    const fs::path where = target / (solution ? "" : "games") / path;
+    fs::create_directories(where.parent_path());
+    const std::string text = zeph::levels::levelText(f[2], f[3], f.size() > 4 ? f[4] : "", false);
+    if (path.extension() == ".TXT" || path.extension() == ".txt") {
+        std::ofstream(where, std::ios::binary) << text << "\r\n" << standIn(path.filename().string(), f[2]);
+        return;
+    }
+    std::vector<Member> members;
+    for (const std::string& spec : fields(f[1], ' ')) {
+        if (spec.empty()) continue;
+        members.push_back(member(spec, f[2]));
+        // A solution's texts are read as they are: the first one carries the title.
+        if (solution && members.size() == 1) members.back().bytes = text + "\r\n" + members.back().bytes;
+    }
+    zeph::levels::writeZip(where, members);
+    if (!solution) std::ofstream(fs::path(where).replace_extension(".txt"), std::ios::binary) << text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: zeph-make-demo-levels SPEC TARGET\n", stderr);
+        return 2;
+    }
+    std::ifstream spec(argv[1]);
+    if (!spec) {
+        std::fprintf(stderr, "zeph-make-demo-levels: cannot read %s\n", argv[1]);
+        return 2;
+    }
+    int made = 0;
+    for (std::string line; std::getline(spec, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::vector<std::string> f = fields(line, '|');
+        if (f.size() < 4) {
+            std::fprintf(stderr, "zeph-make-demo-levels: not an archive line: %s\n", line.c_str());
+            return 2;
+        }
+        makeArchive(argv[2], f);
+        ++made;
+    }
+    return made > 0 ? 0 : 2;
+}
