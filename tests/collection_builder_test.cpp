@@ -298,6 +298,10 @@ TEST(CollectionBuilder, TheUsersOwnFilesAreNeverTouchedAndMissingOnesWritten) {
     b.build();
     EXPECT_EQ(b.dir.read("collection/DRIVES.DAT"), "mine\r\n");
     EXPECT_NE(b.dir.read("collection/zeph-run.conf").find("cdrom = cd"), std::string::npos);
+    EXPECT_NE(b.dir.read("collection/zeph-run.conf").find("\nc_drive =\n"), std::string::npos) << "for the user to set";
+    for (const char* folder : {"DOOM/WADS-A-C", "DOOM2/COMBOS", "HERETIC", "MUSIC/DOOM2", "SOUNDS/DOOM", "SOLVES"}) {
+        EXPECT_TRUE(fs::is_directory(b.out / "cd" / folder)) << folder << ": the whole tree, empty or not";
+    }
     EXPECT_NE(b.dir.read("collection/ZEPH.BAT").find("EXIT"), std::string::npos);
     Built fresh;
     writeZip(fresh.src / "x.zip", {{"X.WAD", mapWad("MAP01")}});

@@ -282,7 +282,7 @@ constexpr const char* kZephBat = "@ECHO OFF\r\nREM Asks zeph-run for the loader 
 constexpr const char* kRunConf =
     "# Settings of zeph-run for this collection. A relative folder is this collection's; ~ is your home.\n\n"
     "# The folder that holds your DOS games: drive C: in DOSBox. DRIVES.DAT names the games' folders\n"
-    "# on it (C:\\DOOM and so on). Set it before the first run.\n"
+    "# on it (C:\\DOOM and so on). zeph-run does not start until it is set.\n"
     "c_drive =\n\n"
     "# The CD-ROM: its folder, or an ISO image of it. Drive D: in DOSBox, as in DRIVES.DAT.\n"
     "cdrom = cd\n\n"
@@ -339,6 +339,11 @@ std::string extraLines(const BuildOptions& options, const CatalogueFolder& c, co
         text += line + "\r\n";
     }
     return text;
+}
+
+// The whole CD tree, an empty folder where no archive belongs, as the loader's help describes it.
+void makeCdFolders(const fs::path& collection) {
+    for (const CatalogueFolder& c : allCatalogues()) fs::create_directories(collection / "cd" / c.cdFolder);
 }
 
 void copyExtrasOntoCd(const BuildOptions& options) {
@@ -450,6 +455,7 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     }
     const std::unordered_set<std::string> onCd = archivesOnCd(options.collection);
     // The CD first: no catalogue line may name an archive that is not there yet.
+    makeCdFolders(options.collection);
     copyExtrasOntoCd(options);
     std::vector<std::string> failures(placed.size());
     inParallel(placed.size(), options.jobs, [&](std::size_t i) {

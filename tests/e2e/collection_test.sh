@@ -46,4 +46,8 @@ grep -q "41/41 100%" "$WORK/typescript" || fail "no progress line on a terminal"
 stop_tmux
 "$BUILDER" -q "$WORK/src" "$WORK/quiet" > /dev/null 2> "$WORK/quiet.err"
 [ ! -s "$WORK/quiet.err" ] || fail "-q still printed progress"
+# A new collection's zeph-run.conf leaves c_drive to the user: zeph-run says so and stops.
+out=$(cd "$WORK/piped" && "$(dirname "$ZEPH")/zeph-run" --headless 2>&1 </dev/null); rc=$?
+[ "$rc" != 0 ] || fail "zeph-run ran without c_drive"
+echo "$out" | grep -q "c_drive is not set" || fail "zeph-run's message: $out"
 echo "collection: ok"
