@@ -62,7 +62,12 @@ for how in ctrl-z signal; do
     wait_for "shell>"
     keys "cd '$WORK/collection' && '$ZEPH'" Enter
     wait_for "HELP FOR RUNNING GAMES MANUALLY"
-    pid=$(pgrep -n -x zeph)
+    # The shell's own child: other tests may run a zeph at the same time.
+    for _ in $(seq 50); do
+        pid=$(pgrep -P "$(tmux -S "$SOCKET" list-panes -t t -F '#{pane_pid}')" -x zeph) && break
+        sleep 0.1
+    done
+    [ -n "$pid" ] || fail "$how: no zeph under the shell"
     if [ "$how" = ctrl-z ]; then keys C-z; else kill -TSTP "$pid"; fi
     wait_for "Stopped"
     [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] || fail "$how: not suspended"
