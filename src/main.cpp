@@ -3,15 +3,45 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "shell/startup.hpp"
+#include "utility/command_line.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/program_end.hpp"
 #include "utility/terminal_device.hpp"
 
-int main() {
+namespace {
+
+constexpr const char* kAbout =
+    "A keyboard-driven loader for a CD-ROM collection of add-on levels for DOOM,\n"
+    "DOOM2, HERETIC, RISE OF THE TRIAD, DESCENT, WOLFENSTEIN 3D and SPEAR OF\n"
+    "DESTINY, on an 80 x 25 text screen. Run it in the collection's folder: pick a\n"
+    "game and a mission, and zeph writes PLAYIT.BAT, RUNME.BAT and CLEANUP.BAT,\n"
+    "which unpack the mission into the game's folder, start the game, play it\n"
+    "again and put the folder back. zeph-run plays them in DOSBox.";
+
+constexpr const char* kFooter =
+    "Files, in the current folder, which must be writable: DRIVES.DAT (the ten\n"
+    "settings), ZEPH.HLP (help), the *.DAT catalogues (a played line is marked),\n"
+    "PLAYIT.BAT, RUNME.BAT, CLEANUP.BAT and ZEPHARGS.RSP (written).\n"
+    "Exit status: 0 after the exit entry or a written script; 1 when DRIVES.DAT is\n"
+    "missing or short, the folder cannot be written, there is no usable terminal,\n"
+    "or after an unexpected error; 2 bad options; 128 + the signal's number after\n"
+    "a signal, 130 after Ctrl+C.\n"
+    "See zeph(1).";
+
+}  // namespace
+
+int main(int argc, char** argv) {
     using namespace zeph;
+    {
+        // Before anything else, and without a terminal: --help and --version only talk.
+        CLI::App app(kAbout, "zeph");
+        describeProgram(app, "Usage: zeph", kFooter);
+        if (const std::optional<int> status = parseCommandLine(app, argc, argv)) return *status;
+    }
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
         std::fputs("zeph: needs a terminal: run it in a terminal window, not with its input or output redirected\n",
                    stderr);

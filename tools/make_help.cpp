@@ -1,31 +1,40 @@
 // zeph-make-help SOURCE OUTPUT: builds the help file ZEPH.HLP from its readable source.
+#include <optional>
+#include <string>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "shell/help_source.hpp"
+#include "utility/command_line.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: zeph-make-help SOURCE.txt ZEPH.HLP\n");
-        return 2;
-    }
-    std::ifstream in(argv[1], std::ios::binary);
+    CLI::App app("Builds the help file ZEPH.HLP that zeph shows from its readable source: pages of\n"
+                 "text under their help contexts, as demo/help.txt writes them.",
+                 "zeph-make-help");
+    zeph::describeProgram(app, "Usage: zeph-make-help SOURCE OUTPUT",
+                          "Exit status: 0 written, 1 the source cannot be read or is wrong, or the\n"
+                          "help file cannot be written, 2 bad options. See zeph-make-help(1).");
+    std::string sourcePath, outputPath;
+    app.add_option("SOURCE", sourcePath, "the help text")->required();
+    app.add_option("OUTPUT", outputPath, "the help file to write")->required();
+    if (const std::optional<int> status = zeph::parseCommandLine(app, argc, argv)) return *status;
+    std::ifstream in(sourcePath, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "zeph-make-help: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "zeph-make-help: cannot read %s\n", sourcePath.c_str());
         return 1;
     }
     std::ostringstream source;
     source << in.rdbuf();
     const zeph::HelpBuild build = zeph::buildHelpFile(source.str());
     if (!build.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], build.error.c_str());
+        std::fprintf(stderr, "%s: %s\n", sourcePath.c_str(), build.error.c_str());
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary);
+    std::ofstream out(outputPath, std::ios::binary);
     out << build.file;
     if (!out.flush()) {
-        std::fprintf(stderr, "zeph-make-help: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "zeph-make-help: cannot write %s\n", outputPath.c_str());
         return 1;
     }
     return 0;

@@ -1,7 +1,6 @@
 // zeph-make-collection: turns folders of level archives into a collection for zeph.
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +8,7 @@
 #include <thread>
 
 #include "collection/builder.hpp"
+#include "utility/command_line.hpp"
 
 namespace {
 
@@ -40,15 +40,6 @@ fs::path helpFileNear(const char* argv0) {
     return {};
 }
 
-// The usage line as the manual page writes it.
-class UsageFormatter : public CLI::Formatter {
-public:
-    std::string make_usage(const CLI::App*, std::string) const override {
-        return "Usage: zeph-make-collection [-j N] [--solutions DIR] [--extras DIR] [-q]\n"
-               "                            SOURCE... COLLECTION\n";
-    }
-};
-
 struct ProgressLine {
     bool shown;
     void operator()(std::size_t done, std::size_t total, const std::string& name) const {
@@ -77,16 +68,15 @@ void printReport(const zeph::collection::BuildReport& report, const fs::path& co
 
 int main(int argc, char** argv) {
     CLI::App app(kAbout, "zeph-make-collection");
-    app.footer(kFooter);
-    auto formatter = std::make_shared<UsageFormatter>();
-    formatter->column_width(20);
-    app.formatter(formatter);
+    zeph::describeProgram(app,
+                          "Usage: zeph-make-collection [-j N] [--solutions DIR] [--extras DIR] [-q]\n"
+                          "                            SOURCE... COLLECTION",
+                          kFooter);
     BuildOptions options;
     std::vector<std::string> paths;
     std::string solutions, extras;
     bool quiet = false;
     options.jobs = std::max(1u, std::thread::hardware_concurrency());
-    app.set_version_flag("-V,--version", std::string("zeph-make-collection ") + ZEPH_VERSION);
     app.add_option("-j,--jobs", options.jobs, "archives read at once (default: cores)")
         ->type_name("N")
         ->check(CLI::Range(1u, 256u));
@@ -97,15 +87,8 @@ int main(int argc, char** argv) {
         ->type_name("DIR")
         ->check(CLI::ExistingDirectory);
     app.add_flag("-q,--quiet", quiet, "no progress line");
-    app.add_option("paths", paths, "folders or .zip files, then the collection folder")
-        ->type_name("")
-        ->required()
-        ->expected(2, -1);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : 2;
-    }
+    app.add_option("paths", paths, "SOURCE... COLLECTION")->required()->expected(2, -1);
+    if (const std::optional<int> status = zeph::parseCommandLine(app, argc, argv)) return *status;
     options.collection = paths.back();
     options.sources.assign(paths.begin(), paths.end() - 1);
     if (!solutions.empty()) options.solutions = solutions;
