@@ -4,11 +4,11 @@
 SHELL := /bin/bash
 BUILD ?= build
 PACKAGES := cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libbenchmark-dev libzip-dev libsqlite3-dev \
-            libcli11-dev zip unzip tmux dosbox nasm
+            libcli11-dev libarchive-tools zip unzip tmux dosbox nasm
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc)
 
-.PHONY: deps build demo test test-sanitize fuzz fuzz-smoke bench clean
+.PHONY: deps build demo-build demo test test-sanitize fuzz fuzz-smoke bench clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -21,9 +21,16 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja >/dev/null
 	cmake --build $(BUILD)
 
+# Only what the demo needs: the loader, its help file, the stand-in DOS programs, the collection
+# builder and the demo's level maker; no tests or benchmarks.
+DEMO_TARGETS := zeph help_file dos_programs zeph-make-collection zeph-make-demo-levels
+demo-build: deps
+	cmake -S . -B $(BUILD) -G Ninja >/dev/null
+	cmake --build $(BUILD) --target $(DEMO_TARGETS)
+
 # The loader on a scratch copy of the demo collection, so the demo files stay as they are. After
 # a pick, zeph-run plays the batch files in DOSBox without a window and shows what they did.
-demo: build
+demo: demo-build
 	@scratch=$$(mktemp -d) && tools/make-demo-collection.sh $(BUILD) "$$scratch" && cd "$$scratch" && \
 	  "$(CURDIR)/$(BUILD)/zeph-run" --headless; \
 	status=$$?; echo "(the demo collection is in $$scratch)"; exit $$status

@@ -78,7 +78,9 @@ TEST(SettingsFile, AMissingOrShortFileIsAStartupFailureThatSaysWhy) {
         ADD_FAILURE();
     } catch (const StartupFailure& failure) {
         EXPECT_EQ(std::string(failure.what()),
-                  "DRIVES.DAT in " + h.dir.path().string() + " holds only 9 of its 10 settings");
+                  "DRIVES.DAT in " + h.dir.path().string() +
+                      " holds only 9 of its 10 settings. Missing, in this order: VIEWER FOR CHEATS/HINTS/SOLVES "
+                      "(such as TYPE). Add each on a line of its own at the end of the file, then start zeph again.");
     }
 }
 

@@ -55,9 +55,18 @@ TEST(Startup, NotesTheDirectoryAndReadsTheSettings) {
 
 TEST(Startup, AShortSettingsFileStopsBeforeAnyScreen) {
     Harness h;
-    std::vector<std::string> nine(kTen.begin(), kTen.end() - 1);
-    h.dir.write("DRIVES.DAT", test::settingsFileOf(nine));
-    EXPECT_THROW(runStartup(h.ctx), StartupFailure);
+    std::vector<std::string> seven(kTen.begin(), kTen.end() - 3);
+    h.dir.write("DRIVES.DAT", test::settingsFileOf(seven));
+    try {
+        runStartup(h.ctx);
+        ADD_FAILURE() << "start-up went on";
+    } catch (const StartupFailure& failure) {
+        const std::string message = failure.what();
+        EXPECT_NE(message.find("holds only 7 of its 10 settings. Missing, in this order: CD-ROM DRIVE (such as D:\\), "
+                               "UNZIP PROGRAM (such as PKUNZIP), VIEWER FOR CHEATS/HINTS/SOLVES (such as TYPE). Add each"),
+                  std::string::npos)
+            << message;
+    }
     EXPECT_EQ(h.device.waits(), 0u) << "no screen was waited on";
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/startup.hpp"
 #include "utility/dos_error.hpp"
+#include "utility/setting_rules.hpp"
 
 namespace zeph {
 namespace {
@@ -51,6 +52,24 @@ std::vector<std::string> readListItems(std::string_view text, std::size_t wanted
     return values;
 }
 
+namespace {
+
+// Which settings a short file lacks, in order, and how to complete it.
+std::string missingSettings(const std::string& folder, std::size_t present) {
+    static constexpr const char* kExamples[] = {"",         "C:\\DOOM",    "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
+                                                "C:\\SPEAR", "C:\\HERETIC", "D:\\",     "PKUNZIP",  "TYPE"};
+    std::string missing;
+    for (std::size_t i = present + 1; i <= kSettingsCount; ++i) {
+        if (!missing.empty()) missing += ", ";
+        missing += std::string(settingLabel(static_cast<int>(i))) + " (such as " + kExamples[i] + ")";
+    }
+    return std::string(kSettingsFile) + " in " + folder + " holds only " + std::to_string(present) +
+           " of its 10 settings. Missing, in this order: " + missing +
+           ". Add each on a line of its own at the end of the file, then start zeph again.";
+}
+
+}  // namespace
+
 void readSettingsFile(Context& ctx) {
     const std::string folder = ctx.disk.currentHostDirectory().string();
     std::string content;
@@ -63,10 +82,7 @@ void readSettingsFile(Context& ctx) {
         throw StartupFailure(std::string(kSettingsFile) + " " + why + " in " + folder);
     }
     const std::vector<std::string> values = readListItems(content, kSettingsCount);
-    if (values.size() < kSettingsCount) {
-        throw StartupFailure(std::string(kSettingsFile) + " in " + folder + " holds only " +
-                             std::to_string(values.size()) + " of its 10 settings");
-    }
+    if (values.size() < kSettingsCount) throw StartupFailure(missingSettings(folder, values.size()));
     for (std::size_t i = 0; i < kSettingsCount; ++i) ctx.state.settings[i + 1] = values[i];
 }
 

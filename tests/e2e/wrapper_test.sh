@@ -52,7 +52,9 @@ wait_for "3D GAMES FRONT END LOADER"
 keys Up Up Enter
 wait_for "THESE DESCRIPTIONS ARE FOR GAME SOLUTIONS!"
 keys D Enter
-sleep 1
+wait_for "Hit Enter to go back to the loader."
+screen_text | grep -qF 'DOOM.TXT FROM D:\SOLVES\DOOMHINT.' || fail "the solution text is not there to read"
+keys Enter
 wait_for "3D GAMES FRONT END LOADER"
 [ ! -e "$WORK/collection/DOOM.TXT" ] || fail "the unpacked solution was not deleted"
 [ ! -e "$WORK/collection/ZEPHRUN.TAG" ] || fail "the restart tag was left"
