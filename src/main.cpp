@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "control/main_control.hpp"
+#include "control/settings_file.hpp"
 #include "shell/startup.hpp"
 #include "utility/command_line.hpp"
 #include "utility/dos_error.hpp"
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
     int status = 0;
     std::string message;
     try {
-        runStartup(ctx);
+        runStartup(ctx, {readSettingsFile, runMainControl});
     } catch (const ProgramEnd& end) {
         status = end.status;
         message = end.message;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue_lines.hpp"
-#include "launch/add_on_choice.hpp"
+#include "control/add_on_choice.hpp"
 #include "screen_fixture.hpp"
 #include "utility/program_end.hpp"
 

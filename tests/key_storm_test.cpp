@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "control/main_control.hpp"
 #include "control/settings_file.hpp"
 #include "shell/startup.hpp"
 #include "utility/keys.hpp"
@@ -118,7 +119,7 @@ TEST(KeyStorm, RandomKeysThroughTheWholeProgramLoseNothing) {
         Context ctx{state, screen, device, disk};
         ++runs;
         try {
-            runStartup(ctx);
+            runStartup(ctx, {readSettingsFile, runMainControl});
         } catch (const ProgramEnd& end) {
             ASSERT_EQ(end.status, 0) << "run " << runs << " ended with: " << end.message;
             ++scripts;

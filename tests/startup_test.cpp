@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "control/main_control.hpp"
+#include "control/settings_file.hpp"
 #include "shell/startup.hpp"
 #include "test_support.hpp"
 
@@ -41,7 +43,7 @@ TEST(Startup, NotesTheDirectoryAndReadsTheSettings) {
     Harness h;
     h.dir.write("DRIVES.DAT", test::settingsFileOf(kTen));
     try {
-        runStartup(h.ctx);
+        runStartup(h.ctx, {readSettingsFile, runMainControl});
     } catch (const ScriptedDevice::OutOfKeys&) {
     }
     EXPECT_EQ(h.state.loggedDrive, "C");
@@ -58,7 +60,7 @@ TEST(Startup, AShortSettingsFileStopsBeforeAnyScreen) {
     std::vector<std::string> seven(kTen.begin(), kTen.end() - 3);
     h.dir.write("DRIVES.DAT", test::settingsFileOf(seven));
     try {
-        runStartup(h.ctx);
+        runStartup(h.ctx, {readSettingsFile, runMainControl});
         ADD_FAILURE() << "start-up went on";
     } catch (const StartupFailure& failure) {
         const std::string message = failure.what();
@@ -87,7 +89,7 @@ int startupStatusInFolderOfMode(mode_t mode) {
         DosDisk disk("/", folder);
         Context ctx{state, screen, device, disk};
         try {
-            runStartup(ctx);
+            runStartup(ctx, {readSettingsFile, runMainControl});
         } catch (const StartupFailure& failure) {
             const bool named = std::string(failure.what()).find("must be writable") != std::string::npos;
             ::_exit(named && device.waits() == 0 ? 1 : 4);

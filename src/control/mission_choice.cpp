@@ -2,7 +2,7 @@
 
 #include "control/catalogue.hpp"
 #include "control/main_control.hpp"
-#include "launch/add_on_choice.hpp"
+#include "control/add_on_choice.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
 #include "shell/console.hpp"

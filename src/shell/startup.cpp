@@ -1,7 +1,5 @@
 #include "shell/startup.hpp"
 
-#include "control/main_control.hpp"
-#include "control/settings_file.hpp"
 #include "shell/console.hpp"
 #include "shell/welcome.hpp"
 #include "utility/drive_routines.hpp"
@@ -61,7 +59,7 @@ void readLoggedDirectory(Context& ctx) {
     if (getDirectory(ctx.disk, s.loggedDir) != -1) s.loggedDir = trimBoth(s.loggedDir);
 }
 
-void runStartup(Context& ctx) {
+void runStartup(Context& ctx, const StartupSteps& steps) {
     State& s = ctx.state;
     clearScreen(ctx);
     for (int menu = 1; menu <= 6; ++menu) s.menuSelection[static_cast<std::size_t>(menu)] = 1;
@@ -71,10 +69,10 @@ void runStartup(Context& ctx) {
     readLoggedDirectory(ctx);
     s.startDrive = s.loggedDrive;
     s.startDir = s.loggedDir;
-    readSettingsFile(ctx);
+    steps.readSettings(ctx);
     requireWritableFolder(ctx);
     showWelcome(ctx);
-    runMainControl(ctx);
+    steps.mainLoop(ctx);
     showClosingMessage(ctx);
 }
 

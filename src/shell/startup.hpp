@@ -15,6 +15,13 @@ struct StartupFailure : std::runtime_error {
 void buildFrames(State& state);
 // loggedDrive and loggedDir from the disk's current drive and directory.
 void readLoggedDirectory(Context& ctx);
-void runStartup(Context& ctx);
+
+// What start-up runs of the floors above it, handed in by main: reading DRIVES.DAT and the main
+// menu loop.
+struct StartupSteps {
+    void (*readSettings)(Context&);
+    void (*mainLoop)(Context&);
+};
+void runStartup(Context& ctx, const StartupSteps& steps);
 
 }  // namespace zeph

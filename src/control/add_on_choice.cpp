@@ -1,4 +1,4 @@
-#include "launch/add_on_choice.hpp"
+#include "control/add_on_choice.hpp"
 
 #include "control/catalogue.hpp"
 #include "launch/launch_scripts.hpp"
