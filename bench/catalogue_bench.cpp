@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "control/catalogue.hpp"
-#include "control/catalogue_file.hpp"
+#include "utility/catalogue_file.hpp"
 #include "shell/startup.hpp"
 #include "utility/scripted_device.hpp"
 

@@ -3,7 +3,7 @@
 
 #include "catalogue_lines.hpp"
 #include "control/catalogue.hpp"
-#include "control/catalogue_file.hpp"
+#include "utility/catalogue_file.hpp"
 #include "screen_fixture.hpp"
 #include "utility/dos_error.hpp"
 

@@ -13,7 +13,7 @@
 #include "collection/dos_short_name.hpp"
 #include "collection/level_text.hpp"
 #include "collection/zip_reader.hpp"
-#include "control/catalogue_file.hpp"
+#include "utility/catalogue_file.hpp"
 #include "level_archives.hpp"
 #include "test_support.hpp"
 #include "utility/catalogue_line.hpp"

@@ -1,10 +1,10 @@
 #include "control/catalogue.hpp"
 
-#include "control/catalogue_file.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
 #include "shell/console.hpp"
 #include "shell/help_viewer.hpp"
+#include "utility/catalogue_file.hpp"
 #include "utility/catalogue_line.hpp"
 #include "utility/cell_routines.hpp"
 #include "utility/dos_error.hpp"
@@ -32,6 +32,19 @@ void paintPickerScreen(Context& ctx) {
     moveAndWrite(ctx, 23, 18, "HIT ESCAPE KEY TO RETURN TO MAIN MENU", false);
     moveAndWrite(ctx, 24, 18, "THESE DESCRIPTIONS ARE FOR " + s.pickerTitle, false);
 }
+
+// The shown descriptions of a catalogue, for the pick list.
+class CatalogueItems : public PickItems {
+public:
+    explicit CatalogueItems(const CatalogueIndex& index) : index_(index) {}
+    int count() const override { return index_.count(); }
+    std::string text(int line) const override { return index_.description(line); }
+    char firstNonBlank(int line) const override { return index_.firstNonBlank(line); }
+    int longest() const override { return index_.longestDescription(); }
+
+private:
+    const CatalogueIndex& index_;
+};
 
 // Shows the list until a line is accepted; 0 after Escape.
 int chooseLine(Context& ctx, const CatalogueIndex& index) {

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "collection/builder.hpp"
-#include "control/catalogue_file.hpp"
+#include "utility/catalogue_file.hpp"
 #include "level_archives.hpp"
 #include "utility/catalogue_line.hpp"
 #include "control/settings_file.hpp"

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "control/catalogue.hpp"
-#include "control/catalogue_file.hpp"
+#include "utility/catalogue_file.hpp"
 #include "utility/dos_disk.hpp"
 #include "utility/dos_error.hpp"
 

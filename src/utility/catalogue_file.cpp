@@ -1,4 +1,4 @@
-#include "control/catalogue_file.hpp"
+#include "utility/catalogue_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

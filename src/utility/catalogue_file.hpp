@@ -8,7 +8,6 @@
 
 #include "utility/catalogue_line.hpp"
 #include "utility/dos_disk.hpp"
-#include "widgets/pick_list.hpp"
 
 namespace zeph {
 
@@ -39,19 +38,6 @@ private:
     std::vector<char> first_;
     std::vector<char> marked_;
     int longest_ = 0;
-};
-
-// The shown descriptions of a catalogue, for the pick list.
-class CatalogueItems : public PickItems {
-public:
-    explicit CatalogueItems(const CatalogueIndex& index) : index_(index) {}
-    int count() const override { return index_.count(); }
-    std::string text(int line) const override { return index_.description(line); }
-    char firstNonBlank(int line) const override { return index_.firstNonBlank(line); }
-    int longest() const override { return index_.longestDescription(); }
-
-private:
-    const CatalogueIndex& index_;
 };
 
 // Rewrites the catalogue with "*" in column 13 of the line (blanks first up to column 12 on a
