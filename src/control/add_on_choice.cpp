@@ -1,6 +1,7 @@
 #include "control/add_on_choice.hpp"
 
 #include "control/catalogue.hpp"
+#include "launch/games.hpp"
 #include "launch/launch_scripts.hpp"
 #include "shell/console.hpp"
 #include "utility/keys.hpp"
@@ -65,9 +66,9 @@ void chooseAddOns(Context& ctx) {
     const std::string sound = askAddOn(ctx, kSound, 6);
     if (s.backToMain != 0) return;
     if (isYes(sound)) readChosenAddOn(ctx, AddOnKind::Sound);
-    const bool doom = s.doomTitle == "DOOM!";
-    s.launch.gameCdDir = doom ? "DOOM\\" : "DOOM2\\";
-    s.launch.gameNumber = doom ? 1 : 2;
+    const GameRow& game = gameRow(s.doomTitle == gameRow(1).pickerTitle ? 1 : 2);
+    s.launch.gameCdDir = game.cdDir;
+    s.launch.gameNumber = game.number;
     writeLaunchScripts(ctx);
 }
 

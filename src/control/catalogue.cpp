@@ -1,5 +1,6 @@
 #include "control/catalogue.hpp"
 
+#include "launch/games.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
 #include "shell/console.hpp"
@@ -66,7 +67,10 @@ int chooseLine(Context& ctx, const CatalogueIndex& index) {
 }
 
 
-bool isDoomChain(const State& s) { return s.launch.gameShortName == "DOOM" || s.launch.gameShortName == "DOOM2"; }
+bool isDoomChain(const State& s) {
+    const GameRow* row = gameRowNamed(s.launch.gameShortName);
+    return row != nullptr && row->letterGroups;
+}
 
 }  // namespace
 

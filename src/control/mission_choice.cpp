@@ -3,6 +3,7 @@
 #include "control/catalogue.hpp"
 #include "control/main_control.hpp"
 #include "control/add_on_choice.hpp"
+#include "launch/games.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
 #include "shell/console.hpp"
@@ -22,33 +23,15 @@ constexpr LetterGroup kLetterGroups[] = {
 };
 constexpr int kCombinationGroup = 10;
 
-struct GameEntry {
-    const char* catalogue;
-    const char* title;
-    int helpContext;
-    int gameNumber;
-    const char* shortName;
-    const char* cdDir;
-};
-
-// Main-menu entries 5 to 9, in that order.
-constexpr GameEntry kGames[] = {
-    {"TRIAD.DAT", "RISE OF THE TRIAD!", 9, 3, "TRIAD", "TRIAD\\"},
-    {"DESCENT.DAT", "DESCENT!", 8, 4, "DESCENT", "DESCENT\\"},
-    {"WOLF.DAT", "WOLFENSTEIN!", 7, 5, "WOLF", "WOLF\\"},
-    {"SPEAR.DAT", "SPEAR OF DESTINY!", 7, 6, "SPEAR", "SPEAR\\"},
-    {"HERETIC.DAT", "HERETIC!", 5, 7, "HERETIC", "HERETIC\\"},
-};
-
-void chooseLetterGroupCatalogue(State& s, const std::string& gameWord) {
+void chooseLetterGroupCatalogue(State& s, const GameRow& game) {
     const int group = s.menuSelection[5];
     if (group == kCombinationGroup) {
         s.launch.groupCdDir = "COMBOS\\";
-        s.catalogueFile = gameWord == "DOOM" ? "COMBOS1.DAT" : "COMBOS2.DAT";
+        s.catalogueFile = "COMBOS" + std::to_string(game.number) + ".DAT";
         return;
     }
     const LetterGroup& g = kLetterGroups[group - 1];
-    s.catalogueFile = gameWord + g.suffix;
+    s.catalogueFile = std::string(game.shortName) + g.suffix;
     s.launch.groupCdDir = g.cdDir;
 }
 
@@ -56,16 +39,16 @@ void chooseLetterGroupCatalogue(State& s, const std::string& gameWord) {
 
 void runDoomChain(Context& ctx, DoomGame game) {
     State& s = ctx.state;
-    const std::string gameWord = game == DoomGame::Doom ? "DOOM" : "DOOM2";
+    const GameRow& row = gameRow(game == DoomGame::Doom ? 1 : 2);
     s.launch = LaunchRequest{};
-    s.catalogueFile = gameWord;
-    s.doomTitle = gameWord + "!";
-    s.launch.gameShortName = gameWord;
+    s.catalogueFile = row.shortName;
+    s.doomTitle = row.pickerTitle;
+    s.launch.gameShortName = row.shortName;
     s.currentMenu = 5;
     runMenu(ctx, kLetterGroupMenu);
     if (s.backToMain != 0) return;
     s.pickerTitle = s.doomTitle;
-    chooseLetterGroupCatalogue(s, gameWord);
+    chooseLetterGroupCatalogue(s, row);
     s.currentMenu = 5;
     readChosenEntry(ctx);
     if (s.backToMain != 0) return;
@@ -74,15 +57,16 @@ void runDoomChain(Context& ctx, DoomGame game) {
 
 void runGameChain(Context& ctx, int mainMenuEntry) {
     State& s = ctx.state;
-    const GameEntry& game = kGames[mainMenuEntry - 5];
+    // Main-menu entries 5 to 9 are games 3 to 7.
+    const GameRow& game = gameRow(mainMenuEntry - 2);
     s.launch = LaunchRequest{};
     s.launch.gameShortName = game.shortName;
     s.catalogueFile = game.catalogue;
-    s.pickerTitle = game.title;
+    s.pickerTitle = game.pickerTitle;
     s.currentMenu = game.helpContext;
     readChosenEntry(ctx);
     if (s.backToMain != 0) return;
-    s.launch.gameNumber = game.gameNumber;
+    s.launch.gameNumber = game.number;
     s.launch.gameCdDir = game.cdDir;
     writeLaunchScripts(ctx);
 }

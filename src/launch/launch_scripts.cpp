@@ -1,5 +1,6 @@
 #include "launch/launch_scripts.hpp"
 
+#include "launch/games.hpp"
 #include "launch/solution_script.hpp"
 #include "shell/console.hpp"
 #include "utility/dos_error.hpp"
@@ -44,7 +45,16 @@ constexpr const char* kKeepTag = "ZEPHKEEP\\KEPT.TAG";
 // SPEAR's map files and the backups they are renamed to while a mission is played.
 constexpr MapBackup kSpearMaps[] = {{"GAMEMAPS.SOD", "GAMEMAPS.ZBS"}, {"MAPHEAD.SOD", "MAPHEAD.ZBS"}};
 
-bool isDoom(const std::string& shortName) { return shortName == "DOOM" || shortName == "DOOM2"; }
+// What the game of a short name keeps aside; None for a name that is no game's.
+GameBackup backupOf(const std::string& shortName) {
+    const GameRow* row = gameRowNamed(shortName);
+    return row != nullptr ? row->backup : GameBackup::None;
+}
+
+bool takesFiles(const std::string& shortName) {
+    const GameRow* row = gameRowNamed(shortName);
+    return row != nullptr && row->takesFiles;
+}
 
 template <std::size_t N>
 bool namedIn(const MapBackup (&maps)[N], const std::string& name) {
@@ -60,8 +70,9 @@ std::vector<std::string> keptNames(const LaunchRequest& r) {
     std::vector<std::string> names;
     auto add = [&](const std::string& name) {
         if (name.empty()) return;
-        if (r.gameShortName == "WOLF" && namedIn(kWolfMaps, name)) return;
-        if (r.gameShortName == "SPEAR" && namedIn(kSpearMaps, name)) return;
+        const GameBackup backup = backupOf(r.gameShortName);
+        if (backup == GameBackup::WolfMaps && namedIn(kWolfMaps, name)) return;
+        if (backup == GameBackup::SpearMaps && namedIn(kSpearMaps, name)) return;
         for (const std::string& seen : names) {
             if (upperAscii(seen) == upperAscii(name)) return;
         }
@@ -106,18 +117,19 @@ void append(BatchLines& to, const BatchLines& lines) { to.insert(to.end(), lines
 
 BatchLines backupLines(const std::string& shortName) {
     BatchLines lines;
-    if (shortName == "SPEAR") {
+    const GameBackup backup = backupOf(shortName);
+    if (backup == GameBackup::SpearMaps) {
         // Guarded like WOLFENSTEIN's: an earlier backup is never replaced by a mission's maps.
         for (const MapBackup& map : kSpearMaps) {
             lines.push_back(std::string("IF EXIST ") + map.file + " IF NOT EXIST " + map.backup + " RENAME " + map.file +
                             " " + map.backup);
         }
-    } else if (shortName == "WOLF") {
+    } else if (backup == GameBackup::WolfMaps) {
         for (const MapBackup& map : kWolfMaps) {
             lines.push_back(std::string("IF EXIST ") + map.file + " IF NOT EXIST " + map.backup + " COPY " + map.file +
                             " " + map.backup);
         }
-    } else if (isDoom(shortName)) {
+    } else if (backup == GameBackup::DoomSaves) {
         lines = {std::string("MD ") + kSaveFolder,
                  std::string("IF NOT EXIST ") + kSaveTag + " COPY *.DSG " + kSaveFolder,
                  std::string("IF NOT EXIST ") + kSaveTag + " COPY CLEANUP.BAT " + kSaveTag};
@@ -127,30 +139,31 @@ BatchLines backupLines(const std::string& shortName) {
 
 BatchLines restoreLines(const std::string& shortName) {
     BatchLines lines;
-    if (shortName == "SPEAR") {
+    const GameBackup backup = backupOf(shortName);
+    if (backup == GameBackup::SpearMaps) {
         for (const MapBackup& map : kSpearMaps) {
             lines.push_back(std::string("IF EXIST ") + map.backup + " IF EXIST " + map.file + " DEL " + map.file);
             lines.push_back(std::string("IF EXIST ") + map.backup + " RENAME " + map.backup + " " + map.file);
         }
-    } else if (shortName == "WOLF") {
+    } else if (backup == GameBackup::WolfMaps) {
         for (const MapBackup& map : kWolfMaps) {
             lines.push_back(std::string("IF EXIST ") + map.backup + " COPY " + map.backup + " " + map.file);
         }
         for (const MapBackup& map : kWolfMaps) lines.push_back(std::string("IF EXIST ") + map.backup + " DEL " + map.backup);
-    } else if (isDoom(shortName)) {
+    } else if (backup == GameBackup::DoomSaves) {
         lines = {"DEL *.DSG", std::string("COPY ") + kSaveFolder + "\\*.DSG .", std::string("DEL ") + kSaveFolder + "\\*.DSG",
                  std::string("DEL ") + kSaveTag, std::string("RD ") + kSaveFolder};
     }
     return lines;
 }
 
-bool readsResponseFile(const std::string& shortName) { return isDoom(shortName) || shortName == "HERETIC"; }
+std::string programOf(const std::string& shortName) {
+    const GameRow* row = gameRowNamed(shortName);
+    return row != nullptr ? std::string(row->command) : shortName;
+}
 
 std::string gameCommand(const std::string& shortName, const std::string& fileList) {
-    if (isDoom(shortName) || shortName == "HERETIC") return shortName + " -FILE " + fileList;
-    if (shortName == "TRIAD") return "SETUP";
-    if (shortName == "WOLF") return "WOLF3D";
-    return shortName;  // DESCENT, SPEAR
+    return takesFiles(shortName) ? programOf(shortName) + " -FILE " + fileList : programOf(shortName);
 }
 
 
@@ -212,11 +225,12 @@ LaunchScripts buildLaunchScripts(const State& s) {
         fileList += " " + r.musicFile;
     }
     std::string command = gameCommand(r.gameShortName, fileList);
-    if (readsResponseFile(r.gameShortName) && commandTailLength(command) > kMostArguments) {
+    // The games that take their files on the command line read them from a response file too.
+    if (takesFiles(r.gameShortName) && commandTailLength(command) > kMostArguments) {
         // Ten long names do not fit on DOS's command line: the game reads them from a file that
         // travels to the game directory with RUNME.BAT and CLEANUP.BAT.
         out.responseFile = "-FILE " + fileList + "\r\n";
-        command = r.gameShortName + " @" + kResponseFile;
+        command = programOf(r.gameShortName) + " @" + kResponseFile;
         out.playit.insert(out.playit.begin() + 3, std::string("COPY ") + kResponseFile + " " + game);
     }
     out.playit.push_back(command);
@@ -265,7 +279,7 @@ std::optional<SettingFault> missionLinesTooLong(const State& s, int gameNumber) 
     LaunchRequest& r = trial.launch;
     r = LaunchRequest{};
     r.gameNumber = gameNumber;
-    r.gameShortName = "DOOM2";  // every kind of extract line
+    r.gameShortName = gameRow(2).shortName;  // DOOM2: every kind of extract line
     r.gameCdDir = "HERETIC\\";
     r.groupCdDir = "WADS-A-C\\";
     r.archiveStem = r.soundStem = r.musicStem = kLongestStem;
@@ -313,7 +327,8 @@ void writeBatchFile(Context& ctx, const std::string& name, const BatchLines& lin
 }
 
 void writeLaunchScripts(Context& ctx) {
-    const bool doom = isDoom(ctx.state.launch.gameShortName);
+    const GameRow* row = gameRowNamed(ctx.state.launch.gameShortName);
+    const bool doom = row != nullptr && row->letterGroups;
     checkCatalogueNames(ctx.state, doom ? 10 : 4);
     const LaunchScripts scripts = buildLaunchScripts(ctx.state);
     // PLAYIT.BAT last: until the others are in place there is no new PLAYIT.BAT to run.
