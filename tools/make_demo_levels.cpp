@@ -1,5 +1,5 @@
-// zeph-make-demo-levels SPEC TARGET: the demo collection's level archives, made up from the lines
-// of SPEC (demo/levels.txt): games' archives with their text files under TARGET/games, solution
+// zeph-make-demo-levels LEVELS TARGET: the demo collection's level archives, made up from the
+// lines of LEVELS (demo/levels.txt): games' archives with their text files under TARGET/games, solution
 // texts under TARGET/solves.
 #include <cstdio>
 #include <filesystem>
@@ -33,11 +33,11 @@ std::string standIn(const std::string& name, const std::string& title) {
 }
 
 // NAME.WAD=LUMP is a WAD of that lump and a stand-in text; anything else the text alone.
-Member member(const std::string& spec, const std::string& title) {
-    const std::size_t equals = spec.find('=');
-    const std::string name = spec.substr(0, equals);
+Member member(const std::string& described, const std::string& title) {
+    const std::size_t equals = described.find('=');
+    const std::string name = described.substr(0, equals);
     if (equals == std::string::npos) return {name, standIn(name, title)};
-    return {name, zeph::levels::wadOf("PWAD", {{spec.substr(equals + 1), ""}, {"README", standIn(name, title)}})};
+    return {name, zeph::levels::wadOf("PWAD", {{described.substr(equals + 1), ""}, {"README", standIn(name, title)}})};
 }
 
 void makeArchive(const fs::path& target, const std::vector<std::string>& f) {
@@ -51,9 +51,9 @@ void makeArchive(const fs::path& target, const std::vector<std::string>& f) {
         return;
     }
     std::vector<Member> members;
-    for (const std::string& spec : fields(f[1], ' ')) {
-        if (spec.empty()) continue;
-        members.push_back(member(spec, f[2]));
+    for (const std::string& described : fields(f[1], ' ')) {
+        if (described.empty()) continue;
+        members.push_back(member(described, f[2]));
         // A solution's texts are read as they are: the first one carries the title.
         if (solution && members.size() == 1) members.back().bytes = text + "\r\n" + members.back().bytes;
     }
@@ -65,16 +65,16 @@ void makeArchive(const fs::path& target, const std::vector<std::string>& f) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fputs("usage: zeph-make-demo-levels SPEC TARGET\n", stderr);
+        std::fputs("usage: zeph-make-demo-levels LEVELS TARGET\n", stderr);
         return 2;
     }
-    std::ifstream spec(argv[1]);
-    if (!spec) {
+    std::ifstream levels(argv[1]);
+    if (!levels) {
         std::fprintf(stderr, "zeph-make-demo-levels: cannot read %s\n", argv[1]);
         return 2;
     }
     int made = 0;
-    for (std::string line; std::getline(spec, line);) {
+    for (std::string line; std::getline(levels, line);) {
         if (line.empty() || line[0] == '#') continue;
         const std::vector<std::string> f = fields(line, '|');
         if (f.size() < 4) {
