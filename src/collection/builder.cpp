@@ -307,17 +307,24 @@ void writeExtras(const DosDisk& disk, const BuildOptions& options) {
     }
 }
 
-// The archives in the CD folders of the catalogues, and the solutions' plain files, by path.
-std::unordered_set<std::string> archivesOnCd(const fs::path& collection) {
+// The archives in the CD folders of the catalogues, by host path. Scratch files a killed run
+// left there (.NAME.ZIP.zeph-new, and libzip's .NAME.ZIP.zeph-new.XXXXXX) go on the way, with
+// those beside the catalogues and the log, files only the builder writes.
+std::unordered_set<std::string> surveyCd(const fs::path& collection) {
     std::unordered_set<std::string> found;
     std::error_code error;
     for (const CatalogueFolder& c : allCatalogues()) {
+        fs::remove(scratchPathFor(collection / c.catalogue), error);
         for (const auto& entry : fs::directory_iterator(collection / "cd" / c.cdFolder, error)) {
-            if (entry.is_regular_file() && hasExtension(entry.path(), ".ZIP")) {
-                found.insert(collection.string() + "/cd/" + c.cdFolder + "/" + entry.path().filename().string());
+            const std::string name = entry.path().filename().string();
+            if (name.front() == '.' && name.find(".zeph-new") != std::string::npos) {
+                fs::remove(entry.path(), error);
+            } else if (entry.is_regular_file() && hasExtension(entry.path(), ".ZIP")) {
+                found.insert(collection.string() + "/cd/" + c.cdFolder + "/" + name);
             }
         }
     }
+    fs::remove(scratchPathFor(collection / kLogFile), error);
     return found;
 }
 
@@ -374,20 +381,6 @@ void writeLog(const fs::path& collection, const DosDisk& disk, const std::vector
     if (readFile(collection / kLogFile) != log || !fs::exists(collection / kLogFile)) disk.replaceFile(kLogFile, log);
 }
 
-// Scratch files a killed run left beside the files only the builder writes.
-void removeLeftovers(const fs::path& collection) {
-    std::error_code error;
-    for (const CatalogueFolder& c : allCatalogues()) {
-        fs::remove(scratchPathFor(collection / c.catalogue), error);
-        for (const auto& entry : fs::directory_iterator(collection / "cd" / c.cdFolder, error)) {
-            // .NAME.ZIP.zeph-new, and the libzip scratch file made from that name (.zeph-new.XXXXXX).
-            const std::string name = entry.path().filename().string();
-            if (name.front() == '.' && name.find(".zeph-new") != std::string::npos) fs::remove(entry.path(), error);
-        }
-    }
-    fs::remove(scratchPathFor(collection / kLogFile), error);
-}
-
 void requireWritable(const fs::path& collection) {
     std::error_code error;
     fs::create_directories(collection, error);
@@ -396,71 +389,77 @@ void requireWritable(const fs::path& collection) {
     }
 }
 
-}  // namespace
+// What became of each source: its analysis, from the cache when its stamp is unchanged.
+struct Surveyed {
+    Analysis analysis;
+    SourceStamp stamp;
+    bool unchanged = false;
+};
 
-BuildReport buildCollection(const BuildOptions& options, const ProgressHook& progress) {
-    requireWritable(options.collection);
-    const std::vector<Source> sources = findSources(options);
-    BuildReport report;
-    BuildCache cache(options.collection / kCacheFile);
-
-    // Only the archives that changed since the last run are opened.
-    std::vector<Analysis> analyses(sources.size());
-    std::vector<SourceStamp> stamps(sources.size());
-    std::vector<char> unchanged(sources.size(), 0);
+// Only the archives that changed since the last run are opened.
+std::vector<Surveyed> surveySources(const std::vector<Source>& sources, const BuildCache& cache, unsigned jobs,
+                                    const ProgressHook& progress) {
+    std::vector<Surveyed> surveyed(sources.size());
     std::mutex progressLock;
     std::size_t done = 0;
-    inParallel(sources.size(), options.jobs, [&](std::size_t i) {
+    inParallel(sources.size(), jobs, [&](std::size_t i) {
         const Source& s = sources[i];
-        stamps[i] = stampOf(s);
-        std::optional<Analysis> known = cache.find(s.archive, stamps[i]);
-        unchanged[i] = known.has_value();
-        analyses[i] = known ? std::move(*known) : analyse(s);
+        Surveyed& out = surveyed[i];
+        out.stamp = stampOf(s);
+        std::optional<Analysis> known = cache.find(s.archive, out.stamp);
+        out.unchanged = known.has_value();
+        out.analysis = known ? std::move(*known) : analyse(s);
         const std::lock_guard<std::mutex> lock(progressLock);
         if (progress) progress(++done, sources.size(), s.archive.filename().string());
     });
-    std::vector<ArchivePlan> plans;
-    std::vector<std::size_t> sourceOf;  // plans[k] is of sources[sourceOf[k]]
-    std::vector<FolderNames> remembered(sources.size());
-    std::unordered_set<const ArchivePlan*> unchangedPlans;
-    plans.reserve(sources.size());
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        remembered[i] = cache.names(sources[i].archive);
-        if (analyses[i].plan) {
-            plans.push_back(std::move(*analyses[i].plan));
-            sourceOf.push_back(i);
-            if (unchanged[i]) unchangedPlans.insert(&plans.back());
+    return surveyed;
+}
+
+// A plan with where it came from.
+struct Origin {
+    std::size_t source;
+    bool unchanged;
+    FolderNames remembered;
+};
+
+// The names each plan got, as the cache keeps them; a source without a plan keeps its row.
+void keepInCache(BuildCache& cache, const std::vector<Source>& sources, const std::vector<Surveyed>& surveyed,
+                 const std::vector<ArchivePlan>& plans, const std::vector<Origin>& origins,
+                 const std::vector<Placed>& placed) {
+    std::vector<FolderNames> given(plans.size());
+    for (const Placed& p : placed) given[static_cast<std::size_t>(p.plan - plans.data())][p.entry.cdFolder] = p.dosName;
+    std::vector<char> planned(sources.size(), 0);
+    for (std::size_t k = 0; k < plans.size(); ++k) {
+        const Origin& o = origins[k];
+        planned[o.source] = 1;
+        if (o.unchanged && given[k] == o.remembered) {
+            cache.keepAsIs(sources[o.source].archive);
         } else {
-            report.leftOut.push_back({sources[i].archive, analyses[i].leftOut});
+            cache.keep(sources[o.source].archive, surveyed[o.source].stamp, Analysis{plans[k], {}}, given[k]);
         }
     }
-    std::vector<FolderNames> rememberedByPlan;
-    for (std::size_t k = 0; k < plans.size(); ++k) rememberedByPlan.push_back(remembered[sourceOf[k]]);
-    std::vector<Placed> placed = place(plans, rememberedByPlan, options.collection, report.leftOut);
-
-    std::vector<long> planOf(sources.size(), -1);
-    for (std::size_t k = 0; k < plans.size(); ++k) planOf[sourceOf[k]] = static_cast<long>(k);
-    std::vector<FolderNames> given(sources.size());
-    for (const Placed& p : placed) given[sourceOf[static_cast<std::size_t>(p.plan - plans.data())]][p.entry.cdFolder] = p.dosName;
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        if (unchanged[i] && given[i] == remembered[i]) {
+        if (planned[i]) continue;
+        if (surveyed[i].unchanged) {
             cache.keepAsIs(sources[i].archive);
         } else {
-            // Analysis moved into plans: keep what is left of it, or the plan again.
-            Analysis kept;
-            kept.leftOut = analyses[i].leftOut;
-            if (planOf[i] >= 0) kept.plan = plans[static_cast<std::size_t>(planOf[i])];
-            cache.keep(sources[i].archive, stamps[i], kept, given[i]);
+            cache.keep(sources[i].archive, surveyed[i].stamp, surveyed[i].analysis, {});
         }
     }
-    const std::unordered_set<std::string> onCd = archivesOnCd(options.collection);
-    // The CD first: no catalogue line may name an archive that is not there yet.
+}
+
+// Each placed archive onto the CD, but an unchanged source's that is there already; the sources
+// that failed are left out, with the reason, and their lines dropped.
+void writeCd(const BuildOptions& options, const std::unordered_set<std::string>& onCd,
+             const std::vector<Origin>& origins, const std::vector<ArchivePlan>& plans, std::vector<Placed>& placed,
+             BuildReport& report) {
     makeCdFolders(options.collection);
     copyExtrasOntoCd(options);
     std::vector<std::string> failures(placed.size());
+    std::mutex timing;
     inParallel(placed.size(), options.jobs, [&](std::size_t i) {
         const Placed& p = placed[i];
-        if (unchangedPlans.count(p.plan) != 0 && onCd.count(p.target) != 0) return;
+        if (origins[static_cast<std::size_t>(p.plan - plans.data())].unchanged && onCd.count(p.target) != 0) return;
         const auto start = std::chrono::steady_clock::now();
         try {
             if (p.entry.cdFolder.empty()) {
@@ -472,7 +471,7 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
             failures[i] = e.what();
         }
         if (!p.plan->dosReady) {
-            const std::lock_guard<std::mutex> lock(progressLock);
+            const std::lock_guard<std::mutex> lock(timing);
             report.repackSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
     });
@@ -484,11 +483,13 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     }
     placed.erase(std::remove_if(placed.begin(), placed.end(), [&](const Placed& p) { return failed.count(p.plan) != 0; }),
                  placed.end());
+}
 
-    const DosDisk disk(options.collection, options.collection);
-    // A pick in zeph meanwhile waits: its mark is in what is read here, or comes after.
-    std::optional<CollectionLock> lock(std::in_place, options.collection);
-    removeLeftovers(options.collection);
+// Every catalogue, with the marks the collection has when the lock is taken: a pick in zeph
+// meanwhile waits, so its mark is in what is read here, or comes after.
+void writeCatalogues(const BuildOptions& options, const DosDisk& disk, const std::vector<Placed>& placed,
+                     BuildReport& report) {
+    const CollectionLock lock(options.collection);
     const Existing existing = readExisting(options.collection);
     for (const CatalogueFolder& c : allCatalogues()) {
         std::vector<const Placed*> lines;
@@ -500,7 +501,38 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
         const std::string text = catalogueText(lines, existing.marked) + extra;
         if (!disk.exists(c.catalogue) || existing.texts.at(c.catalogue) != text) disk.replaceFile(c.catalogue, text);
     }
-    lock.reset();
+}
+
+}  // namespace
+
+BuildReport buildCollection(const BuildOptions& options, const ProgressHook& progress) {
+    requireWritable(options.collection);
+    const std::vector<Source> sources = findSources(options);
+    BuildReport report;
+    BuildCache cache(options.collection / kCacheFile);
+    std::vector<Surveyed> surveyed = surveySources(sources, cache, options.jobs, progress);
+
+    std::vector<ArchivePlan> plans;
+    std::vector<Origin> origins;
+    plans.reserve(sources.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (surveyed[i].analysis.plan) {
+            plans.push_back(std::move(*surveyed[i].analysis.plan));
+            origins.push_back({i, surveyed[i].unchanged, cache.names(sources[i].archive)});
+        } else {
+            report.leftOut.push_back({sources[i].archive, surveyed[i].analysis.leftOut});
+        }
+    }
+    std::vector<FolderNames> remembered;
+    for (const Origin& o : origins) remembered.push_back(o.remembered);
+    std::vector<Placed> placed = place(plans, remembered, options.collection, report.leftOut);
+    keepInCache(cache, sources, surveyed, plans, origins, placed);
+
+    // The CD first: no catalogue line may name an archive that is not there yet.
+    const std::unordered_set<std::string> onCd = surveyCd(options.collection);
+    writeCd(options, onCd, origins, plans, placed, report);
+    const DosDisk disk(options.collection, options.collection);
+    writeCatalogues(options, disk, placed, report);
     cache.commit();
     removeOrphans(onCd, placed);
     writeExtras(disk, options);

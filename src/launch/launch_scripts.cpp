@@ -86,8 +86,7 @@ std::vector<std::string> keptNames(const LaunchRequest& r) {
 
 // Moved aside (COPY, then DEL: DOS has no MOVE) before the unpacking, so the unpacker never
 // overwrites them and CLEANUP.BAT never deletes them.
-BatchLines keepLines(const LaunchRequest& r) {
-    const std::vector<std::string> names = keptNames(r);
+BatchLines keepLines(const std::vector<std::string>& names) {
     if (names.empty()) return {};
     const std::string notKept = std::string("IF NOT EXIST ") + kKeepTag + " ";
     BatchLines lines = {std::string("MD ") + kKeepFolder};
@@ -99,8 +98,7 @@ BatchLines keepLines(const LaunchRequest& r) {
     return lines;
 }
 
-BatchLines putBackLines(const LaunchRequest& r) {
-    const std::vector<std::string> names = keptNames(r);
+BatchLines putBackLines(const std::vector<std::string>& names) {
     if (names.empty()) return {};
     BatchLines lines;
     for (const std::string& name : names) {
@@ -206,7 +204,8 @@ LaunchScripts buildLaunchScripts(const State& s) {
     out.playit = {"ECHO OFF", "COPY CLEANUP.BAT " + game, "COPY RUNME.BAT " + game, game.substr(0, 2),
                   "CD" + (gameTrimmed.size() > 2 ? gameTrimmed.substr(2) : std::string())};
     append(out.playit, backupLines(r.gameShortName));
-    append(out.playit, keepLines(r));
+    const std::vector<std::string> kept = keptNames(r);
+    append(out.playit, keepLines(kept));
 
     const std::string missionSource = unzip + " " + cd + r.gameCdDir + r.groupCdDir + r.archiveStem + " ";
     std::string fileList = r.extractName[1];
@@ -245,7 +244,7 @@ LaunchScripts buildLaunchScripts(const State& s) {
     if (r.soundStem != "DUMMY" && !r.soundFile.empty()) out.cleanup.push_back("DEL " + r.soundFile);
     if (r.musicStem != "DUMMY" && !r.musicFile.empty()) out.cleanup.push_back("DEL " + r.musicFile);
     if (!out.responseFile.empty()) out.cleanup.push_back(std::string("DEL ") + kResponseFile);
-    append(out.cleanup, putBackLines(r));
+    append(out.cleanup, putBackLines(kept));
     append(out.cleanup, restoreLines(r.gameShortName));
     return out;
 }

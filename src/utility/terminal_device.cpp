@@ -141,9 +141,8 @@ void TerminalDevice::Impl::start() {
     set_escdelay(25);
     // newterm, unlike initscr, lets an unknown terminal type be reported instead of exiting.
     if (newterm(nullptr, stdout, stdin) == nullptr) {
-        const char* type = std::getenv("TERM");
-        throw ProgramEnd{1, std::string("the terminal type \"") + (type != nullptr ? type : "") +
-                                "\" is not known here: set TERM to your terminal's type, such as xterm-256color"};
+        const std::string why = unusableTerminal();
+        throw ProgramEnd{1, why.empty() ? "the terminal could not be set up" : why};
     }
     raw();
     noecho();
