@@ -3,6 +3,8 @@
 #include "catalogue_lines.hpp"
 #include "control/add_on_choice.hpp"
 #include "screen_fixture.hpp"
+#include "shell/help_viewer.hpp"
+#include "shell/welcome.hpp"
 #include "utility/program_end.hpp"
 
 namespace zeph {
@@ -93,7 +95,7 @@ TEST(AddOnChoice, EscapeAnywhereReturnsWithNothingWritten) {
         const auto before = h.dir.names();
         h.keys(keys);
         EXPECT_FALSE(h.run());
-        EXPECT_EQ(h.state.backToMain, 1) << keys.size();
+        EXPECT_EQ(static_cast<int>(h.state.backToMain), 1) << keys.size();
         EXPECT_EQ(h.dir.names(), before) << "no batch file";
         EXPECT_EQ(h.device.keysLeft(), 0u);
     }
@@ -123,6 +125,22 @@ TEST(AddOnChoice, Doom2UsesItsOwnCataloguesAndGame) {
     ASSERT_TRUE(h.run());
     EXPECT_EQ(h.state.launch.gameNumber, 2);
     EXPECT_EQ(h.state.launch.gameCdDir, "DOOM2\\");
+}
+
+// On a monochrome display the welcome screen sets no panel frame, so panels are drawn with a
+// blank one until the first add-on question sets it; from then on they are framed.
+TEST(AddOnChoice, MonochromePanelsGetTheirFrameFromTheFirstQuestion) {
+    MenuHarness h(false);
+    h.state.panelEffect = h.state.panelFrame = 0;  // as start-up leaves them
+    showWelcome(h.ctx);
+    h.keys({"x"});
+    showHelp(h.ctx);  // no help file in the folder: its panel
+    EXPECT_TRUE(test::matchesGolden(h.screen, "monochrome_panel_before_add_on"));
+    h.keys({"n"});
+    askAddOn(h.ctx, " music?", 0);
+    h.keys({"x"});
+    showHelp(h.ctx);
+    EXPECT_TRUE(test::matchesGolden(h.screen, "monochrome_panel_after_add_on"));
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ struct PickerHarness : MenuHarness {
         dir.write(catalogue, text);
         state.catalogueFile = catalogue;
         state.pickerTitle = "DOOM!";
-        state.currentMenu = 5;
+        state.currentMenu = static_cast<HelpContext>(5);
     }
 };
 
@@ -147,7 +147,7 @@ TEST(PickDescription, ShowsTheCatalogueAndMarksTheChosenLine) {
     h.keys({kDown, kDown, kEnterKey});
     pickDescription(h.ctx);
     EXPECT_EQ(h.state.chosenLine, 3);
-    EXPECT_EQ(h.state.backToMain, 0);
+    EXPECT_EQ(static_cast<int>(h.state.backToMain), 0);
     std::string cMarked = c;
     cMarked[12] = '*';
     EXPECT_EQ(h.dir.read("DOOMA-C.DAT"), crlf({a, b, cMarked}));
@@ -161,7 +161,7 @@ TEST(PickDescription, EscapeLeavesTheFileUntouched) {
     PickerHarness h("WOLF.DAT", text);
     h.keys({kEscapeKey});
     pickDescription(h.ctx);
-    EXPECT_EQ(h.state.backToMain, 1);
+    EXPECT_EQ(static_cast<int>(h.state.backToMain), 1);
     EXPECT_EQ(h.dir.read("WOLF.DAT"), text);
     EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"WOLF.DAT"}));
 }
@@ -172,7 +172,7 @@ TEST(PickDescription, OnAnEmptyListNoKeyAcceptsALineAndOnlyEscapeGoesBack) {
     h.keys({kEnterKey, altQ, extendedKey(ScanCode::End), altQ, kEnterKey, kF1, extendedKey(ScanCode::F9),
             extendedKey(ScanCode::F10), kEscapeKey});
     pickDescription(h.ctx);
-    EXPECT_EQ(h.state.backToMain, 1);
+    EXPECT_EQ(static_cast<int>(h.state.backToMain), 1);
     EXPECT_EQ(h.device.keysLeft(), 0u) << "every key before Escape left the list as it was";
     EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"SOLVES.DAT"}));
 }

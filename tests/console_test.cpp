@@ -13,14 +13,11 @@ TEST(DrawPanel, UsesTheFullWidthAndMakesThePanelColoursCurrent) {
     Harness h;
     h.state.panelFrame = 1;
     h.state.panelAttr = 78;
-    requestPanel(h.state, 11, 10, 14, 68, "Change Help Screen Colors");  // 25 characters
     h.screen.moveCursor(3, 3);
-    drawPanel(h.ctx);
+    drawPanel(h.ctx, {11, 10, 14, 68, "Change Help Screen Colors"});  // 25 characters
     EXPECT_EQ(h.screen.charAt(11, 69), 187) << "the right border is in column 69";
     EXPECT_EQ(h.screen.charAt(11, 25), '[');
     EXPECT_EQ(h.screen.rowBytes(11).substr(26, 25), "Change Help Screen Colors");
-    EXPECT_EQ(h.state.panelFore, 14);
-    EXPECT_EQ(h.state.panelBack, 4);
     EXPECT_EQ(h.screen.currentAttr(), 78);
     EXPECT_EQ(h.screen.cursorRow(), 3) << "drawing does not move the cursor";
 
@@ -36,8 +33,7 @@ TEST(DrawPanel, UsesTheFullWidthAndMakesThePanelColoursCurrent) {
 TEST(DrawPanel, FrameZeroIsAPlainRectangleWithItsTitle) {
     Harness h;
     h.state.panelAttr = 112;
-    requestPanel(h.state, 12, 10, 14, 68, "Help File Not Found");
-    drawPanel(h.ctx);
+    drawPanel(h.ctx, {12, 10, 14, 68, "Help File Not Found"});
     EXPECT_EQ(h.screen.charAt(12, 10), ' ');
     EXPECT_EQ(h.screen.charAt(14, 69), ' ');
     EXPECT_EQ(h.screen.attrAt(14, 69), 112);

@@ -204,7 +204,7 @@ TEST(MissionChain, BinaryGarbageIsListedAndLeftAsItWas) {
     } catch (const ProgramEnd& end) {
         FAIL() << end.message;
     }
-    EXPECT_EQ(h.state.currentMenu, 1) << "back in the main menu";
+    EXPECT_EQ(contextNumber(h.state.currentMenu), 1) << "back in the main menu";
     EXPECT_EQ(h.dir.read("TRIAD.DAT"), garbage);
     EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"TRIAD.DAT"}));
 }
@@ -235,7 +235,7 @@ TEST(MissionChain, LetterGroupsAndGamesOpenTheirCatalogues) {
         }
         EXPECT_EQ(h.state.catalogueFile, c.catalogue);
         EXPECT_EQ(h.state.pickerTitle, c.title);
-        EXPECT_EQ(h.state.currentMenu, c.context) << c.catalogue;
+        EXPECT_EQ(contextNumber(h.state.currentMenu), c.context) << c.catalogue;
         EXPECT_EQ(h.state.launch.groupCdDir, c.group);
         EXPECT_NE(h.screen.rowBytes(13).find("Alpha"), std::string::npos) << c.catalogue << " is on screen";
         h.keys({kEscapeKey});
@@ -243,7 +243,7 @@ TEST(MissionChain, LetterGroupsAndGamesOpenTheirCatalogues) {
             runMainControl(h.ctx);
         } catch (const ScriptedDevice::OutOfKeys&) {
         }
-        EXPECT_EQ(h.state.currentMenu, 1) << "Escape in the picker returns to the main menu";
+        EXPECT_EQ(contextNumber(h.state.currentMenu), 1) << "Escape in the picker returns to the main menu";
         EXPECT_EQ(h.dir.read(c.catalogue)[12], ' ') << "and marks nothing";
     }
 }

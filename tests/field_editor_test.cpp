@@ -29,18 +29,20 @@ constexpr int kRow = 8, kColumn = 12;
 
 struct EditorHarness : MenuHarness {
     EditorHarness() {
-        state.editFore = 1;
-        state.editBack = 7;
-        state.panelFore = 7;
-        state.panelBack = 1;
-        state.editFill = 32;
-        state.editSound = 1;  // refusals are heard, so the tests can count them
+        options.fore = 1;
+        options.back = 7;
+        options.shownFore = 7;
+        options.shownBack = 1;
+        options.fill = 32;
+        options.sound = true;  // refusals are heard, so the tests can count them
     }
+    // The exit code, as the number the editor's callers were given.
     int edit(std::string& text, int width, const Keys& keys, std::vector<std::string> macros = {"", ""}) {
         this->keys(keys);
         screen.moveCursor(kRow, kColumn);
-        return editField(ctx, text, width, macros);
+        return static_cast<int>(editField(ctx, text, width, macros, options));
     }
+    FieldOptions options;
     // Edits until the keys run out, to look at the field while it is being edited.
     void editWithoutEnd(std::string text, int width, const Keys& keys, std::vector<std::string> macros = {"", ""}) {
         try {
@@ -135,18 +137,18 @@ TEST(FieldEditor, ExitKeysAndTheirCodes) {
 TEST(FieldEditor, EndingRewritesTheFieldAndHidesTheCursor) {
     EditorHarness h;
     std::string text = "abc";
-    h.state.editFill = 0;
+    h.options.fill = 0;
     h.keys({kEnd, kRight});
     h.screen.moveCursor(kRow, kColumn);
     try {
-        editField(h.ctx, text, 6, {"", ""});
+        editField(h.ctx, text, 6, {"", ""}, h.options);
     } catch (const ScriptedDevice::OutOfKeys&) {
     }
     EXPECT_EQ(h.field(6), "abc \xB0\xB0") << "fill 0 shows the light shade";
     EXPECT_EQ(h.screen.attrAt(kRow, kColumn), packColour(1, 7)) << "editing colours";
     EXPECT_EQ(h.edit(text, 6, {"\r"}), 0);
     EXPECT_EQ(h.field(6), "abc   ");
-    EXPECT_EQ(h.screen.attrAt(kRow, kColumn + 5), packColour(7, 1)) << "redrawn in panelFore on panelBack";
+    EXPECT_EQ(h.screen.attrAt(kRow, kColumn + 5), packColour(7, 1)) << "redrawn in the shown colours";
     EXPECT_FALSE(h.screen.cursorVisible());
     EXPECT_EQ(h.screen.currentAttr(), packColour(7, 1));
 }
@@ -160,17 +162,17 @@ TEST(FieldEditor, ALongTextIsShortenedAtOnce) {
 }
 
 TEST(FieldEditor, FiltersRefuseCharacters) {
-    struct Case { std::string forbidden; int restrict; std::string allowed; Keys keys; std::string text; int refusals; };
+    struct Case { std::string forbidden; bool restrict; std::string allowed; Keys keys; std::string text; int refusals; };
     const Case cases[] = {
-        {",\"", 0, "", {"a", ",", "\"", "b", "\r"}, "ab", 2},
-        {"", 1, "", {"1", "x", "2", "\r"}, "12", 1},  // an empty list of accepted characters means digits
-        {"", 1, "AB", {"A", "1", "B", "\r"}, "AB", 1},
+        {",\"", false, "", {"a", ",", "\"", "b", "\r"}, "ab", 2},
+        {"", true, "", {"1", "x", "2", "\r"}, "12", 1},  // an empty list of accepted characters means digits
+        {"", true, "AB", {"A", "1", "B", "\r"}, "AB", 1},
     };
     for (const Case& c : cases) {
         EditorHarness h;
-        h.state.editForbidden = c.forbidden;
-        h.state.editRestrict = c.restrict;
-        h.state.editAllowed = c.allowed;
+        h.options.forbidden = c.forbidden;
+        h.options.restrict = c.restrict;
+        h.options.allowed = c.allowed;
         std::string text;
         h.edit(text, 10, c.keys);
         EXPECT_EQ(text, c.text);
@@ -182,18 +184,18 @@ TEST(FieldEditor, MacrosTypeOnlyWithThirtySixEntriesAndMacroModeOn) {
     std::vector<std::string> macros(36);
     macros[1] = "PKUNZIP";   // Alt+Q
     macros[15] = "D:\\";     // Alt+A
-    struct Case { int mode; std::vector<std::string> list; Keys keys; std::string text; };
+    struct Case { bool mode; std::vector<std::string> list; Keys keys; std::string text; };
     const Case cases[] = {
-        {1, macros, {extendedKey(ScanCode::AltQ), "\r"}, "PKUNZIP"},
-        {1, macros, {"x", kHome, extendedKey(ScanCode::AltA), "\r"}, "D:\\"},
-        {1, macros, {"xy", kHome, kIns, extendedKey(ScanCode::AltA), "\r"}, "D:\\"},
-        {0, macros, {extendedKey(ScanCode::AltQ), "\r"}, ""},
-        {1, std::vector<std::string>(2), {extendedKey(ScanCode::AltQ), "\r"}, ""},
-        {1, macros, {extendedKey(ScanCode::AltW), "\r"}, ""},  // an empty macro only beeps
+        {true, macros, {extendedKey(ScanCode::AltQ), "\r"}, "PKUNZIP"},
+        {true, macros, {"x", kHome, extendedKey(ScanCode::AltA), "\r"}, "D:\\"},
+        {true, macros, {"xy", kHome, kIns, extendedKey(ScanCode::AltA), "\r"}, "D:\\"},
+        {false, macros, {extendedKey(ScanCode::AltQ), "\r"}, ""},
+        {true, std::vector<std::string>(2), {extendedKey(ScanCode::AltQ), "\r"}, ""},
+        {true, macros, {extendedKey(ScanCode::AltW), "\r"}, ""},  // an empty macro only beeps
     };
     for (const Case& c : cases) {
         EditorHarness h;
-        h.state.editMacroMode = c.mode;
+        h.options.macros = c.mode;
         std::string text;
         Keys keys;
         for (const std::string& key : c.keys) {

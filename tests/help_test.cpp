@@ -59,7 +59,7 @@ TEST(HelpViewer, PageOfEachContext) {
                           {5, 1, 23}, {6, 1, 24},  {7, 1, 25}, {8, 1, 26}, {9, 1, 27}, {11, 1, 20}, {10, 1, 0}, {0, 1, 0}};
     for (const Case& c : cases) {
         State s;
-        s.currentMenu = c.menu;
+        s.currentMenu = static_cast<HelpContext>(c.menu);
         if (c.menu >= 1 && c.menu <= 3) s.menuSelection[static_cast<std::size_t>(c.menu)] = c.selection;
         EXPECT_EQ(helpPageFor(s), c.page) << c.menu << "/" << c.selection;
     }
@@ -70,7 +70,7 @@ struct HelpHarness : MenuHarness {
         std::string source = "@page 0\n@page 1\n";
         for (const std::string& line : numberedLines(lines)) source += line + "\n";
         dir.write("ZEPH.HLP", buildHelpFile(source).file);
-        state.currentMenu = 1;
+        state.currentMenu = static_cast<HelpContext>(1);
         state.menuSelection[1] = 1;
         state.startDir = state.loggedDir = "";
     }
@@ -105,7 +105,7 @@ TEST(HelpViewer, ThePanelFitsThePage) {
 
 TEST(HelpViewer, AMissingHelpFileSaysSoAndStays) {
     MenuHarness h;
-    h.state.currentMenu = 1;
+    h.state.currentMenu = static_cast<HelpContext>(1);
     h.keys({"x"});
     showHelp(h.ctx);
     EXPECT_NE(h.screen.rowBytes(12).find("[ Help File Not Found ]"), std::string::npos);
@@ -130,7 +130,7 @@ TEST(HelpViewer, TheHelpFileIsLookedForInTheStartDirectory) {
 
 TEST(HelpViewer, AnOddLengthFileEndsThePageAtTheLastWholeRecord) {
     MenuHarness h;
-    h.state.currentMenu = 0;
+    h.state.currentMenu = static_cast<HelpContext>(0);
     h.dir.write("ZEPH.HLP", test::padded("WHOLE", 57) + "PART");
     try {
         showHelp(h.ctx);

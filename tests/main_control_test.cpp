@@ -41,11 +41,11 @@ TEST(RunMenu, KeysMoveWrapAndChoose) {
     };
     for (const MenuCase& c : cases) {
         MenuHarness h;
-        h.state.currentMenu = 1;
+        h.state.currentMenu = static_cast<HelpContext>(1);
         h.keys(c.keys);
         runMenu(h.ctx, kMainMenu);
         EXPECT_EQ(h.state.menuSelection[1], c.selection) << c.name;
-        EXPECT_EQ(h.state.backToMain, c.backToMain) << c.name;
+        EXPECT_EQ(static_cast<int>(h.state.backToMain), c.backToMain) << c.name;
         EXPECT_EQ(h.device.keysLeft(), 0u) << c.name;
         EXPECT_EQ(h.screen.charAt(c.selection + 10, 23), 16) << c.name << ": the marker";
         for (int entry = 1; entry <= 11; ++entry) {
@@ -58,10 +58,10 @@ TEST(RunMenu, KeysMoveWrapAndChoose) {
 
 TEST(RunMenu, LetterGroupMenuKeepsItsNumberAcrossHelp) {
     MenuHarness h;
-    h.state.currentMenu = 5;
+    h.state.currentMenu = static_cast<HelpContext>(5);
     h.keys({kUp, kF1, "x", kEnterKey});
     runMenu(h.ctx, kLetterGroupMenu);
-    EXPECT_EQ(h.state.currentMenu, 5);
+    EXPECT_EQ(contextNumber(h.state.currentMenu), 5);
     EXPECT_EQ(h.state.menuSelection[5], 10);
     EXPECT_EQ(h.screen.charAt(17, 21), 16);
 }
@@ -79,7 +79,7 @@ TEST(MainControl, EscapeAndSpaceRepaintTheMainMenuWithItsHighlight) {
     MenuHarness h;
     h.keys({kDown, kDown, kEscapeKey, kSpaceKey});
     runUntilOutOfKeys(h);
-    EXPECT_EQ(h.state.currentMenu, 1);
+    EXPECT_EQ(contextNumber(h.state.currentMenu), 1);
     EXPECT_EQ(h.screen.charAt(13, 23), 16);
     EXPECT_EQ(h.screen.rowBytes(13).substr(24, 16), "RUN DOOM MISSION");
 }
@@ -88,15 +88,15 @@ TEST(MainControl, HelpMenuComesAndGoesAndKeepsItsHighlight) {
     MenuHarness h;
     h.keys({kEnterKey, kDown, kDown, kEscapeKey});
     runUntilOutOfKeys(h);
-    EXPECT_EQ(h.state.currentMenu, 1) << "Escape in the help menu leads to the main menu";
+    EXPECT_EQ(contextNumber(h.state.currentMenu), 1) << "Escape in the help menu leads to the main menu";
     EXPECT_EQ(h.screen.rowBytes(7).substr(26, 25), "3D GAMES FRONT END LOADER");
     h.keys({kEnterKey});
     runUntilOutOfKeys(h);
-    EXPECT_EQ(h.state.currentMenu, 2);
+    EXPECT_EQ(contextNumber(h.state.currentMenu), 2);
     EXPECT_EQ(h.screen.charAt(10, 23), 16) << "the third help entry is still highlighted";
     h.keys({kEnterKey});
     runUntilOutOfKeys(h);
-    EXPECT_EQ(h.state.currentMenu, 2) << "after a help page the help menu comes back";
+    EXPECT_EQ(contextNumber(h.state.currentMenu), 2) << "after a help page the help menu comes back";
 }
 
 TEST(MainControl, SetupEntriesRewriteTheSettingsAndEscapeDoesNot) {
@@ -109,7 +109,7 @@ TEST(MainControl, SetupEntriesRewriteTheSettingsAndEscapeDoesNot) {
     runUntilOutOfKeys(h);
     EXPECT_EQ(h.state.settings[8], "E:\\") << "Space asks for the CD-ROM drive";
     EXPECT_FALSE(h.dir.has("DRIVES.DAT")) << "and then writes nothing";
-    EXPECT_EQ(h.state.currentMenu, 1);
+    EXPECT_EQ(contextNumber(h.state.currentMenu), 1);
 
     for (int entry = 1; entry <= 3; ++entry) {
         std::filesystem::remove(h.dir.path() / "DRIVES.DAT");
@@ -118,7 +118,7 @@ TEST(MainControl, SetupEntriesRewriteTheSettingsAndEscapeDoesNot) {
         if (entry > 1) h.keys({kDown});
         h.keys({kEnterKey, kEscapeKey});
         runUntilOutOfKeys(h);
-        EXPECT_EQ(h.state.currentMenu, 3) << "the setup menu comes back after entry " << entry;
+        EXPECT_EQ(contextNumber(h.state.currentMenu), 3) << "the setup menu comes back after entry " << entry;
         ASSERT_TRUE(h.dir.has("DRIVES.DAT")) << entry;
         EXPECT_NE(h.dir.read("DRIVES.DAT").find("UNZIP" + std::to_string(entry) + "\r\nTYPE\r\n"), std::string::npos);
         h.keys({kEscapeKey});
@@ -150,12 +150,12 @@ TEST(MainControl, DoomEntryRunsTheLetterGroupMenuAndEscapeReturns) {
     MenuHarness h;
     h.keys({kDown, kDown, kEnterKey});
     runUntilOutOfKeys(h);
-    EXPECT_EQ(h.state.currentMenu, 5);
+    EXPECT_EQ(contextNumber(h.state.currentMenu), 5);
     EXPECT_EQ(h.screen.rowBytes(6).substr(22, 32), "CD ROM DRIVE IS CURRENTLY ON D:\\");
     EXPECT_EQ(h.screen.charAt(8, 21), 16);
     h.keys({kEscapeKey});
     runUntilOutOfKeys(h);
-    EXPECT_EQ(h.state.currentMenu, 1);
+    EXPECT_EQ(contextNumber(h.state.currentMenu), 1);
 }
 
 }  // namespace

@@ -35,11 +35,16 @@ std::vector<std::string> numbered(int n, int width = 20) {
 struct PickRun {
     explicit PickRun(std::vector<std::string> lines, std::vector<std::string> keys, int topIn = -1,
                      int leftIn = -1, std::string title = "Mission Description")
-        : items(std::move(lines)), top(topIn), left(leftIn) {
+        : items(std::move(lines)) {
+        const PickPlace place = pickListPlace(items, topIn, leftIn);
+        top = place.top;
+        left = place.left;
         h.keys(keys);
         marks.assign(static_cast<std::size_t>(items.count()) + 1, 0);
         try {
-            result = flexMenu(h.ctx, items, top, left, kNormal, kHighlight, title, marks, exitKey);
+            const PickResult r = flexMenu(h.ctx, items, {topIn, leftIn, kNormal, kHighlight, title}, marks);
+            result = r.line;
+            exitKey = r.end == PickEnd::Enter ? 0 : r.end == PickEnd::Escape ? kEscape : static_cast<int>(r.scan);
             returned = true;
         } catch (const ScriptedDevice::OutOfKeys&) {
         }
@@ -60,7 +65,7 @@ struct PickRun {
     ListItems items;
     MarkList marks;
     int top, left;
-    int exitKey = 0;
+    int exitKey = 0;  // 0 Enter, 27 Escape, else the scan code
     int result = -1;
     bool returned = false;
 };
@@ -144,10 +149,9 @@ TEST(PickList, KeysTypedDuringABeepAreDropped) {
     MenuHarness h;
     ListItems items(numbered(30));
     MarkList marks;
-    int top = -1, left = -1, exitKey = 0;
     h.keys({kUp, kEnterKey});
     h.device.typeDuringNextTone({kDown, kDown});
-    EXPECT_EQ(flexMenu(h.ctx, items, top, left, kNormal, kHighlight, "", marks, exitKey), 1)
+    EXPECT_EQ(flexMenu(h.ctx, items, {-1, -1, kNormal, kHighlight, ""}, marks).line, 1)
         << "the Downs typed while Up was refused are dropped";
     EXPECT_EQ(h.device.keysLeft(), 0u);
 }
@@ -218,9 +222,8 @@ TEST(PickList, MarksWithinTheLimit) {
     MenuHarness h;
     ListItems items(numbered(4));
     MarkList marks = {0, 1, 1, 0, 0};
-    int top = -1, left = -1, exitKey = 2;
     h.keys({kDown, kDown, " ", kUp, " ", kEnterKey});
-    const int result = flexMenu(h.ctx, items, top, left, kNormal, kHighlight, "", marks, exitKey);
+    const int result = flexMenu(h.ctx, items, {-1, -1, kNormal, kHighlight, ""}, marks, 2).line;
     EXPECT_EQ(result, 2);
     EXPECT_EQ(marks, (MarkList{0, 1, 0, 0, 0})) << "line 3 was refused, line 2 unmarked";
     ASSERT_EQ(h.device.tones().size(), 1u);
@@ -234,9 +237,8 @@ TEST(PickList, MarksAreLeftAloneWithoutALimit) {
     MenuHarness h;
     ListItems items(numbered(3));
     MarkList marks = {0, 1, 0, 0};
-    int top = -1, left = -1, exitKey = 0;
     h.keys({" ", kEnterKey});
-    flexMenu(h.ctx, items, top, left, kNormal, kHighlight, "", marks, exitKey);
+    flexMenu(h.ctx, items, {-1, -1, kNormal, kHighlight, ""}, marks, 0);
     EXPECT_EQ(marks, (MarkList{0, 1, 0, 0}));
     EXPECT_EQ(h.screen.charAt(12, 29), ' ') << "marks are not shown when marking is off";
 }

@@ -107,7 +107,7 @@ TEST(SettingRules, AChainWithABadSettingShowsItAndTouchesNothing) {
         for (const char* name : {"TRIAD.DAT", "WOLF.DAT", "SOLVES.DAT", "DOOM1-9.DAT"}) {
             EXPECT_EQ(run.dir.read(name), run.catalogue) << c.label << ": nothing marked";
         }
-        EXPECT_EQ(run.state.currentMenu, 1) << c.label << ": back in the main menu after a key";
+        EXPECT_EQ(contextNumber(run.state.currentMenu), 1) << c.label << ": back in the main menu after a key";
     }
 }
 

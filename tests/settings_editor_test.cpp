@@ -50,7 +50,7 @@ Keys join(std::initializer_list<Keys> parts) {
 TEST(SettingsEditor, EnterStoresAndTheFileIsWrittenOnEscape) {
     SetupRun run(2, join({{kDown, kCtrlX}, typed("E:\\GAMES\\DOOM2   "), {kEnterKey, kEscapeKey}}));
     EXPECT_EQ(run.setting(2), "E:\\GAMES\\DOOM2") << "trailing blanks go";
-    EXPECT_EQ(run.state.currentMenu, 3) << "back in the setup menu";
+    EXPECT_EQ(contextNumber(run.state.currentMenu), 3) << "back in the setup menu";
     EXPECT_NE(run.dir.read("DRIVES.DAT").find("C:\\DOOM\r\nE:\\GAMES\\DOOM2\r\nC:\\ROTT\r\n"), std::string::npos);
 }
 
@@ -140,10 +140,10 @@ TEST(SettingsEditor, HelpUsesTheScreensContext) {
     for (const Case& c : {Case{2, 11}, Case{3, 8}}) {
         SetupRun run(c.entry, {kF1});
         (void)c;
-        EXPECT_EQ(run.state.currentMenu, c.context) << "help for context " << c.context;
+        EXPECT_EQ(contextNumber(run.state.currentMenu), c.context) << "help for context " << c.context;
     }
     SetupRun back(2, {kF1, "x"});
-    EXPECT_EQ(back.state.currentMenu, 6) << "and the screen's own number afterwards";
+    EXPECT_EQ(contextNumber(back.state.currentMenu), 6) << "and the screen's own number afterwards";
 }
 
 TEST(SettingsEditor, ALongValueIsEditedAsItsLast27Characters) {

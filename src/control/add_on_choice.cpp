@@ -30,9 +30,8 @@ std::string askAddOn(Context& ctx, const std::string& word, int base) {
     State& s = ctx.state;
     s.panelEffect = 0;
     s.panelFrame = 1;
-    s.backToMain = 0;
-    requestPanel(s, base + 8, 10, base + 12, 68, "Answer Y for Yes, N for No");
-    drawPanel(ctx);
+    s.backToMain = BackOut::None;
+    drawPanel(ctx, {base + 8, 10, base + 12, 68, "Answer Y for Yes, N for No"});
     moveAndWrite(ctx, base + 9, 12, "Would you like to play this mission with new" + word, true);
     moveAndWrite(ctx, base + 10, 12, "Hit the Y key for Yes, any other key for No", true);
     moveAndWrite(ctx, base + 11, 12, "Hit Escape key to return to main menu", true);
@@ -48,7 +47,7 @@ std::string askAddOn(Context& ctx, const std::string& word, int base) {
         s.pickerTitle = doom ? "DOOM!" : "DOOM2!";
         pickDescription(ctx, checkAddOnLine);
     } else if (keyFirst(answer) == kEscape) {
-        s.backToMain = 1;
+        s.backToMain = BackOut::Escape;
     }
     return answer;
 }
@@ -58,13 +57,13 @@ void chooseAddOns(Context& ctx) {
     clearAddOns(s.launch);
     clearScreen(ctx);
     const std::string music = askAddOn(ctx, kMusic, -3);
-    if (s.backToMain != 0) return;
+    if (s.backToMain != BackOut::None) return;
     if (isYes(music)) {
         readChosenAddOn(ctx, AddOnKind::Music);
         clearScreen(ctx);
     }
     const std::string sound = askAddOn(ctx, kSound, 6);
-    if (s.backToMain != 0) return;
+    if (s.backToMain != BackOut::None) return;
     if (isYes(sound)) readChosenAddOn(ctx, AddOnKind::Sound);
     const GameRow& game = gameRow(s.doomTitle == gameRow(1).pickerTitle ? 1 : 2);
     s.launch.gameCdDir = game.cdDir;

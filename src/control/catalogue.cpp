@@ -18,13 +18,10 @@ namespace zeph {
 namespace {
 
 constexpr int kHighlight = 15;  // white on black
-constexpr int kAltQ = static_cast<int>(ScanCode::AltQ);
 
 void paintPickerScreen(Context& ctx) {
     State& s = ctx.state;
     clearScreen(ctx);
-    s.panelFore = s.screenFore;
-    s.panelBack = s.screenBack;
     const int frame = packColour(s.screenFore, s.screenBack);
     drawBox(ctx.screen, 1, 14, 4, 66, 1, frame);
     moveAndWrite(ctx, 2, 17, "USE ARROW KEY TO HIGHLIGHT DESCRIPTION YOU WANT", false);
@@ -47,25 +44,28 @@ private:
     const CatalogueIndex& index_;
 };
 
+bool isHelpKey(const PickResult& r) {
+    return r.end == PickEnd::ExtendedKey && r.scan >= ScanCode::F1 && r.scan <= ScanCode::F9;
+}
+
+bool acceptsLine(const PickResult& r) { return r.end == PickEnd::Enter || r.scan == ScanCode::AltQ; }
+
 // Shows the list until a line is accepted; 0 after Escape.
 int chooseLine(Context& ctx, const CatalogueIndex& index) {
     const CatalogueItems items(index);
     MarkList marks(static_cast<std::size_t>(index.count()) + 1, 0);
     for (int line = 1; line <= index.count(); ++line) marks[static_cast<std::size_t>(line)] = index.played(line);
+    const PickLook look{-1, -1, ctx.state.panelAttr, kHighlight, "Mission Description"};
     for (;;) {
-        int top = -1, left = -1;
-        int exitKey = index.count();
-        const int chosen = flexMenu(ctx, items, top, left, ctx.state.panelAttr, kHighlight, "Mission Description",
-                                    marks, exitKey);
-        if (exitKey == kEscape) return 0;
-        if (exitKey >= 59 && exitKey <= 67) {
+        const PickResult r = flexMenu(ctx, items, look, marks, index.count());
+        if (r.end == PickEnd::Escape) return 0;
+        if (isHelpKey(r)) {
             showHelp(ctx);
-        } else if ((exitKey == kAltQ || exitKey == 0) && chosen >= 1 && chosen <= index.count()) {
-            return chosen;
+        } else if (acceptsLine(r) && r.line >= 1 && r.line <= index.count()) {
+            return r.line;
         }
     }
 }
-
 
 bool isDoomChain(const State& s) {
     const GameRow* row = gameRowNamed(s.launch.gameShortName);
@@ -115,7 +115,7 @@ void pickDescription(Context& ctx, LineCheck check) {
     const CatalogueIndex index(ctx.disk, s.catalogueFile);
     const int chosen = chooseLine(ctx, index);
     if (chosen == 0) {
-        s.backToMain = 1;
+        s.backToMain = BackOut::Escape;
         return;
     }
     // A line that could not be launched is not marked as played either.
@@ -127,7 +127,7 @@ void pickDescription(Context& ctx, LineCheck check) {
 void readChosenEntry(Context& ctx, LineCheck check) {
     State& s = ctx.state;
     pickDescription(ctx, check);
-    if (s.backToMain != 0) return;
+    if (s.backToMain != BackOut::None) return;
     takeMissionFields(s, readCatalogueLine(ctx.disk, s.catalogueFile, s.chosenLine));
 }
 

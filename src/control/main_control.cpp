@@ -15,9 +15,7 @@
 namespace zeph {
 namespace {
 
-constexpr int kHelpMenuContext = 4;  // the letter-group menu's help page is filed under 4
-
-int& selectionOf(State& s) { return s.menuSelection[static_cast<std::size_t>(s.currentMenu)]; }
+int& selectionOf(State& s) { return s.menuSelection[static_cast<std::size_t>(contextNumber(s.currentMenu))]; }
 
 void putMarker(Context& ctx, const MenuRequest& request, const std::string& text) {
     moveCursor(ctx, selectionOf(ctx.state) + request.markerRowOffset, request.markerColumn);
@@ -44,18 +42,19 @@ void startMainControl(State& s) {
 
 void runHelpMenu(Context& ctx) {
     for (;;) {
-        ctx.state.currentMenu = 2;
+        ctx.state.currentMenu = HelpContext::HelpMenu;
         runMenu(ctx, kHelpMenu);
-        if (ctx.state.backToMain != 0) return;
+        if (ctx.state.backToMain != BackOut::None) return;
         showHelp(ctx);
     }
 }
 
 struct SettingsScreen {
-    int editScreen, labelsMenu, valueMenu, rows, helpContext;
+    int editScreen, labelsMenu, valueMenu, rows;
+    HelpContext helpContext;
 };
-constexpr SettingsScreen kGamePathsScreen{2, 6, 7, 7, 6};
-constexpr SettingsScreen kProgramsScreen{3, 8, 9, 2, 8};
+constexpr SettingsScreen kGamePathsScreen{2, 6, 7, 7, HelpContext::GamePathsScreen};
+constexpr SettingsScreen kProgramsScreen{3, 8, 9, 2, HelpContext::ProgramsScreen};
 
 void openSettingsEditor(Context& ctx, const SettingsScreen& screen) {
     State& s = ctx.state;
@@ -70,11 +69,11 @@ void openSettingsEditor(Context& ctx, const SettingsScreen& screen) {
 void runSetupMenu(Context& ctx) {
     State& s = ctx.state;
     for (;;) {
-        s.currentMenu = 3;
+        s.currentMenu = HelpContext::SetupMenu;
         setColours(ctx, s.screenFore, s.screenBack);
         clearScreen(ctx);
         runMenu(ctx, kSetupMenu);
-        if (s.backToMain != 0) return;
+        if (s.backToMain != BackOut::None) return;
         switch (s.menuSelection[3]) {
         case 1: askCdDrive(ctx); break;
         case 2: openSettingsEditor(ctx, kGamePathsScreen); break;
@@ -93,8 +92,7 @@ int gameOfEntry(int entry) {
 
 void showSettingFault(Context& ctx, const SettingFault& fault) {
     State& s = ctx.state;
-    requestPanel(s, 9, 5, 16, 76, "Error!!!!");
-    drawPanel(ctx);
+    drawPanel(ctx, {9, 5, 16, 76, "Error!!!!"});
     std::string value = s.settings[static_cast<std::size_t>(fault.index)];
     if (value.size() > 66) value = value.substr(0, 63) + "...";
     const std::string heading = "THE SETTING " + std::string(settingLabel(fault.index)) + " CANNOT BE USED:";
@@ -150,25 +148,25 @@ void runMenu(Context& ctx, const MenuRequest& request) {
         paintMenu(ctx, request.menu);
         putMarker(ctx, request, s.menuMarker);
         setColours(ctx, s.screenFore, s.screenBack);
-        s.backToMain = 0;
+        s.backToMain = BackOut::None;
         for (bool repaint = false; !repaint;) {
             const std::string key = readKey(ctx);
             const int code = keyCode(key);
             if (code >= 59 && code <= 66) {
-                showHelpUnder(ctx, 5, kHelpMenuContext);
+                showHelpUnder(ctx, HelpContext::DoomLists, HelpContext::LetterGroupHelp);
                 repaint = true;
             } else if (code == static_cast<int>(ScanCode::Up)) {
                 moveMarker(ctx, request, -1);
             } else if (code == static_cast<int>(ScanCode::Down)) {
                 moveMarker(ctx, request, +1);
             } else if (code == kSpace) {
-                if (s.currentMenu == 3) askCdDrive(ctx);
-                s.backToMain = 2;
+                if (s.currentMenu == HelpContext::SetupMenu) askCdDrive(ctx);
+                s.backToMain = BackOut::Space;
                 return;
             } else if (code == kEnter) {
                 return;
             } else if (keyFirst(key) == kEscape) {
-                s.backToMain = 1;
+                s.backToMain = BackOut::Escape;
                 return;
             }
         }
@@ -178,10 +176,10 @@ void runMenu(Context& ctx, const MenuRequest& request) {
 void mainControl(Context& ctx) {
     startMainControl(ctx.state);
     do {
-        ctx.state.currentMenu = 1;
+        ctx.state.currentMenu = HelpContext::MainMenu;
         runMenu(ctx, kMainMenu);
         // Escape and Space cannot leave the program: the main menu comes back.
-    } while (ctx.state.backToMain != 0 || carryOutMainEntry(ctx));
+    } while (ctx.state.backToMain != BackOut::None || carryOutMainEntry(ctx));
 }
 
 void runMainControl(Context& ctx) { runWithErrorHandler(ctx, mainControl); }

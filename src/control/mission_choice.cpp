@@ -44,14 +44,14 @@ void runDoomChain(Context& ctx, DoomGame game) {
     s.catalogueFile = row.shortName;
     s.doomTitle = row.pickerTitle;
     s.launch.gameShortName = row.shortName;
-    s.currentMenu = 5;
+    s.currentMenu = HelpContext::DoomLists;
     runMenu(ctx, kLetterGroupMenu);
-    if (s.backToMain != 0) return;
+    if (s.backToMain != BackOut::None) return;
     s.pickerTitle = s.doomTitle;
     chooseLetterGroupCatalogue(s, row);
-    s.currentMenu = 5;
+    s.currentMenu = HelpContext::DoomLists;
     readChosenEntry(ctx);
-    if (s.backToMain != 0) return;
+    if (s.backToMain != BackOut::None) return;
     chooseAddOns(ctx);
 }
 
@@ -65,7 +65,7 @@ void runGameChain(Context& ctx, int mainMenuEntry) {
     s.pickerTitle = game.pickerTitle;
     s.currentMenu = game.helpContext;
     readChosenEntry(ctx);
-    if (s.backToMain != 0) return;
+    if (s.backToMain != BackOut::None) return;
     s.launch.gameNumber = game.number;
     s.launch.gameCdDir = game.cdDir;
     writeLaunchScripts(ctx);
@@ -76,9 +76,9 @@ void runSolutionsChain(Context& ctx) {
     s.launch = LaunchRequest{};
     s.catalogueFile = "SOLVES.DAT";
     s.pickerTitle = "GAME SOLUTIONS!";
-    s.currentMenu = 6;
+    s.currentMenu = HelpContext::SolutionsList;
     readChosenEntry(ctx, checkSolutionLine);
-    if (s.backToMain != 0) return;
+    if (s.backToMain != BackOut::None) return;
     writeSolutionScript(ctx);
 }
 

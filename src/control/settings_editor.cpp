@@ -15,27 +15,26 @@ namespace {
 
 constexpr int kFieldColumn = 12;
 constexpr int kFieldWidth = 27;
-constexpr int kGamePathsHelp = 11;
 
 int& highlightedRow(State& s) { return s.editRow[static_cast<std::size_t>(s.editScreen)]; }
 
 // The row below the screen's frame, where the editor says why it refused something.
 int noteRow(const State& s) { return s.menuEntryCount + 9; }
 
-void setEditorOptions(State& s) {
-    s.editFore = s.screenBack;
-    s.editBack = s.screenFore;
-    s.panelFore = s.screenFore;
-    s.panelBack = s.screenBack;
-    s.editFill = 32;
-    s.editSound = 0;
-    s.editRestrict = 0;
+FieldOptions editorOptions(const State& s) {
+    FieldOptions o;
+    o.fore = s.screenBack;
+    o.back = s.screenFore;
+    o.shownFore = s.screenFore;
+    o.shownBack = s.screenBack;
+    o.fill = 32;
     // DOS would take these as redirections, pipes or variables in the batch files, and a comma
     // or quote would split the value in DRIVES.DAT and shift every later setting.
-    s.editForbidden = std::string(kForbiddenInSettings) + '\x7f';
-    s.editForbiddenNote = "< > | % & ^ \" , AND CONTROL CHARACTERS CANNOT BE IN A SETTING";
-    s.editNoteRow = noteRow(s);
-    s.editMacroMode = 0;
+    o.forbidden = std::string(kForbiddenInSettings) + '\x7f';
+    o.forbiddenNote = "< > | % & ^ \" , AND CONTROL CHARACTERS CANNOT BE IN A SETTING";
+    o.noteRow = noteRow(s);
+    o.noteAttr = s.panelAttr;
+    return o;
 }
 
 void clearNote(Context& ctx) {
@@ -81,29 +80,30 @@ void moveHighlight(Context& ctx, int step) {
 // One edit of the highlighted row; false when the user leaves the screen.
 bool editHighlightedRow(Context& ctx) {
     State& s = ctx.state;
+    const FieldOptions options = editorOptions(s);
     std::string editText = trimLeft(s.editValue);
     for (;;) {
         moveCursor(ctx, highlightedRow(s) + 6, kFieldColumn);
-        const int exitCode = editField(ctx, editText, kFieldWidth, s.editMacros);
+        const FieldExit exit = editField(ctx, editText, kFieldWidth, s.editMacros, options);
         const int row = highlightedRow(s);
-        if (exitCode == 0 && holdsForbidden(editText)) {
+        if (exit == FieldExit::Enter && holdsForbidden(editText)) {
             // Kept on screen for mending; the setting stays as it was.
-            showNote(ctx, "NOT KEPT: " + s.editForbiddenNote);
+            showNote(ctx, "NOT KEPT: " + options.forbiddenNote);
             continue;
         }
         clearNote(ctx);
-        switch (exitCode) {
-        case 0:
+        switch (exit) {
+        case FieldExit::Enter:
             setColours(ctx, s.screenBack, s.screenFore);
             blankField(ctx, row);
             storeEditedValue(ctx, editText, row);
             return true;
-        case 1: moveHighlight(ctx, -1); return true;
-        case 2: moveHighlight(ctx, +1); return true;
-        case 9: return false;
+        case FieldExit::Up: moveHighlight(ctx, -1); return true;
+        case FieldExit::Down: moveHighlight(ctx, +1); return true;
+        case FieldExit::Escape: return false;
         default:
-            if (exitCode >= 11 && exitCode <= 18) {
-                showHelpUnder(ctx, 6, kGamePathsHelp);
+            if (isHelpExit(exit)) {
+                showHelpUnder(ctx, HelpContext::GamePathsScreen, HelpContext::GamePathsHelp);
                 return true;
             }
             // PgUp, PgDn, F9, F10: the typing is dropped and the row edited afresh.
@@ -127,7 +127,6 @@ void editSettings(Context& ctx) {
     paintMenu(ctx, ctx.state.editLabelsMenu);
     do {
         paintHighlighted(ctx);
-        setEditorOptions(ctx.state);
     } while (editHighlightedRow(ctx));
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <string_view>
 
+#include "shell/state.hpp"
+
 namespace zeph {
 
 // What a game's batch files keep aside while a mission is played.
@@ -17,7 +19,7 @@ struct GameRow {
     bool letterGroups;           // missions in letter-group catalogues, ten files, music and sounds
     std::string_view catalogue;  // its one catalogue, when it has no letter groups
     std::string_view pickerTitle;
-    int helpContext;            // while its missions are picked
+    HelpContext helpContext;  // while its missions are picked
     GameBackup backup;
 };
 

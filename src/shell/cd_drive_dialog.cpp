@@ -9,9 +9,7 @@ namespace zeph {
 
 void askCdDrive(Context& ctx) {
     State& s = ctx.state;
-    unpackColour(s.panelAttr, s.panelFore, s.panelBack);
-    requestPanel(s, 16, 10, 18, 68, "Current Quorvane CD-ROM Drive = " + s.settings[8]);
-    drawPanel(ctx);
+    drawPanel(ctx, {16, 10, 18, 68, "Current Quorvane CD-ROM Drive = " + s.settings[8]});
     moveAndWrite(ctx, 17, 12, "Enter new CD-ROM drive letter (A, B, C, etc.)", true);
     for (;;) {
         const std::string key = readKey(ctx);

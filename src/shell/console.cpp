@@ -25,20 +25,13 @@ std::string readKey(Context& ctx) {
 
 void waitKey(Context& ctx) { ctx.state.keyPressed = readKey(ctx); }
 
-void requestPanel(State& s, int top, int left, int bottom, int right, std::string title) {
-    s.panelTop = top;
-    s.panelLeft = left;
-    s.panelBottom = bottom;
-    s.panelRight = right;
-    s.panelTitle = std::move(title);
-}
-
-void drawPanel(Context& ctx) {
-    State& s = ctx.state;
-    drawWindow(ctx.screen, &ctx.device, s.panelTop, s.panelLeft, s.panelBottom, s.panelRight,
-               s.panelEffect, s.panelEffect, s.panelFrame, s.panelAttr, s.panelTitle);
-    unpackColour(s.panelAttr, s.panelFore, s.panelBack);
-    setColours(ctx, s.panelFore, s.panelBack);
+void drawPanel(Context& ctx, const PanelPlace& place) {
+    const State& s = ctx.state;
+    drawWindow(ctx.screen, &ctx.device, place.top, place.left, place.bottom, place.right, s.panelEffect,
+               s.panelEffect, s.panelFrame, s.panelAttr, place.title);
+    int fore = 0, back = 0;
+    unpackColour(s.panelAttr, fore, back);
+    setColours(ctx, fore, back);
 }
 
 void moveAndWrite(Context& ctx, int row, int column, std::string_view text, bool lineEnd) {

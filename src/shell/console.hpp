@@ -20,11 +20,14 @@ std::string readKey(Context& ctx);
 // Waits for a key and keeps it in keyPressed.
 void waitKey(Context& ctx);
 
-// Fills the panel request's place and title; effect, frame and colours keep their values.
-void requestPanel(State& state, int top, int left, int bottom, int right, std::string title);
+// Where a panel goes and the title in its top border.
+struct PanelPlace {
+    int top, left, bottom, right;
+    std::string title;
+};
 
-// Draws the panel request and makes the panel's colours current.
-void drawPanel(Context& ctx);
+// Draws a panel in the shared panel effect, frame and colours, and makes its colours current.
+void drawPanel(Context& ctx, const PanelPlace& place);
 
 // Texts at fixed places, painted by one loop.
 struct PlacedText {

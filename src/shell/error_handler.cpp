@@ -38,15 +38,13 @@ const MessagePanel* panelFor(int code) {
 }
 
 void usePanelColours(Context& ctx) {
-    State& s = ctx.state;
-    unpackColour(s.panelAttr, s.panelFore, s.panelBack);
-    setColours(ctx, s.panelFore, s.panelBack);
+    int fore = 0, back = 0;
+    unpackColour(ctx.state.panelAttr, fore, back);
+    setColours(ctx, fore, back);
 }
 
 void showPanel(Context& ctx, const MessagePanel& panel) {
-    State& s = ctx.state;
-    requestPanel(s, panel.top, panel.left, panel.bottom, panel.right, "Error!!!!");
-    drawPanel(ctx);
+    drawPanel(ctx, {panel.top, panel.left, panel.bottom, panel.right, "Error!!!!"});
     for (const PlacedText& line : panel.lines) moveAndWrite(ctx, line.row, line.column, line.text, line.lineEnd);
 }
 

@@ -21,8 +21,7 @@ void showPage(Context& ctx, const std::vector<std::string>& lines) {
     const ScreenCells saved = saveScreen(ctx.screen);
     const int n = static_cast<int>(lines.size());
     const int top = 12 - n / 2;
-    requestPanel(s, top, 10, top + n + 1, 68, "Hit any key to exit help screen.");
-    drawPanel(ctx);
+    drawPanel(ctx, {top, 10, top + n + 1, 68, "Hit any key to exit help screen."});
     for (int i = 1; i <= n; ++i) moveAndWrite(ctx, top + i, 12, lines[static_cast<std::size_t>(i - 1)], true);
     readKey(ctx);
     restoreScreen(ctx.screen, saved);
@@ -31,8 +30,7 @@ void showPage(Context& ctx, const std::vector<std::string>& lines) {
 
 void showMissingFile(Context& ctx) {
     State& s = ctx.state;
-    requestPanel(s, 12, 10, 14, 68, "Help File Not Found");
-    drawPanel(ctx);
+    drawPanel(ctx, {12, 10, 14, 68, "Help File Not Found"});
     moveCursor(ctx, 13, 12);
     writeText(ctx, "HELP FILE ");
     writeText(ctx, kHelpFile);
@@ -44,16 +42,16 @@ void showMissingFile(Context& ctx) {
 
 int helpPageFor(const State& s) {
     switch (s.currentMenu) {
-    case 1: return s.menuSelection[1];
-    case 2: return 11 + s.menuSelection[2];
-    case 3: return 18 + s.menuSelection[3];
-    case 4: return 22;
-    case 5: return 23;
-    case 6: return 24;
-    case 7: return 25;
-    case 8: return 26;
-    case 9: return 27;
-    case 11: return 20;
+    case HelpContext::MainMenu: return s.menuSelection[1];
+    case HelpContext::HelpMenu: return 11 + s.menuSelection[2];
+    case HelpContext::SetupMenu: return 18 + s.menuSelection[3];
+    case HelpContext::LetterGroupHelp: return 22;
+    case HelpContext::DoomLists: return 23;
+    case HelpContext::SolutionsList: return 24;
+    case HelpContext::WolfLists: return 25;
+    case HelpContext::DescentList: return 26;
+    case HelpContext::TriadList: return 27;
+    case HelpContext::GamePathsHelp: return 20;
     default: return 0;
     }
 }
@@ -71,7 +69,7 @@ std::vector<std::string> helpPageLines(const std::string& file, int page) {
     return lines;
 }
 
-void showHelpUnder(Context& ctx, int menu, int context) {
+void showHelpUnder(Context& ctx, HelpContext menu, HelpContext context) {
     State& s = ctx.state;
     if (s.currentMenu == menu) s.currentMenu = context;
     showHelp(ctx);

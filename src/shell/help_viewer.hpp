@@ -23,6 +23,6 @@ void showHelp(Context& ctx);
 
 // showHelp for a screen whose help page is filed under another context: while menu is on
 // screen, the page of context is shown.
-void showHelpUnder(Context& ctx, int menu, int context);
+void showHelpUnder(Context& ctx, HelpContext menu, HelpContext context);
 
 }  // namespace zeph

@@ -96,9 +96,7 @@ void paintSetupMenu(Context& ctx) {
     State& s = ctx.state;
     clearInScreenColours(ctx);
     readLoggedDirectory(ctx);
-    s.panelFore = s.screenFore;
-    s.panelBack = s.screenBack;
-    drawBox(ctx.screen, 5, 15, 18, 64, 1, packColour(s.panelFore, s.panelBack));
+    drawBox(ctx.screen, 5, 15, 18, 64, 1, packColour(s.screenFore, s.screenBack));
     const std::string loggedOn = loggedOnLine(s);
     const PlacedText texts[] = {
         {6, 19, loggedOn, true},

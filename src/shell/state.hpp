@@ -8,6 +8,29 @@
 
 namespace zeph {
 
+// Where the user is: the menu, list or settings screen on show. It picks the help page shown
+// for it, and a menu's number is also its slot in menuSelection. The numbers are those the help
+// pages are filed under; contextNumber gives them.
+enum class HelpContext : int {
+    None = 0,
+    MainMenu = 1,
+    HelpMenu = 2,
+    SetupMenu = 3,
+    LetterGroupHelp = 4,  // the letter-group menu shows its page under this one
+    DoomLists = 5,        // the letter-group menu; DOOM, DOOM2 and HERETIC missions, music, sounds
+    SolutionsList = 6,
+    GamePathsScreen = 6,
+    WolfLists = 7,  // WOLFENSTEIN and SPEAR OF DESTINY
+    DescentList = 8,
+    ProgramsScreen = 8,
+    TriadList = 9,
+    GamePathsHelp = 11,  // the game paths screen shows its page under this one
+};
+constexpr int contextNumber(HelpContext context) { return static_cast<int>(context); }
+
+// How a menu or list was left without a choice; None when something was chosen.
+enum class BackOut : int { None = 0, Escape = 1, Space = 2 };
+
 // What a chosen mission, and for DOOM its music and sounds, asks the launch scripts to do.
 struct LaunchRequest {
     int gameNumber = 0;
@@ -25,13 +48,12 @@ struct State {
     int screenFore = 0;
     int screenBack = 0;
 
-    // The panel request, filled by a caller and drawn by drawPanel.
-    int panelTop = 0, panelLeft = 0, panelBottom = 0, panelRight = 0;
+    // How panels are drawn: kept from one panel to the next. The welcome screen sets the colours;
+    // the effect and frame are set by the welcome screen's sample panel and again by the add-on
+    // questions, so until then a monochrome display draws its panels with a blank frame.
     int panelEffect = 0;
     int panelFrame = 0;
     int panelAttr = 0;
-    std::string panelTitle;
-    int panelFore = 0, panelBack = 0;
 
     // Frames of the menu screens.
     std::string frameTop50, frameSide50, frameRule50, frameBottom50;
@@ -41,9 +63,9 @@ struct State {
     // Menus.
     std::array<int, 7> menuSelection{};  // 1..6
     std::string menuMarker;
-    int currentMenu = 0;
+    HelpContext currentMenu = HelpContext::None;
     int menuEntryCount = 0;
-    int backToMain = 0;
+    BackOut backToMain = BackOut::None;
 
     // Drives and directories.
     std::string loggedDrive, loggedDir;
@@ -64,18 +86,6 @@ struct State {
     int editLabelsMenu = 0;
     int editValueMenu = 0;
     std::vector<std::string> editMacros;
-
-    // Field editor options, set by its caller before each edit.
-    int editFore = 0, editBack = 0;
-    int editFill = 0;
-    int editSound = 0;
-    std::string editForbidden;
-    // Shown on row editNoteRow when a forbidden character is typed; nothing when empty.
-    std::string editForbiddenNote;
-    int editNoteRow = 0;
-    int editRestrict = 0;
-    std::string editAllowed;
-    int editMacroMode = 0;
 
     // Mission choice.
     std::string catalogueFile;

@@ -69,9 +69,7 @@ void paintWelcomeScreen(Context& ctx) {
     State& s = ctx.state;
     setColours(ctx, s.screenFore, s.screenBack);
     clearScreen(ctx);
-    s.panelFore = s.screenFore;
-    s.panelBack = s.screenBack;
-    drawBox(ctx.screen, 4, 15, 23, 64, 1, packColour(s.panelFore, s.panelBack));
+    drawBox(ctx.screen, 4, 15, 23, 64, 1, packColour(s.screenFore, s.screenBack));
     paintWelcomeText(ctx);
 }
 
@@ -84,10 +82,9 @@ void chooseScreenColours(Context& ctx) {
 
 void paintPanelSample(Context& ctx) {
     State& s = ctx.state;
-    requestPanel(s, 11, 10, 14, 68, "Change Help Screen Colors");
     s.panelEffect = 0;
     s.panelFrame = 1;
-    drawPanel(ctx);
+    drawPanel(ctx, {11, 10, 14, 68, "Change Help Screen Colors"});
     moveAndWrite(ctx, 12, 12, "USE CURSOR KEYS TO CHANGE TEXT AND BACKGROUND COLORS OF", true);
     moveAndWrite(ctx, 13, 12, "THIS HELP SCREEN SO YOU CAN MORE EASILY READ THESE.", true);
 }
@@ -96,8 +93,10 @@ void choosePanelColours(Context& ctx) {
     State& s = ctx.state;
     for (;;) {
         paintPanelSample(ctx);
-        if (!stepColours(keyCode(readKey(ctx)), s.panelFore, s.panelBack)) return;
-        s.panelAttr = packColour(s.panelFore, s.panelBack);
+        int fore = 0, back = 0;
+        unpackColour(s.panelAttr, fore, back);
+        if (!stepColours(keyCode(readKey(ctx)), fore, back)) return;
+        s.panelAttr = packColour(fore, back);
     }
 }
 

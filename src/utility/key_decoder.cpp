@@ -10,36 +10,49 @@ namespace {
 
 struct Sequence {
     const char* bytes;
-    int scanCode;
+    ScanCode scanCode;
 };
 
 constexpr Sequence kBuiltIn[] = {
-    {"\033[A", 72},     {"\033[B", 80},     {"\033[C", 77},     {"\033[D", 75},     {"\033OA", 72},
-    {"\033OB", 80},     {"\033OC", 77},     {"\033OD", 75},     {"\033[H", 71},     {"\033[F", 79},
-    {"\033OH", 71},     {"\033OF", 79},     {"\033[1~", 71},    {"\033[4~", 79},    {"\033[7~", 71},
-    {"\033[8~", 79},    {"\033[2~", 82},    {"\033[3~", 83},    {"\033[5~", 73},    {"\033[6~", 81},
-    {"\033[Z", 15},     {"\033OP", 59},     {"\033OQ", 60},     {"\033OR", 61},     {"\033OS", 62},
-    {"\033[11~", 59},   {"\033[12~", 60},   {"\033[13~", 61},   {"\033[14~", 62},   {"\033[15~", 63},
-    {"\033[17~", 64},   {"\033[18~", 65},   {"\033[19~", 66},   {"\033[20~", 67},   {"\033[21~", 68},
-    {"\033[23~", 133},  {"\033[24~", 134},  {"\033[[A", 59},    {"\033[[B", 60},    {"\033[[C", 61},
-    {"\033[[D", 62},    {"\033[[E", 63},    {"\033[1;5D", 115}, {"\033[1;5C", 116}, {"\033[1;5F", 117},
-    {"\033[1;5H", 119}, {"\033[5;5~", 132}, {"\033[6;5~", 118}, {"\033[1;5A", 141}, {"\033[1;5B", 145},
-    {"\033Od", 115},    {"\033Oc", 116},    {"\033[1;3D", 155}, {"\033[1;3C", 157}, {"\033[1;3A", 152},
-    {"\033[1;3B", 160}, {"\033[1;2P", 84},  {"\033[1;2Q", 85},  {"\033[1;2R", 86},  {"\033[1;2S", 87},
+    {"\033[A", ScanCode::Up}, {"\033[B", ScanCode::Down}, {"\033[C", ScanCode::Right},
+    {"\033[D", ScanCode::Left}, {"\033OA", ScanCode::Up}, {"\033OB", ScanCode::Down},
+    {"\033OC", ScanCode::Right}, {"\033OD", ScanCode::Left}, {"\033[H", ScanCode::Home},
+    {"\033[F", ScanCode::End}, {"\033OH", ScanCode::Home}, {"\033OF", ScanCode::End},
+    {"\033[1~", ScanCode::Home}, {"\033[4~", ScanCode::End}, {"\033[7~", ScanCode::Home},
+    {"\033[8~", ScanCode::End}, {"\033[2~", ScanCode::Insert}, {"\033[3~", ScanCode::Delete},
+    {"\033[5~", ScanCode::PgUp}, {"\033[6~", ScanCode::PgDn}, {"\033[Z", ScanCode::ShiftTab},
+    {"\033OP", ScanCode::F1}, {"\033OQ", ScanCode::F2}, {"\033OR", ScanCode::F3},
+    {"\033OS", ScanCode::F4}, {"\033[11~", ScanCode::F1}, {"\033[12~", ScanCode::F2},
+    {"\033[13~", ScanCode::F3}, {"\033[14~", ScanCode::F4}, {"\033[15~", ScanCode::F5},
+    {"\033[17~", ScanCode::F6}, {"\033[18~", ScanCode::F7}, {"\033[19~", ScanCode::F8},
+    {"\033[20~", ScanCode::F9}, {"\033[21~", ScanCode::F10}, {"\033[23~", ScanCode::F11},
+    {"\033[24~", ScanCode::F12}, {"\033[[A", ScanCode::F1}, {"\033[[B", ScanCode::F2},
+    {"\033[[C", ScanCode::F3}, {"\033[[D", ScanCode::F4}, {"\033[[E", ScanCode::F5},
+    {"\033[1;5D", ScanCode::CtrlLeft}, {"\033[1;5C", ScanCode::CtrlRight},
+    {"\033[1;5F", ScanCode::CtrlEnd}, {"\033[1;5H", ScanCode::CtrlHome},
+    {"\033[5;5~", ScanCode::CtrlPgUp}, {"\033[6;5~", ScanCode::CtrlPgDn},
+    {"\033[1;5A", ScanCode::CtrlUp}, {"\033[1;5B", ScanCode::CtrlDown}, {"\033Od", ScanCode::CtrlLeft},
+    {"\033Oc", ScanCode::CtrlRight}, {"\033[1;3D", ScanCode::AltLeft},
+    {"\033[1;3C", ScanCode::AltRight}, {"\033[1;3A", ScanCode::AltUp}, {"\033[1;3B", ScanCode::AltDown},
+    {"\033[1;2P", ScanCode::ShiftF1}, {"\033[1;2Q", ScanCode::ShiftF2},
+    {"\033[1;2R", ScanCode::ShiftF3}, {"\033[1;2S", ScanCode::ShiftF4},
 };
 
 // Alt+letter arrives as Escape and the letter: the DOS scan codes of the letters.
 int altScanCode(char c) {
     static constexpr const char* kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    static constexpr int kFirst[] = {16, 30, 44};
+    static constexpr ScanCode kFirst[] = {ScanCode::AltQ, ScanCode::AltA, ScanCode::AltZ};
     const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
     if (upper >= 'A' && upper <= 'Z') {
         for (int r = 0; r < 3; ++r) {
-            if (const char* at = std::strchr(kRows[r], upper)) return kFirst[r] + static_cast<int>(at - kRows[r]);
+            if (const char* at = std::strchr(kRows[r], upper)) {
+                return static_cast<int>(kFirst[r]) + static_cast<int>(at - kRows[r]);
+            }
         }
     }
-    if (c >= '1' && c <= '9') return 120 + (c - '1');
-    if (c == '0') return 129;
+    // Alt+1 to Alt+9, then Alt+0.
+    if (c >= '1' && c <= '9') return static_cast<int>(ScanCode::Alt1) + (c - '1');
+    if (c == '0') return static_cast<int>(ScanCode::Alt1) + 9;
     return 0;
 }
 
@@ -93,55 +106,64 @@ bool KeyDecoder::next(std::string& key) {
     return true;
 }
 
-bool KeyDecoder::decodeEscape(bool final) {
-    // The longest known sequence the buffer starts with, or a wait while it may still grow; the
-    // terminal's own sequences win over the common ones of the same length.
+// The longest known sequence the buffer starts with; the terminal's own sequences win over the
+// common ones of the same length. couldGrow: a longer one may still come.
+std::size_t KeyDecoder::longestKnown(std::string& key, bool& couldGrow) const {
     std::size_t matched = 0;
-    std::string matchedKey;
-    bool couldGrow = false;
-    match(own_, matched, matchedKey, couldGrow);
+    match(own_, matched, key, couldGrow);
     std::size_t common = matched;
     std::string commonKey;
     match(commonSequences(), common, commonKey, couldGrow);
     if (common > matched) {
         matched = common;
-        matchedKey = commonKey;
+        key = commonKey;
     }
+    return matched;
+}
+
+// Escape and '[' or 'O': a sequence this decoder does not know is skipped whole, up to its final
+// byte; cut short, the Escape is taken as typed.
+bool KeyDecoder::skipUnknownSequence(bool final) {
+    std::size_t end = 2;
+    if (buffer_[1] == '[') {
+        while (end < buffer_.size() && !isFinalByte(static_cast<unsigned char>(buffer_[end]))) ++end;
+    }
+    if (end < buffer_.size()) {
+        buffer_.erase(0, end + 1);
+        return true;
+    }
+    if (!final) return false;
+    emitEscape();  // then '[' or 'O' as typed
+    return true;
+}
+
+void KeyDecoder::emitEscape() {
+    emit(std::string(1, kEscape));
+    buffer_.erase(0, 1);
+}
+
+bool KeyDecoder::decodeEscape(bool final) {
+    std::string key;
+    bool couldGrow = false;
+    const std::size_t matched = longestKnown(key, couldGrow);
     if (couldGrow && !final) return false;
     if (matched > 0) {
-        emit(matchedKey);
+        emit(key);
         buffer_.erase(0, matched);
         return true;
     }
     if (buffer_.size() == 1) {
-        if (!final) return false;
-        emit(std::string(1, kEscape));
-        buffer_.clear();
-        return true;
+        if (final) emitEscape();
+        return final;
     }
-    const auto second = static_cast<unsigned char>(buffer_[1]);
-    if (second == '[' || second == 'O') {
-        // An unknown sequence: skip it whole, up to its final byte.
-        std::size_t end = 2;
-        if (second == '[') {
-            while (end < buffer_.size() && !isFinalByte(static_cast<unsigned char>(buffer_[end]))) ++end;
-        }
-        if (end >= buffer_.size()) {
-            if (!final) return false;
-            emit(std::string(1, kEscape));  // Escape, then '[' or 'O' as typed
-            buffer_.erase(0, 1);
-            return true;
-        }
-        buffer_.erase(0, end + 1);
-        return true;
-    }
-    if (const int scan = altScanCode(static_cast<char>(second))) {
+    const char second = buffer_[1];
+    if (second == '[' || second == 'O') return skipUnknownSequence(final);
+    if (const int scan = altScanCode(second)) {
         emit(extendedKey(scan));
         buffer_.erase(0, 2);
         return true;
     }
-    emit(std::string(1, kEscape));
-    buffer_.erase(0, 1);
+    emitEscape();
     return true;
 }
 

@@ -29,6 +29,9 @@ public:
 private:
     void decode(bool final);
     bool decodeEscape(bool final);
+    std::size_t longestKnown(std::string& key, bool& couldGrow) const;
+    bool skipUnknownSequence(bool final);
+    void emitEscape();
     void match(const std::map<std::string, std::string>& sequences, std::size_t& matched, std::string& key,
                bool& couldGrow) const;
     bool decodeUtf8(bool final);

@@ -23,10 +23,13 @@ enum class ScanCode : std::uint8_t {
     F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67, F10 = 68,
     Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81,
     Insert = 82, Delete = 83,
+    ShiftF1 = 84, ShiftF2 = 85, ShiftF3 = 86, ShiftF4 = 87,
     CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119,
     Alt1 = 120,  // Alt+1 .. Alt+0 are 120 .. 129
     F11 = 133, F12 = 134,
     CtrlPgUp = 132,
+    CtrlUp = 141, CtrlDown = 145,
+    AltUp = 152, AltLeft = 155, AltRight = 157, AltDown = 160,
 };
 
 inline std::string extendedKey(ScanCode code) {

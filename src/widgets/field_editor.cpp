@@ -13,11 +13,14 @@ constexpr int kMacroSlots = 36;  // a macro list of 36 entries (0 to 35) turns m
 
 class FieldEditor {
 public:
-    FieldEditor(Context& ctx, std::string& editText, int width, const std::vector<std::string>& macros)
-        : ctx_(ctx), s_(ctx.state), editText_(editText), width_(width), macros_(macros),
-          row_(ctx.screen.cursorRow()), column_(ctx.screen.cursorColumn()) {}
+    FieldEditor(Context& ctx, std::string& editText, int width, const std::vector<std::string>& macros,
+                const FieldOptions& options)
+        : ctx_(ctx), o_(options), editText_(editText), width_(width), macros_(macros),
+          row_(ctx.screen.cursorRow()), column_(ctx.screen.cursorColumn()) {
+        if (o_.allowed.empty()) o_.allowed = "1234567890";
+    }
 
-    int run();
+    FieldExit run();
 
 private:
     // Positions are 1-based like the cursor's place in the field.
@@ -25,16 +28,34 @@ private:
     int screenColumn(int position) const { return std::min(column_ + position - 1, kColumns); }
     void putCell(int position) {
         ctx_.screen.put(row_, screenColumn(position), static_cast<std::uint8_t>(at(position)),
-                        packColour(s_.editFore, s_.editBack));
+                        packColour(o_.fore, o_.back));
     }
     void showPositions(int from, int to) {
         for (int p = from; p <= to; ++p) putCell(p);
     }
     void placeCursor() { ctx_.screen.moveCursor(row_, screenColumn(cursor_)); }
 
+    using Action = void (FieldEditor::*)();
+    struct ControlKey {
+        char ch;
+        Action action;
+    };
+    struct ExtendedKey {
+        ScanCode scan;
+        Action action;
+    };
+    struct ExitKey {
+        ScanCode scan;
+        FieldExit exit;
+    };
+    static const ControlKey kControlKeys[];
+    static const ExtendedKey kExtendedKeys[];
+    static const ExitKey kExitKeys[];
+
     void start(const std::string& text);
     void handle(const std::string& key);
-    void command(int code, bool extended);
+    void control(char ch);
+    void extended(ScanCode scan);
     void macroKey(int number);
     void typed(char ch);
     void stepLeft();
@@ -43,16 +64,28 @@ private:
     void deleteAtCursor();
     void wordRight();
     void wordLeft();
+    void backspace();
+    void tabRight();
+    void tabLeft();
+    void undo() { start(editText_); }
+    void clear() { start(std::string()); }
+    void accept() { finish(FieldExit::Enter); }
+    void cancel() { finish(FieldExit::Escape); }
+    void moveLeft();
+    void moveRight();
+    void home() { cursor_ = 1; }
+    void end() { cursor_ = length_ + 1; }
+    void deleteToEnd();
     void refuse() { refused_ = true; }
     void refuseKey();
-    void finish(int exitCode) {
-        exitCode_ = exitCode;
+    void finish(FieldExit exit) {
+        exit_ = exit;
         done_ = true;
     }
     void endEditing();
 
     Context& ctx_;
-    State& s_;
+    FieldOptions o_;
     std::string& editText_;
     const int width_;
     const std::vector<std::string>& macros_;
@@ -65,11 +98,35 @@ private:
     bool macrosOn_ = false;
     bool refused_ = false;
     bool done_ = false;
-    int exitCode_ = 0;
+    FieldExit exit_ = FieldExit::Enter;
+};
+
+// Control characters; Ctrl+O is Shift+Tab.
+const FieldEditor::ControlKey FieldEditor::kControlKeys[] = {
+    {kEnter, &FieldEditor::accept},    {kEscape, &FieldEditor::cancel}, {kBackspace, &FieldEditor::backspace},
+    {kTab, &FieldEditor::tabRight},    {15, &FieldEditor::tabLeft},     {21, &FieldEditor::undo},  // Ctrl+U
+    {24, &FieldEditor::clear},  // Ctrl+X
+};
+
+const FieldEditor::ExtendedKey FieldEditor::kExtendedKeys[] = {
+    {ScanCode::Delete, &FieldEditor::deleteAtCursor}, {ScanCode::Insert, &FieldEditor::toggleInsert},
+    {ScanCode::Left, &FieldEditor::moveLeft},         {ScanCode::Right, &FieldEditor::moveRight},
+    {ScanCode::Home, &FieldEditor::home},             {ScanCode::End, &FieldEditor::end},
+    {ScanCode::ShiftTab, &FieldEditor::tabLeft},      {ScanCode::CtrlRight, &FieldEditor::wordRight},
+    {ScanCode::CtrlLeft, &FieldEditor::wordLeft},     {ScanCode::CtrlEnd, &FieldEditor::deleteToEnd},
+};
+
+const FieldEditor::ExitKey FieldEditor::kExitKeys[] = {
+    {ScanCode::Up, FieldExit::Up},   {ScanCode::Down, FieldExit::Down},         {ScanCode::PgUp, FieldExit::PgUp},
+    {ScanCode::PgDn, FieldExit::PgDn}, {ScanCode::CtrlPgUp, FieldExit::CtrlPgUp}, {ScanCode::CtrlPgDn, FieldExit::CtrlPgDn},
+    {ScanCode::F1, FieldExit::F1},   {ScanCode::F2, FieldExit::F2},             {ScanCode::F3, FieldExit::F3},
+    {ScanCode::F4, FieldExit::F4},   {ScanCode::F5, FieldExit::F5},             {ScanCode::F6, FieldExit::F6},
+    {ScanCode::F7, FieldExit::F7},   {ScanCode::F8, FieldExit::F8},             {ScanCode::F9, FieldExit::F9},
+    {ScanCode::F10, FieldExit::F10},
 };
 
 void FieldEditor::start(const std::string& text) {
-    exitCode_ = 0;
+    exit_ = FieldExit::Enter;
     insert_ = false;
     cursor_ = 1;
     refused_ = false;
@@ -79,10 +136,10 @@ void FieldEditor::start(const std::string& text) {
         editText_ = working;
     }
     length_ = static_cast<int>(working.size());
-    macrosOn_ = static_cast<int>(macros_.size()) == kMacroSlots && s_.editMacroMode != 0;
-    fill_ = static_cast<char>(s_.editFill != 0 ? s_.editFill : 176);
+    macrosOn_ = static_cast<int>(macros_.size()) == kMacroSlots && o_.macros;
+    fill_ = static_cast<char>(o_.fill != 0 ? o_.fill : 176);
     buffer_ = working + std::string(static_cast<std::size_t>(width_ - length_), fill_);
-    ctx_.screen.setColours(s_.editFore, s_.editBack);
+    ctx_.screen.setColours(o_.fore, o_.back);
     showPositions(1, width_);
     placeCursor();
     ctx_.screen.showCursor(CursorShape::Underline);
@@ -120,7 +177,7 @@ void FieldEditor::toggleInsert() {
 
 void FieldEditor::refuseKey() {
     refused_ = false;
-    if (s_.editSound != 0) {
+    if (o_.sound) {
         // "L64O3AGE": three sixty-fourth notes at 120 quarter notes a minute.
         for (int frequency : {440, 392, 330}) beep(ctx_.device, frequency, 18.2 / 32.0);
     }
@@ -151,64 +208,49 @@ void FieldEditor::wordLeft() {
     while (cursor_ >= 2 && !wordStart(cursor_)) --cursor_;
 }
 
-void FieldEditor::command(int code, bool extended) {
-    if (!extended) {
-        switch (code) {
-        case kEnter: return finish(0);
-        case kEscape: return finish(9);
-        case kBackspace:
-            if (cursor_ == 1) return refuse();
-            stepLeft();
-            return deleteAtCursor();
-        case kTab:
-            if (cursor_ + 8 < length_) {
-                for (int i = 0; i < 8; ++i) stepRight();
-            } else {
-                refuse();
-            }
-            return;
-        case 15: break;  // Ctrl+O: as Shift+Tab
-        case 21: return start(editText_);  // Ctrl+U: undo
-        case 24: return start(std::string());  // Ctrl+X: clear
-        default: return;
-        }
+void FieldEditor::backspace() {
+    if (cursor_ == 1) return refuse();
+    stepLeft();
+    deleteAtCursor();
+}
+
+void FieldEditor::tabRight() {
+    if (cursor_ + 8 >= length_) return refuse();
+    for (int i = 0; i < 8; ++i) stepRight();
+}
+
+void FieldEditor::tabLeft() {
+    if (cursor_ - 8 < 1) return refuse();
+    for (int i = 0; i < 8; ++i) stepLeft();
+}
+
+void FieldEditor::moveLeft() {
+    if (length_ > 0) stepLeft();
+}
+
+void FieldEditor::moveRight() {
+    if (length_ > 0) stepRight();
+}
+
+void FieldEditor::deleteToEnd() {
+    if (cursor_ > length_) return;
+    for (int p = cursor_; p <= length_; ++p) at(p) = fill_;
+    showPositions(cursor_, length_);
+    length_ = cursor_ - 1;
+}
+
+void FieldEditor::control(char ch) {
+    for (const ControlKey& key : kControlKeys) {
+        if (key.ch == ch) return (this->*key.action)();
     }
-    switch (code) {
-    case 72: return finish(1);
-    case 80: return finish(2);
-    case 73: return finish(3);
-    case 81: return finish(4);
-    case 132: return finish(5);
-    case 118: return finish(6);
-    case 83: return deleteAtCursor();
-    case 82: return toggleInsert();
-    case 75:
-        if (length_ > 0) stepLeft();
-        return;
-    case 77:
-        if (length_ > 0) stepRight();
-        return;
-    case 71: cursor_ = 1; return;
-    case 79: cursor_ = length_ + 1; return;
-    case 15:
-        if (cursor_ - 8 >= 1) {
-            for (int i = 0; i < 8; ++i) stepLeft();
-        } else {
-            refuse();
-        }
-        return;
-    case 116: return wordRight();
-    case 115: return wordLeft();
-    case 117:
-        if (cursor_ <= length_) {
-            for (int p = cursor_; p <= length_; ++p) at(p) = fill_;
-            showPositions(cursor_, length_);
-            length_ = cursor_ - 1;
-        }
-        return;
-    default:
-        if (code >= 59 && code <= 68) finish(code - 48);
-        return;
+}
+
+void FieldEditor::extended(ScanCode scan) {
+    for (const ExitKey& key : kExitKeys) {
+        if (key.scan == scan) return finish(key.exit);
+    }
+    for (const ExtendedKey& key : kExtendedKeys) {
+        if (key.scan == scan) return (this->*key.action)();
     }
 }
 
@@ -216,7 +258,7 @@ void FieldEditor::macroKey(int number) {
     if (macrosOn_) {
         const std::string& macro = macros_[static_cast<std::size_t>(number)];
         if (macro.empty()) {
-            if (s_.editSound != 0) beep(ctx_.device, 1000, 0.1);
+            if (o_.sound) beep(ctx_.device, 1000, 0.1);
             return;
         }
         int p = cursor_;
@@ -236,13 +278,13 @@ void FieldEditor::macroKey(int number) {
         showPositions(1, width_);
         cursor_ = p;
     }
-    if (s_.editRestrict != 0 || cursor_ > width_) refuse();
+    if (o_.restrict || cursor_ > width_) refuse();
 }
 
 void FieldEditor::typed(char ch) {
-    const bool notAllowed = s_.editRestrict != 0 && s_.editAllowed.find(ch) == std::string::npos;
-    if (s_.editForbidden.find(ch) != std::string::npos) {
-        if (!s_.editForbiddenNote.empty()) printAt(ctx_.screen, s_.editForbiddenNote, s_.editNoteRow, 10, s_.panelAttr);
+    const bool notAllowed = o_.restrict && o_.allowed.find(ch) == std::string::npos;
+    if (o_.forbidden.find(ch) != std::string::npos) {
+        if (!o_.forbiddenNote.empty()) printAt(ctx_.screen, o_.forbiddenNote, o_.noteRow, 10, o_.noteAttr);
         return refuse();
     }
     if (notAllowed || cursor_ > width_) return refuse();
@@ -268,10 +310,10 @@ void FieldEditor::handle(const std::string& key) {
         if (macro) {
             macroKey(scan - 15);
         } else {
-            command(scan, true);
+            extended(static_cast<ScanCode>(scan));
         }
     } else if (keyFirst(key) < 32) {
-        command(keyFirst(key), false);
+        control(key[0]);
     } else {
         typed(key[0]);
     }
@@ -280,7 +322,7 @@ void FieldEditor::handle(const std::string& key) {
 
 void FieldEditor::endEditing() {
     toggleInsert();
-    ctx_.screen.setColours(s_.panelFore, s_.panelBack);
+    ctx_.screen.setColours(o_.shownFore, o_.shownBack);
     const std::string shown = buffer_.substr(0, static_cast<std::size_t>(length_)) +
                               std::string(static_cast<std::size_t>(width_ - length_), ' ');
     printAt(ctx_.screen, shown, row_, column_, ctx_.screen.currentAttr());
@@ -288,21 +330,21 @@ void FieldEditor::endEditing() {
     ctx_.screen.hideCursor();
 }
 
-int FieldEditor::run() {
-    if (s_.editAllowed.empty()) s_.editAllowed = "1234567890";
+FieldExit FieldEditor::run() {
     start(editText_);
     while (!done_) {
         handle(readKey(ctx_));
         if (!done_) placeCursor();
     }
     endEditing();
-    return exitCode_;
+    return exit_;
 }
 
 }  // namespace
 
-int editField(Context& ctx, std::string& editText, int editWidth, const std::vector<std::string>& editMacros) {
-    FieldEditor editor(ctx, editText, editWidth, editMacros);
+FieldExit editField(Context& ctx, std::string& editText, int editWidth, const std::vector<std::string>& editMacros,
+                    const FieldOptions& options) {
+    FieldEditor editor(ctx, editText, editWidth, editMacros, options);
     return editor.run();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "shell/console.hpp"
 #include "utility/cell_routines.hpp"
@@ -33,9 +34,9 @@ public:
         : ctx_(ctx), items_(items), n_(items.count()), normal_(normalAttr), highlight_(highlightAttr),
           marks_(marks), marking_(marking), limit_(limit) {}
 
-    void place(int& top, int& left);
+    void place(int top, int left);
     void drawFrame(const std::string& title);
-    int run(int& exitKey);
+    PickResult run();
 
 private:
     bool marked(int line) const { return marking_ && marks_[static_cast<std::size_t>(line)] != 0; }
@@ -55,6 +56,9 @@ private:
     void searchFirstLetter(char key);
     int findFrom(int from, int to, char key) const;
     void refuse() { edge_ = true; }
+    bool moveBy(ScanCode scan);
+    std::optional<PickResult> handle(const std::string& key);
+    PickResult ended(PickEnd end, ScanCode scan) const;
 
     Context& ctx_;
     const PickItems& items_;
@@ -69,35 +73,15 @@ private:
     bool edge_ = false;
 };
 
-void PickList::place(int& top, int& left) {
+void PickList::place(int top, int left) {
     if (marking_) {
         for (int i = 1; i < static_cast<int>(marks_.size()); ++i) markCount_ += marks_[static_cast<std::size_t>(i)] != 0;
     }
-    if (top < 1) {
-        if (n_ < kMostShown) {
-            top = 12 - n_ / 2;
-            bottom_ = top + n_ + 1;
-        } else {
-            top = 6;
-            bottom_ = 21;
-        }
-    } else {
-        bottom_ = n_ <= kMostShown ? top + n_ + 1 : top + 15;
-    }
-    if (bottom_ > 23) {
-        bottom_ = 23;
-        top = 8;
-    }
-    const int width = items_.longest() + 2;
-    if (left < 1) {
-        const int half = width / 2;
-        left = 38 - half;
-        right_ = 43 + half;
-    } else {
-        right_ = left + width + 5;
-    }
-    top_ = top;
-    left_ = left;
+    const PickPlace place = pickListPlace(items_, top, left);
+    top_ = place.top;
+    left_ = place.left;
+    bottom_ = place.bottom;
+    right_ = place.right;
     interior_ = bottom_ - top_ - 1;
     first_ = 1;
     last_ = std::min(n_, interior_);
@@ -263,35 +247,50 @@ void PickList::searchFirstLetter(char key) {
     drawPage();
 }
 
-int PickList::run(int& exitKey) {
+PickResult PickList::ended(PickEnd end, ScanCode scan) const {
+    // An empty list has no line to return, and Escape returns none.
+    const int line = (n_ > 0 && end != PickEnd::Escape) ? current_ : 0;
+    return {line, end, scan};
+}
+
+bool PickList::moveBy(ScanCode scan) {
+    switch (scan) {
+    case ScanCode::Home: home(); return true;
+    case ScanCode::End: end(); return true;
+    case ScanCode::Up: up(); return true;
+    case ScanCode::Down: down(); return true;
+    case ScanCode::PgUp: pageUp(); return true;
+    case ScanCode::PgDn: pageDown(); return true;
+    default: return false;
+    }
+}
+
+// Keys 70 to 84 that move nothing are ignored; other extended keys end the list.
+bool endsTheList(int scan) { return scan < 70 || scan > 84; }
+
+std::optional<PickResult> PickList::handle(const std::string& key) {
+    if (key.size() >= 2 && key[0] == '\0') {
+        const int scan = keyCode(key);
+        paintRow(normal_);
+        if (scan == 0) return ended(PickEnd::Enter, ScanCode{});
+        if (endsTheList(scan)) return ended(PickEnd::ExtendedKey, static_cast<ScanCode>(scan));
+        moveBy(static_cast<ScanCode>(scan));
+        return std::nullopt;
+    }
+    switch (keyFirst(key)) {
+    case kEnter: return ended(PickEnd::Enter, ScanCode{});
+    case kEscape: return ended(PickEnd::Escape, ScanCode{});
+    case kTab:
+    case kSpace: toggle(); break;
+    default: break;
+    }
+    if (key.size() == 1 && keyFirst(key) > 32) searchFirstLetter(key[0]);
+    return std::nullopt;
+}
+
+PickResult PickList::run() {
     for (;;) {
-        const std::string key = readKey(ctx_);
-        int code = 0;
-        if (key.size() >= 2 && key[0] == '\0') {
-            code = keyCode(key);
-            paintRow(normal_);
-            if (code < 70 || code > 84) {
-                exitKey = code;
-                return n_ > 0 ? current_ : 0;  // an empty list has no line to return
-            }
-        } else {
-            const int ch = keyFirst(key);
-            if (ch == kTab || ch == kEnter || ch == kEscape || ch == kSpace) code = ch;
-        }
-        switch (code) {
-        case static_cast<int>(ScanCode::Home): home(); break;
-        case static_cast<int>(ScanCode::End): end(); break;
-        case static_cast<int>(ScanCode::Up): up(); break;
-        case static_cast<int>(ScanCode::Down): down(); break;
-        case static_cast<int>(ScanCode::PgUp): pageUp(); break;
-        case static_cast<int>(ScanCode::PgDn): pageDown(); break;
-        case kEnter: exitKey = 0; return n_ > 0 ? current_ : 0;
-        case kEscape: exitKey = kEscape; return 0;
-        case kTab:
-        case kSpace: toggle(); break;
-        default: break;
-        }
-        if (key.size() == 1 && keyFirst(key) > 32) searchFirstLetter(key[0]);
+        if (const std::optional<PickResult> result = handle(readKey(ctx_))) return *result;
         if (edge_) {
             edge_ = false;
             beep(ctx_.device, 1000, 1);
@@ -304,6 +303,29 @@ int PickList::run(int& exitKey) {
 }
 
 }  // namespace
+
+PickPlace pickListPlace(const PickItems& items, int top, int left) {
+    const int n = items.count();
+    PickPlace p{top, left, 0, 0};
+    if (top < 1) {
+        p.top = n < kMostShown ? 12 - n / 2 : 6;
+        p.bottom = n < kMostShown ? p.top + n + 1 : 21;
+    } else {
+        p.bottom = n <= kMostShown ? top + n + 1 : top + 15;
+    }
+    if (p.bottom > 23) {
+        p.bottom = 23;
+        p.top = 8;
+    }
+    const int width = items.longest() + 2;
+    if (left < 1) {
+        p.left = 38 - width / 2;
+        p.right = 43 + width / 2;
+    } else {
+        p.right = left + width + 5;
+    }
+    return p;
+}
 
 std::int16_t toggleMark(Context& ctx, MarkList& marks, int index, int& count, int limit) {
     std::int16_t& mark = marks[static_cast<std::size_t>(index)];
@@ -321,15 +343,12 @@ std::int16_t toggleMark(Context& ctx, MarkList& marks, int index, int& count, in
     return 0;
 }
 
-int flexMenu(Context& ctx, const PickItems& items, int& top, int& left, int normalAttr, int highlightAttr,
-             const std::string& title, MarkList& marks, int& exitKey) {
-    const bool marking = static_cast<int>(marks.size()) == items.count() + 1 && exitKey != 0;
-    const int limit = exitKey;
-    exitKey = 0;
-    PickList list(ctx, items, normalAttr, highlightAttr, marks, marking, limit);
-    list.place(top, left);
-    list.drawFrame(title);
-    return list.run(exitKey);
+PickResult flexMenu(Context& ctx, const PickItems& items, const PickLook& look, MarkList& marks, int markLimit) {
+    const bool marking = static_cast<int>(marks.size()) == items.count() + 1 && markLimit != 0;
+    PickList list(ctx, items, look.normalAttr, look.highlightAttr, marks, marking, markLimit);
+    list.place(look.top, look.left);
+    list.drawFrame(look.title);
+    return list.run();
 }
 
 }  // namespace zeph

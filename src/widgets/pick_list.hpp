@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/context.hpp"
+#include "utility/keys.hpp"
 
 namespace zeph {
 
@@ -36,12 +37,34 @@ private:
 
 using MarkList = std::vector<std::int16_t>;  // marks[0] is not used
 
-// Returns the chosen line, or 0; exitKey says how the list ended (0 Enter, 27 Escape, else the
-// scan code of the extended key). On entry exitKey is the most lines that may be marked; marking
-// is on when marks has as many entries as items and exitKey is not 0. top and left below 1 ask
-// for automatic placement; the place used is written back.
-int flexMenu(Context& ctx, const PickItems& items, int& top, int& left, int normalAttr, int highlightAttr,
-             const std::string& title, MarkList& marks, int& exitKey);
+// Where a pick list stands and how it looks. A top or left below 1 asks for automatic placement.
+struct PickLook {
+    int top = -1;
+    int left = -1;
+    int normalAttr = 0;
+    int highlightAttr = 0;
+    std::string title;
+};
+
+// How a pick list ended: Enter (an extended key without a scan code counts as Enter), Escape, or
+// another extended key, named by scan.
+enum class PickEnd { Enter, Escape, ExtendedKey };
+
+struct PickResult {
+    int line;  // the highlighted line; 0 after Escape or when the list is empty
+    PickEnd end;
+    ScanCode scan;  // with PickEnd::ExtendedKey
+};
+
+// The box a list of these items is drawn in, borders included.
+struct PickPlace {
+    int top, left, bottom, right;
+};
+PickPlace pickListPlace(const PickItems& items, int top, int left);
+
+// Runs the list until Enter, Escape or an extended key that does not move it. Marking is on when
+// marks has an entry for each item and markLimit, the most lines that may be marked, is not 0.
+PickResult flexMenu(Context& ctx, const PickItems& items, const PickLook& look, MarkList& marks, int markLimit = 0);
 
 // Flips a mark within the limit: 1 when the line became marked, else 0 (a refusal beeps).
 std::int16_t toggleMark(Context& ctx, MarkList& marks, int index, int& count, int limit);
