@@ -34,23 +34,51 @@ constexpr const char* kFooter =
     "a signal, 130 after Ctrl+C.\n"
     "See zeph(1).";
 
+// Before anything else, and without a terminal: --help and --version only talk. The status to
+// end with, when the command line says so.
+std::optional<int> readCommandLine(int argc, char** argv) {
+    CLI::App app(kAbout, "zeph");
+    zeph::describeProgram(app, "Usage: zeph", kFooter);
+    return zeph::parseCommandLine(app, argc, argv);
+}
+
+// Why zeph cannot run on this input and output, or empty.
+std::string unusableTerminalWhy() {
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        return "needs a terminal: run it in a terminal window, not with its input or output redirected";
+    }
+    // Such a terminal would show a screen nobody can use.
+    return zeph::unusableTerminal();
+}
+
+struct Ending {
+    int status = 0;
+    std::string message;
+};
+
+Ending runLoader(zeph::Context& ctx) {
+    using namespace zeph;
+    try {
+        runStartup(ctx, {readSettingsFile, runMainControl});
+    } catch (const ProgramEnd& end) {
+        return {end.status, end.message};
+    } catch (const StartupFailure& failure) {
+        return {1, failure.what()};
+    } catch (const DosFailure& failure) {
+        return {1, "error " + std::to_string(failure.code()) + " (" + describeDosError(failure.code()) +
+                       "): " + failure.what()};
+    } catch (const std::exception& e) {
+        return {1, e.what()};
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace zeph;
-    {
-        // Before anything else, and without a terminal: --help and --version only talk.
-        CLI::App app(kAbout, "zeph");
-        describeProgram(app, "Usage: zeph", kFooter);
-        if (const std::optional<int> status = parseCommandLine(app, argc, argv)) return *status;
-    }
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-        std::fputs("zeph: needs a terminal: run it in a terminal window, not with its input or output redirected\n",
-                   stderr);
-        return 1;
-    }
-    // Before anything else: such a terminal would show a screen nobody can use.
-    if (const std::string why = unusableTerminal(); !why.empty()) {
+    if (const std::optional<int> status = readCommandLine(argc, argv)) return *status;
+    if (const std::string why = unusableTerminalWhy(); !why.empty()) {
         std::fprintf(stderr, "zeph: %s\n", why.c_str());
         return 1;
     }
@@ -59,26 +87,8 @@ int main(int argc, char** argv) {
     TerminalDevice device;
     DosDisk disk = DosDisk::forProcess();
     Context ctx{state, screen, device, disk};
-
-    int status = 0;
-    std::string message;
-    try {
-        runStartup(ctx, {readSettingsFile, runMainControl});
-    } catch (const ProgramEnd& end) {
-        status = end.status;
-        message = end.message;
-    } catch (const StartupFailure& failure) {
-        message = failure.what();
-        status = 1;
-    } catch (const DosFailure& failure) {
-        message = "error " + std::to_string(failure.code()) + " (" + describeDosError(failure.code()) +
-                  "): " + failure.what();
-        status = 1;
-    } catch (const std::exception& e) {
-        message = e.what();
-        status = 1;
-    }
+    const Ending ending = runLoader(ctx);
     device.finish(screen);
-    if (!message.empty()) std::fprintf(stderr, "zeph: %s\n", message.c_str());
-    return status;
+    if (!ending.message.empty()) std::fprintf(stderr, "zeph: %s\n", ending.message.c_str());
+    return ending.status;
 }

@@ -139,6 +139,60 @@ bool carryOutMainEntry(Context& ctx) {
     return true;
 }
 
+// What a key in a menu leads to.
+enum class MenuStep { Stay, Repaint, Leave };
+using MenuAction = MenuStep (*)(Context&, const MenuRequest&);
+
+MenuStep showMenuHelp(Context& ctx, const MenuRequest&) {
+    showHelpUnder(ctx, HelpContext::DoomLists, HelpContext::LetterGroupHelp);
+    return MenuStep::Repaint;
+}
+
+MenuStep markerUp(Context& ctx, const MenuRequest& request) {
+    moveMarker(ctx, request, -1);
+    return MenuStep::Stay;
+}
+
+MenuStep markerDown(Context& ctx, const MenuRequest& request) {
+    moveMarker(ctx, request, +1);
+    return MenuStep::Stay;
+}
+
+MenuStep choose(Context&, const MenuRequest&) { return MenuStep::Leave; }
+
+MenuStep backOutBySpace(Context& ctx, const MenuRequest&) {
+    if (ctx.state.currentMenu == HelpContext::SetupMenu) askCdDrive(ctx);
+    ctx.state.backToMain = BackOut::Space;
+    return MenuStep::Leave;
+}
+
+struct MenuKey {
+    int firstCode, lastCode;
+    MenuAction action;
+};
+
+// Matched by keyCode, the key string's last character: an ordinary character with the same code
+// does the same (a semicolon is F1).
+constexpr MenuKey kMenuKeys[] = {
+    {static_cast<int>(ScanCode::F1), static_cast<int>(ScanCode::F8), showMenuHelp},
+    {static_cast<int>(ScanCode::Up), static_cast<int>(ScanCode::Up), markerUp},
+    {static_cast<int>(ScanCode::Down), static_cast<int>(ScanCode::Down), markerDown},
+    {kSpace, kSpace, backOutBySpace},
+    {kEnter, kEnter, choose},
+};
+
+MenuStep menuKey(Context& ctx, const MenuRequest& request, const std::string& key) {
+    const int code = keyCode(key);
+    for (const MenuKey& k : kMenuKeys) {
+        if (code >= k.firstCode && code <= k.lastCode) return k.action(ctx, request);
+    }
+    if (keyFirst(key) == kEscape) {
+        ctx.state.backToMain = BackOut::Escape;
+        return MenuStep::Leave;
+    }
+    return MenuStep::Stay;
+}
+
 }  // namespace
 
 void runMenu(Context& ctx, const MenuRequest& request) {
@@ -149,27 +203,9 @@ void runMenu(Context& ctx, const MenuRequest& request) {
         putMarker(ctx, request, s.menuMarker);
         setColours(ctx, s.screenFore, s.screenBack);
         s.backToMain = BackOut::None;
-        for (bool repaint = false; !repaint;) {
-            const std::string key = readKey(ctx);
-            const int code = keyCode(key);
-            if (code >= 59 && code <= 66) {
-                showHelpUnder(ctx, HelpContext::DoomLists, HelpContext::LetterGroupHelp);
-                repaint = true;
-            } else if (code == static_cast<int>(ScanCode::Up)) {
-                moveMarker(ctx, request, -1);
-            } else if (code == static_cast<int>(ScanCode::Down)) {
-                moveMarker(ctx, request, +1);
-            } else if (code == kSpace) {
-                if (s.currentMenu == HelpContext::SetupMenu) askCdDrive(ctx);
-                s.backToMain = BackOut::Space;
-                return;
-            } else if (code == kEnter) {
-                return;
-            } else if (keyFirst(key) == kEscape) {
-                s.backToMain = BackOut::Escape;
-                return;
-            }
-        }
+        MenuStep step = MenuStep::Stay;
+        while (step == MenuStep::Stay) step = menuKey(ctx, request, readKey(ctx));
+        if (step == MenuStep::Leave) return;
     }
 }
 

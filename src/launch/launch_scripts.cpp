@@ -165,6 +165,57 @@ std::string gameCommand(const std::string& shortName, const std::string& fileLis
 }
 
 
+// The lines that unpack the mission's files, then its sound and music, into the game directory;
+// fileList gets their names, as the game is given them.
+std::vector<std::string> unpackLines(const State& s, std::string& fileList) {
+    const LaunchRequest& r = s.launch;
+    const std::string unzip = trimRight(s.settings[9]);
+    const std::string cd = trimRight(s.settings[8]);
+    const std::string& game = s.settings[static_cast<std::size_t>(r.gameNumber)];
+    const std::string missionSource = unzip + " " + cd + r.gameCdDir + r.groupCdDir + r.archiveStem + " ";
+    std::vector<std::string> lines;
+    fileList = r.extractName[1];
+    lines.push_back(missionSource + r.extractName[1] + " " + game);
+    for (std::size_t k = 2; k <= 10; ++k) {
+        if (r.extractName[k].empty()) continue;
+        lines.push_back(missionSource + r.extractName[k] + " " + game);
+        fileList += " " + r.extractName[k];
+    }
+    if (!r.soundFile.empty()) {
+        lines.push_back(unzip + " " + cd + r.soundDir + "\\" + r.soundStem + " " + r.soundFile + " " + game);
+        fileList += " " + r.soundFile;
+    }
+    if (!r.musicFile.empty()) {
+        lines.push_back(unzip + " " + cd + r.musicDir + "\\" + r.musicStem + " " + r.musicFile + " " + game);
+        fileList += " " + r.musicFile;
+    }
+    return lines;
+}
+
+// The line that starts the game. The games that take their files on the command line read them
+// from a response file too: ten long names do not fit on DOS's command line, so the game reads
+// them from a file that travels to the game directory with RUNME.BAT and CLEANUP.BAT.
+std::string startCommand(const std::string& shortName, const std::string& fileList, const std::string& game,
+                         LaunchScripts& out) {
+    const std::string command = gameCommand(shortName, fileList);
+    if (!takesFiles(shortName) || commandTailLength(command) <= kMostArguments) return command;
+    out.responseFile = "-FILE " + fileList + "\r\n";
+    out.playit.insert(out.playit.begin() + 3, std::string("COPY ") + kResponseFile + " " + game);
+    return programOf(shortName) + " @" + kResponseFile;
+}
+
+// CLEANUP.BAT's deletions of what PLAYIT.BAT unpacked; a DUMMY add-on's file stays.
+std::vector<std::string> deleteLines(const LaunchRequest& r, bool responseFile) {
+    std::vector<std::string> lines{"DEL " + r.extractName[1]};
+    for (std::size_t k = 2; k <= 10; ++k) {
+        if (!r.extractName[k].empty()) lines.push_back("DEL " + r.extractName[k]);
+    }
+    if (r.soundStem != "DUMMY" && !r.soundFile.empty()) lines.push_back("DEL " + r.soundFile);
+    if (r.musicStem != "DUMMY" && !r.musicFile.empty()) lines.push_back("DEL " + r.musicFile);
+    if (responseFile) lines.push_back(std::string("DEL ") + kResponseFile);
+    return lines;
+}
+
 void showClosingText(Context& ctx) {
     clearScreen(ctx);
     const char* lines[] = {"", "", "", "If for some reason the program does not play, do the following:", "",
@@ -196,8 +247,6 @@ void checkCatalogueNames(const State& s, int extractNames) {
 
 LaunchScripts buildLaunchScripts(const State& s) {
     const LaunchRequest& r = s.launch;
-    const std::string unzip = trimRight(s.settings[9]);
-    const std::string cd = trimRight(s.settings[8]);
     const std::string& game = s.settings[static_cast<std::size_t>(r.gameNumber)];
     const std::string gameTrimmed = trimRight(game);
     LaunchScripts out;
@@ -206,44 +255,14 @@ LaunchScripts buildLaunchScripts(const State& s) {
     append(out.playit, backupLines(r.gameShortName));
     const std::vector<std::string> kept = keptNames(r);
     append(out.playit, keepLines(kept));
-
-    const std::string missionSource = unzip + " " + cd + r.gameCdDir + r.groupCdDir + r.archiveStem + " ";
-    std::string fileList = r.extractName[1];
-    out.playit.push_back(missionSource + r.extractName[1] + " " + game);
-    for (std::size_t k = 2; k <= 10; ++k) {
-        if (r.extractName[k].empty()) continue;
-        out.playit.push_back(missionSource + r.extractName[k] + " " + game);
-        fileList += " " + r.extractName[k];
-    }
-    if (!r.soundFile.empty()) {
-        out.playit.push_back(unzip + " " + cd + r.soundDir + "\\" + r.soundStem + " " + r.soundFile + " " + game);
-        fileList += " " + r.soundFile;
-    }
-    if (!r.musicFile.empty()) {
-        out.playit.push_back(unzip + " " + cd + r.musicDir + "\\" + r.musicStem + " " + r.musicFile + " " + game);
-        fileList += " " + r.musicFile;
-    }
-    std::string command = gameCommand(r.gameShortName, fileList);
-    // The games that take their files on the command line read them from a response file too.
-    if (takesFiles(r.gameShortName) && commandTailLength(command) > kMostArguments) {
-        // Ten long names do not fit on DOS's command line: the game reads them from a file that
-        // travels to the game directory with RUNME.BAT and CLEANUP.BAT.
-        out.responseFile = "-FILE " + fileList + "\r\n";
-        command = programOf(r.gameShortName) + " @" + kResponseFile;
-        out.playit.insert(out.playit.begin() + 3, std::string("COPY ") + kResponseFile + " " + game);
-    }
+    std::string fileList;
+    append(out.playit, unpackLines(s, fileList));
+    const std::string command = startCommand(r.gameShortName, fileList, game, out);
     out.playit.push_back(command);
     out.runme.push_back(command);
     append(out.playit, kInstructions);
     append(out.runme, kInstructions);
-
-    out.cleanup.push_back("DEL " + r.extractName[1]);
-    for (std::size_t k = 2; k <= 10; ++k) {
-        if (!r.extractName[k].empty()) out.cleanup.push_back("DEL " + r.extractName[k]);
-    }
-    if (r.soundStem != "DUMMY" && !r.soundFile.empty()) out.cleanup.push_back("DEL " + r.soundFile);
-    if (r.musicStem != "DUMMY" && !r.musicFile.empty()) out.cleanup.push_back("DEL " + r.musicFile);
-    if (!out.responseFile.empty()) out.cleanup.push_back(std::string("DEL ") + kResponseFile);
+    out.cleanup = deleteLines(r, !out.responseFile.empty());
     append(out.cleanup, putBackLines(kept));
     append(out.cleanup, restoreLines(r.gameShortName));
     return out;

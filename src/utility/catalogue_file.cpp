@@ -25,51 +25,65 @@ ssize_t readSome(int fd, char* buffer, std::size_t size) {
     }
 }
 
-// Walks the lines of a file through a fixed buffer, handing each line's start, length and first
-// 98 bytes to a visitor.
-template <typename Visitor>
-void scanLines(int fd, const std::string& what, Visitor&& visit) {
-    std::vector<char> buffer(kChunk);
-    std::string head;
-    head.reserve(kHeadBytes);
-    std::uint64_t offset = 0;      // of buffer[0] in the file
-    std::uint64_t lineStart = 0;
-    bool skipLineFeed = false;     // the last chunk ended on CR
-    for (;;) {
-        const ssize_t got = readSome(fd, buffer.data(), buffer.size());
-        if (got < 0) throwHostFailure(errno, "cannot read " + what);
-        if (got == 0) break;
-        const char* data = buffer.data();
-        const char* const end = data + got;
+// Finds the lines in the bytes of a file handed over chunk by chunk, handing each line's start,
+// length and first 98 bytes to a visitor. A CR LF split between two chunks is one line end.
+class LineScanner {
+public:
+    LineScanner() { head_.reserve(kHeadBytes); }
+
+    template <typename Visitor>
+    void chunk(const char* data, std::size_t size, Visitor& visit) {
+        const char* const end = data + size;
         const char* p = data;
-        if (skipLineFeed && *p == '\n') {
+        if (skipLineFeed_ && *p == '\n') {
             ++p;
-            lineStart = offset + 1;
+            lineStart_ = offset_ + 1;
         }
-        skipLineFeed = false;
+        skipLineFeed_ = false;
         while (p < end) {
             const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
             const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>((lf ? lf : end) - p)));
             const char* stop = cr ? cr : lf;
-            const char* lineEnd = stop ? stop : end;
-            if (head.size() < kHeadBytes) {
-                head.append(p, std::min<std::size_t>(kHeadBytes - head.size(), static_cast<std::size_t>(lineEnd - p)));
-            }
+            keepHead(p, stop ? stop : end);
             if (stop == nullptr) break;  // the line goes on in the next chunk
-            const std::uint64_t stopOffset = offset + static_cast<std::uint64_t>(stop - data);
-            visit(lineStart, stopOffset - lineStart, head);
-            head.clear();
-            p = stop + 1;
-            if (*stop == '\r') {
-                if (p < end && *p == '\n') {
-                    ++p;
-                } else if (p == end) {
-                    skipLineFeed = true;
-                }
-            }
-            lineStart = offset + static_cast<std::uint64_t>(p - data);
+            visit(lineStart_, offset_ + static_cast<std::uint64_t>(stop - data) - lineStart_, head_);
+            head_.clear();
+            p = endOfLineEnd(stop, end);
+            lineStart_ = offset_ + static_cast<std::uint64_t>(p - data);
         }
-        offset += static_cast<std::uint64_t>(got);
+        offset_ += size;
+    }
+
+private:
+    void keepHead(const char* from, const char* to) {
+        if (head_.size() >= kHeadBytes) return;
+        head_.append(from, std::min<std::size_t>(kHeadBytes - head_.size(), static_cast<std::size_t>(to - from)));
+    }
+    // Past the line end at stop: CR LF is one, and a CR at the chunk's end may have its LF next.
+    const char* endOfLineEnd(const char* stop, const char* end) {
+        const char* p = stop + 1;
+        if (*stop != '\r') return p;
+        if (p < end && *p == '\n') return p + 1;
+        if (p == end) skipLineFeed_ = true;
+        return p;
+    }
+
+    std::string head_;
+    std::uint64_t offset_ = 0;  // of the chunk's first byte in the file
+    std::uint64_t lineStart_ = 0;
+    bool skipLineFeed_ = false;  // the last chunk ended on CR
+};
+
+// Walks the lines of a file through a fixed buffer.
+template <typename Visitor>
+void scanLines(int fd, const std::string& what, Visitor&& visit) {
+    std::vector<char> buffer(kChunk);
+    LineScanner scanner;
+    for (;;) {
+        const ssize_t got = readSome(fd, buffer.data(), buffer.size());
+        if (got < 0) throwHostFailure(errno, "cannot read " + what);
+        if (got == 0) break;
+        scanner.chunk(buffer.data(), static_cast<std::size_t>(got), visit);
     }
 }
 
