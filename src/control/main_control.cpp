@@ -27,8 +27,8 @@ void moveMarker(Context& ctx, const MenuRequest& request, int step) {
     putMarker(ctx, request, " ");
     int& selection = selectionOf(s);
     selection += step;
-    if (selection < 1) selection = s.menuEntryCount;
-    if (selection > s.menuEntryCount) selection = 1;
+    if (selection < 1) selection = request.entryCount;
+    if (selection > request.entryCount) selection = 1;
     putMarker(ctx, request, s.menuMarker);
 }
 
@@ -49,21 +49,10 @@ void runHelpMenu(Context& ctx) {
     }
 }
 
-struct SettingsScreen {
-    int editScreen, labelsMenu, valueMenu, rows;
-    HelpContext helpContext;
-};
-constexpr SettingsScreen kGamePathsScreen{2, 6, 7, 7, HelpContext::GamePathsScreen};
-constexpr SettingsScreen kProgramsScreen{3, 8, 9, 2, HelpContext::ProgramsScreen};
-
 void openSettingsEditor(Context& ctx, const SettingsScreen& screen) {
-    State& s = ctx.state;
-    s.currentMenu = screen.helpContext;
-    s.menuEntryCount = screen.rows;
-    s.editScreen = screen.editScreen;
-    s.editLabelsMenu = screen.labelsMenu;
-    s.editValueMenu = screen.valueMenu;
-    editSettings(ctx);
+    ctx.state.currentMenu = screen.helpContext;
+    ctx.state.editScreen = screen.editScreen;
+    editSettings(ctx, screen);
 }
 
 void runSetupMenu(Context& ctx) {
@@ -197,7 +186,6 @@ MenuStep menuKey(Context& ctx, const MenuRequest& request, const std::string& ke
 
 void runMenu(Context& ctx, const MenuRequest& request) {
     State& s = ctx.state;
-    s.menuEntryCount = request.entryCount;
     for (;;) {
         paintMenu(ctx, request.menu);
         putMarker(ctx, request, s.menuMarker);

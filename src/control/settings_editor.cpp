@@ -16,38 +16,54 @@ namespace {
 constexpr int kFieldColumn = 12;
 constexpr int kFieldWidth = 27;
 
-int& highlightedRow(State& s) { return s.editRow[static_cast<std::size_t>(s.editScreen)]; }
+class SettingsEditor {
+public:
+    SettingsEditor(Context& ctx, const SettingsScreen& screen) : ctx_(ctx), s_(ctx.state), screen_(screen) {}
 
-// The row below the screen's frame, where the editor says why it refused something.
-int noteRow(const State& s) { return s.menuEntryCount + 9; }
+    void run();
 
-FieldOptions editorOptions(const State& s) {
+private:
+    int& highlightedRow() { return s_.editRow[static_cast<std::size_t>(s_.editScreen)]; }
+    // The row below the screen's frame, where the editor says why it refused something.
+    int noteRow() const { return screen_.rows + 9; }
+    FieldOptions editorOptions() const;
+    void clearNote();
+    void showNote(const std::string& note);
+    void blankField(int row);
+    void paintHighlighted();
+    void moveHighlight(int step);
+    void storeEditedValue(const std::string& editText, int row);
+    bool editHighlightedRow();
+
+    Context& ctx_;
+    State& s_;
+    const SettingsScreen& screen_;
+};
+
+FieldOptions SettingsEditor::editorOptions() const {
     FieldOptions o;
-    o.fore = s.screenBack;
-    o.back = s.screenFore;
-    o.shownFore = s.screenFore;
-    o.shownBack = s.screenBack;
+    o.fore = s_.screenBack;
+    o.back = s_.screenFore;
+    o.shownFore = s_.screenFore;
+    o.shownBack = s_.screenBack;
     o.fill = 32;
     // DOS would take these as redirections, pipes or variables in the batch files, and a comma
     // or quote would split the value in DRIVES.DAT and shift every later setting.
     o.forbidden = std::string(kForbiddenInSettings) + '\x7f';
     o.forbiddenNote = "< > | % & ^ \" , AND CONTROL CHARACTERS CANNOT BE IN A SETTING";
-    o.noteRow = noteRow(s);
-    o.noteAttr = s.panelAttr;
+    o.noteRow = noteRow();
+    o.noteAttr = s_.panelAttr;
     return o;
 }
 
-void clearNote(Context& ctx) {
-    const State& s = ctx.state;
-    printAt(ctx.screen, std::string(kColumns - 9, ' '), noteRow(s), 10, packColour(s.screenFore, s.screenBack));
+void SettingsEditor::clearNote() {
+    printAt(ctx_.screen, std::string(kColumns - 9, ' '), noteRow(), 10, packColour(s_.screenFore, s_.screenBack));
 }
 
-void showNote(Context& ctx, const std::string& note) {
-    clearNote(ctx);
-    printAt(ctx.screen, note, noteRow(ctx.state), 10, ctx.state.panelAttr);
+void SettingsEditor::showNote(const std::string& note) {
+    clearNote();
+    printAt(ctx_.screen, note, noteRow(), 10, s_.panelAttr);
 }
-
-int settingOfRow(const State& s, int row) { return s.editLabelsMenu == 6 ? row : row + 8; }
 
 // A value read from DRIVES.DAT may bring characters that cannot be typed; Enter does not keep
 // them. Its form is checked when a chain is about to use it, where the user sees which one.
@@ -55,79 +71,81 @@ bool holdsForbidden(const std::string& editText) {
     return std::any_of(editText.begin(), editText.end(), isForbiddenInSetting);
 }
 
-void blankField(Context& ctx, int row) {
-    moveCursor(ctx, row + 6, kFieldColumn);
-    writeText(ctx, std::string(kFieldWidth, ' '));
+void SettingsEditor::blankField(int row) {
+    moveCursor(ctx_, row + 6, kFieldColumn);
+    writeText(ctx_, std::string(kFieldWidth, ' '));
 }
 
-void paintHighlighted(Context& ctx) {
-    const State& s = ctx.state;
-    setColours(ctx, s.screenBack, s.screenFore);
-    paintMenu(ctx, s.editValueMenu);
-    setColours(ctx, s.screenFore, s.screenBack);
+void SettingsEditor::paintHighlighted() {
+    setColours(ctx_, s_.screenBack, s_.screenFore);
+    paintMenu(ctx_, screen_.valueMenu);
+    setColours(ctx_, s_.screenFore, s_.screenBack);
 }
 
-void moveHighlight(Context& ctx, int step) {
-    State& s = ctx.state;
-    blankField(ctx, highlightedRow(s));
-    paintMenu(ctx, s.editValueMenu);
-    int& row = highlightedRow(s);
+void SettingsEditor::moveHighlight(int step) {
+    blankField(highlightedRow());
+    paintMenu(ctx_, screen_.valueMenu);
+    int& row = highlightedRow();
     row += step;
-    if (row < 1) row = s.menuEntryCount;
-    if (row > s.menuEntryCount) row = 1;
+    if (row < 1) row = screen_.rows;
+    if (row > screen_.rows) row = 1;
+}
+
+// The edited text, without trailing blanks, becomes the setting of row; the row is redrawn.
+void SettingsEditor::storeEditedValue(const std::string& editText, int row) {
+    s_.settings[static_cast<std::size_t>(screen_.firstSetting + row - 1)] = trimRight(editText);
+    setColours(ctx_, s_.screenFore, s_.screenBack);
+    blankField(row);
+    paintHighlighted();
 }
 
 // One edit of the highlighted row; false when the user leaves the screen.
-bool editHighlightedRow(Context& ctx) {
-    State& s = ctx.state;
-    const FieldOptions options = editorOptions(s);
-    std::string editText = trimLeft(s.editValue);
+bool SettingsEditor::editHighlightedRow() {
+    const FieldOptions options = editorOptions();
+    std::string editText = trimLeft(s_.editValue);
     for (;;) {
-        moveCursor(ctx, highlightedRow(s) + 6, kFieldColumn);
-        const FieldExit exit = editField(ctx, editText, kFieldWidth, s.editMacros, options);
-        const int row = highlightedRow(s);
+        moveCursor(ctx_, highlightedRow() + 6, kFieldColumn);
+        const FieldExit exit = editField(ctx_, editText, kFieldWidth, s_.editMacros, options);
+        const int row = highlightedRow();
         if (exit == FieldExit::Enter && holdsForbidden(editText)) {
             // Kept on screen for mending; the setting stays as it was.
-            showNote(ctx, "NOT KEPT: " + options.forbiddenNote);
+            showNote("NOT KEPT: " + options.forbiddenNote);
             continue;
         }
-        clearNote(ctx);
+        clearNote();
         switch (exit) {
         case FieldExit::Enter:
-            setColours(ctx, s.screenBack, s.screenFore);
-            blankField(ctx, row);
-            storeEditedValue(ctx, editText, row);
+            setColours(ctx_, s_.screenBack, s_.screenFore);
+            blankField(row);
+            storeEditedValue(editText, row);
             return true;
-        case FieldExit::Up: moveHighlight(ctx, -1); return true;
-        case FieldExit::Down: moveHighlight(ctx, +1); return true;
+        case FieldExit::Up: moveHighlight(-1); return true;
+        case FieldExit::Down: moveHighlight(+1); return true;
         case FieldExit::Escape: return false;
         default:
             if (isHelpExit(exit)) {
-                showHelpUnder(ctx, HelpContext::GamePathsScreen, HelpContext::GamePathsHelp);
+                showHelpUnder(ctx_, HelpContext::GamePathsScreen, HelpContext::GamePathsHelp);
                 return true;
             }
             // PgUp, PgDn, F9, F10: the typing is dropped and the row edited afresh.
-            editText = trimLeft(s.editValue);
+            editText = trimLeft(s_.editValue);
             break;
         }
     }
 }
 
-}  // namespace
-
-void storeEditedValue(Context& ctx, const std::string& editText, int row) {
-    State& s = ctx.state;
-    s.settings[static_cast<std::size_t>(settingOfRow(s, row))] = trimRight(editText);
-    setColours(ctx, s.screenFore, s.screenBack);
-    blankField(ctx, row);
-    paintHighlighted(ctx);
+void SettingsEditor::run() {
+    paintMenu(ctx_, screen_.labelsMenu);
+    do {
+        paintHighlighted();
+    } while (editHighlightedRow());
 }
 
-void editSettings(Context& ctx) {
-    paintMenu(ctx, ctx.state.editLabelsMenu);
-    do {
-        paintHighlighted(ctx);
-    } while (editHighlightedRow(ctx));
+}  // namespace
+
+void editSettings(Context& ctx, const SettingsScreen& screen) {
+    SettingsEditor editor(ctx, screen);
+    editor.run();
 }
 
 }  // namespace zeph

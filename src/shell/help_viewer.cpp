@@ -29,7 +29,6 @@ void showPage(Context& ctx, const std::vector<std::string>& lines) {
 }
 
 void showMissingFile(Context& ctx) {
-    State& s = ctx.state;
     drawPanel(ctx, {12, 10, 14, 68, "Help File Not Found"});
     moveCursor(ctx, 13, 12);
     writeText(ctx, "HELP FILE ");

@@ -64,7 +64,6 @@ struct State {
     std::array<int, 7> menuSelection{};  // 1..6
     std::string menuMarker;
     HelpContext currentMenu = HelpContext::None;
-    int menuEntryCount = 0;
     BackOut backToMain = BackOut::None;
 
     // Drives and directories.
@@ -83,8 +82,6 @@ struct State {
     int editScreen = 0;
     std::array<int, 14> editRow{};  // 1..13
     std::string editValue;
-    int editLabelsMenu = 0;
-    int editValueMenu = 0;
     std::vector<std::string> editMacros;
 
     // Mission choice.
