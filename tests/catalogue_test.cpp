@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "catalogue_lines.hpp"
+#include "catalogue_reference.hpp"
 #include "control/catalogue.hpp"
 #include "utility/catalogue_file.hpp"
 #include "screen_fixture.hpp"
@@ -71,6 +72,60 @@ TEST(CatalogueIndex, ChunkBoundariesDoNotSplitLines) {
         EXPECT_EQ(index.line(i), lines[static_cast<std::size_t>(i - 1)]) << i;
         EXPECT_EQ(index.played(i), (i - 1) % 7 == 0) << i;
     }
+}
+
+// Every shape of line end across every block and part boundary: the index of a reading in
+// pieces of a few bytes on several threads is the one a single plain pass gives.
+TEST(CatalogueIndex, ReadingInPartsAndBlocksGivesTheSameIndex) {
+    const std::string a = missionLine("A.ZIP", '*', "  alpha  ", {"A.WAD"});
+    const std::string b = missionLine("B.ZIP", ' ', std::string(84, 'B'), {"B.WAD"});
+    std::string garbage;
+    for (int i = 0; i < 3000; ++i) garbage += static_cast<char>((i * 7919) % 256);
+    struct Case { const char* name; std::string text; };
+    const Case cases[] = {
+        {"CR LF", crlf({a, b, a, "", b})},
+        {"LF alone", a + "\n" + b + "\n\n" + a + "\n"},
+        {"CR alone", a + "\r" + b + "\r\r" + a + "\r"},
+        {"mixed and CR CR LF", a + "\r\r\n" + b + "\n\r" + a + "\r\n\n" + b},
+        {"short lines", "X\r\nYY\rZZZ\n\r\n*\r\n            *\r\n"},
+        {"a final line without an end", crlf({a, b}) + std::string(500, 'T')},
+        {"whose description is not the longest", crlf({a, a, a}) + b},
+        {"a line of 100 kB", crlf({a, std::string(100000, 'W'), b})},
+        {"binary garbage", garbage},
+        {"empty", ""},
+    };
+    const CatalogueLoad loads[] = {{1, 1 << 20}, {3, 1}, {4, 7}, {5, 13}, {2, 97}, {8, 4096}};
+    for (const Case& c : cases) {
+        MenuHarness h;
+        h.dir.write("CAT.DAT", c.text);
+        for (const CatalogueLoad& load : loads) {
+            const CatalogueIndex index(h.disk, "CAT.DAT", load);
+            EXPECT_EQ(test::differenceFromReference(index, c.text), "")
+                << c.name << ", " << load.parts << " parts of blocks of " << load.blockBytes;
+        }
+    }
+}
+
+// Another program may shorten a catalogue while its list is shown: what is gone reads as empty,
+// and the mark refuses a line that is no longer whole, leaving the file as that program left it.
+TEST(CatalogueIndex, ACatalogueShortenedWhileShownIsNeitherACrashNorMarked) {
+    MenuHarness h;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 2000; ++i) lines.push_back(missionLine("M" + std::to_string(i) + ".ZIP", ' ', "mission", {}));
+    h.dir.write("CAT.DAT", crlf(lines));
+    CatalogueIndex index(h.disk, "CAT.DAT", {4, 4096});
+    ASSERT_EQ(index.count(), 2000);
+    ASSERT_EQ(::truncate((h.dir.path() / "CAT.DAT").c_str(), 1000), 0);
+    EXPECT_EQ(index.description(1500), "");
+    EXPECT_EQ(index.line(1500), "");
+    try {
+        markCatalogueLine(h.disk, "CAT.DAT", index, 1500);
+        ADD_FAILURE() << "a line past the end was marked";
+    } catch (const DosFailure& failure) {
+        EXPECT_EQ(failure.code(), static_cast<int>(DosError::InputPastEnd));
+    }
+    EXPECT_EQ(h.dir.read("CAT.DAT"), crlf(lines).substr(0, 1000));
+    EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"CAT.DAT"}));
 }
 
 struct MarkCase {
@@ -203,12 +258,14 @@ TEST(ReadChosenEntry, SplitsTheLineIntoTheLaunchRequest) {
 TEST(ReadChosenAddOn, ReadsStemFolderAndFile) {
     PickerHarness h("MUSIC1.DAT", crlf({test::addOnLine("TUNES.ZIP", ' ', "Loud tunes", "MUSIC\\DOOM", "TUNES.WAD"),
                                         test::addOnLine("DUMMY.ZIP", ' ', "None", "MUSIC", "")}));
-    h.state.chosenLine = 1;
+    h.keys({kEnterKey});
+    pickDescription(h.ctx);
     readChosenAddOn(h.ctx, AddOnKind::Music);
     EXPECT_EQ(h.state.launch.musicStem, "TUNES.");
     EXPECT_EQ(h.state.launch.musicDir, "MUSIC\\DOOM");
     EXPECT_EQ(h.state.launch.musicFile, "TUNES.WAD");
-    h.state.chosenLine = 2;
+    h.keys({kDown, kEnterKey});
+    pickDescription(h.ctx);
     readChosenAddOn(h.ctx, AddOnKind::Sound);
     EXPECT_EQ(h.state.launch.soundStem, "DUMMY.");
     EXPECT_EQ(h.state.launch.soundDir, "MUSIC");

@@ -177,7 +177,7 @@ TEST(CollectionBuilder, ARebuildKeepsMarksAddsWhatIsNewAndDropsWhatIsGone) {
     b.build();
     {
         const DosDisk disk(b.out, b.out);
-        const CatalogueIndex index(disk, "DOOMA-C.DAT");
+        CatalogueIndex index(disk, "DOOMA-C.DAT");
         ASSERT_EQ(index.count(), 2);
         markCatalogueLine(disk, "DOOMA-C.DAT", index, 2);  // BRAVO, as zeph marks a pick
     }
@@ -281,7 +281,7 @@ TEST(CollectionBuilder, ThePickersMarkWaitsForARebuild) {
     HeldLock builder(b.out);
     std::thread pick([&] {
         const DosDisk disk(b.out, b.out);
-        const CatalogueIndex index(disk, "DOOMA-C.DAT");
+        CatalogueIndex index(disk, "DOOMA-C.DAT");
         markCatalogueLine(disk, "DOOMA-C.DAT", index, 1);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

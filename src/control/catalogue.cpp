@@ -112,23 +112,25 @@ std::string archiveStemOf(const std::string& archiveName) {
 void pickDescription(Context& ctx, LineCheck check) {
     State& s = ctx.state;
     paintPickerScreen(ctx);
-    const CatalogueIndex index(ctx.disk, s.catalogueFile);
+    CatalogueIndex index(ctx.disk, s.catalogueFile);
     const int chosen = chooseLine(ctx, index);
     if (chosen == 0) {
         s.backToMain = BackOut::Escape;
         return;
     }
+    std::string text = index.line(chosen);
     // A line that could not be launched is not marked as played either.
-    if (check != nullptr) check(ctx, index.line(chosen));
+    if (check != nullptr) check(ctx, text);
     markCatalogueLine(ctx.disk, s.catalogueFile, index, chosen);
     s.chosenLine = chosen;
+    s.chosenText = std::move(text);
 }
 
 void readChosenEntry(Context& ctx, LineCheck check) {
     State& s = ctx.state;
     pickDescription(ctx, check);
     if (s.backToMain != BackOut::None) return;
-    takeMissionFields(s, readCatalogueLine(ctx.disk, s.catalogueFile, s.chosenLine));
+    takeMissionFields(s, s.chosenText);
 }
 
 void takeAddOnFields(State& s, AddOnKind kind, const std::string& line) {
@@ -148,7 +150,7 @@ void takeAddOnFields(State& s, AddOnKind kind, const std::string& line) {
 
 void readChosenAddOn(Context& ctx, AddOnKind kind) {
     State& s = ctx.state;
-    takeAddOnFields(s, kind, readCatalogueLine(ctx.disk, s.catalogueFile, s.chosenLine));
+    takeAddOnFields(s, kind, s.chosenText);
 }
 
 }  // namespace zeph

@@ -10,7 +10,7 @@ namespace zeph {
 using LineCheck = void (*)(Context& ctx, const std::string& line);
 
 // Shows catalogueFile in the pick list. Escape sets backToMain; a choice sets chosenLine and
-// marks the line played in the file, once check has passed it.
+// chosenText and marks the line played in the file, once check has passed it.
 void pickDescription(Context& ctx, LineCheck check = nullptr);
 
 void checkMissionLine(Context& ctx, const std::string& line);

@@ -88,6 +88,7 @@ struct State {
     std::string catalogueFile;
     std::string pickerTitle;
     int chosenLine = 0;
+    std::string chosenText;  // the chosen line as it was read before it was marked
     std::string doomTitle;
     std::string archiveName;
     LaunchRequest launch;

@@ -1,234 +1,349 @@
 #include "utility/catalogue_file.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "utility/dos_error.hpp"
 #include "utility/text.hpp"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace zeph {
 namespace {
 
-constexpr std::size_t kChunk = 1 << 20;
 constexpr std::size_t kHeadBytes = kDescriptionColumn - 1 + kDescriptionWidth;  // up to column 98
+// A block is read with this much of the next one: the first 98 bytes of a line that starts
+// right after the block's last line end.
+constexpr std::size_t kLookahead = kHeadBytes + 2;
+constexpr std::size_t kPage = 4096;
+constexpr std::uint64_t kMinPartBytes = std::uint64_t{4} << 20;
+constexpr unsigned kMostParts = 8;
 constexpr const char* kScratchName = "TEMP.DAT";
 
-ssize_t readSome(int fd, char* buffer, std::size_t size) {
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, size);
-        if (n >= 0 || errno != EINTR) return n;
-    }
+struct FreeBuffer {
+    void operator()(char* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<char[], FreeBuffer>;
+
+// Page-aligned, with a page in front: the kernel copies fastest into memory aligned as the file
+// offset it reads from is.
+Buffer pageAligned(std::size_t bytes) {
+    void* p = std::aligned_alloc(kPage, (bytes + 2 * kPage - 1) / kPage * kPage);
+    if (p == nullptr) throw std::bad_alloc();
+    return Buffer(static_cast<char*>(p));
 }
 
-// Finds the lines in the bytes of a file handed over chunk by chunk, handing each line's start,
-// length and first 98 bytes to a visitor. A CR LF split between two chunks is one line end.
-class LineScanner {
-public:
-    LineScanner() { head_.reserve(kHeadBytes); }
-
-    template <typename Visitor>
-    void chunk(const char* data, std::size_t size, Visitor& visit) {
-        const char* const end = data + size;
-        const char* p = data;
-        if (skipLineFeed_ && *p == '\n') {
-            ++p;
-            lineStart_ = offset_ + 1;
-        }
-        skipLineFeed_ = false;
-        while (p < end) {
-            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>((lf ? lf : end) - p)));
-            const char* stop = cr ? cr : lf;
-            keepHead(p, stop ? stop : end);
-            if (stop == nullptr) break;  // the line goes on in the next chunk
-            visit(lineStart_, offset_ + static_cast<std::uint64_t>(stop - data) - lineStart_, head_);
-            head_.clear();
-            p = endOfLineEnd(stop, end);
-            lineStart_ = offset_ + static_cast<std::uint64_t>(p - data);
-        }
-        offset_ += size;
+// As many bytes as there are, up to size: fewer only at the end of the file.
+ssize_t readAt(int fd, char* into, std::size_t size, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
     }
+    return static_cast<ssize_t>(done);
+}
 
-private:
-    void keepHead(const char* from, const char* to) {
-        if (head_.size() >= kHeadBytes) return;
-        head_.append(from, std::min<std::size_t>(kHeadBytes - head_.size(), static_cast<std::size_t>(to - from)));
-    }
-    // Past the line end at stop: CR LF is one, and a CR at the chunk's end may have its LF next.
-    const char* endOfLineEnd(const char* stop, const char* end) {
-        const char* p = stop + 1;
-        if (*stop != '\r') return p;
-        if (p < end && *p == '\n') return p + 1;
-        if (p == end) skipLineFeed_ = true;
-        return p;
-    }
-
-    std::string head_;
-    std::uint64_t offset_ = 0;  // of the chunk's first byte in the file
-    std::uint64_t lineStart_ = 0;
-    bool skipLineFeed_ = false;  // the last chunk ended on CR
+// What the picker needs of a line from its first bytes: its mark, the width of its shown
+// description (trimmed, cut to 70) and that description's first character.
+struct Head {
+    std::uint8_t flags = 0;
+    char first = '\0';
+    int shown = 0;
 };
 
-// Walks the lines of a file through a fixed buffer.
-template <typename Visitor>
-void scanLines(int fd, const std::string& what, Visitor&& visit) {
-    std::vector<char> buffer(kChunk);
-    LineScanner scanner;
-    for (;;) {
-        const ssize_t got = readSome(fd, buffer.data(), buffer.size());
-        if (got < 0) throwHostFailure(errno, "cannot read " + what);
-        if (got == 0) break;
-        scanner.chunk(buffer.data(), static_cast<std::size_t>(got), visit);
-    }
-}
-
-void copyRange(int from, int to, std::uint64_t start, std::uint64_t length, const std::string& what) {
-    loff_t in = static_cast<loff_t>(start);
-    while (length > 0) {
-        const ssize_t n = ::copy_file_range(from, &in, to, nullptr, length, 0);
-        if (n > 0) {
-            length -= static_cast<std::uint64_t>(n);
-            continue;
-        }
-        if (n == 0) throw DosFailure(DosError::InputPastEnd, what + " ended early");
-        if (errno == EINTR) continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
-            throwHostFailure(errno, "cannot write " + what);
-        }
-        // A file system that cannot copy in the kernel: through a buffer.
-        std::vector<char> buffer(kChunk);
-        while (length > 0) {
-            const ssize_t got = ::pread(from, buffer.data(), std::min<std::uint64_t>(length, kChunk), in);
-            if (got <= 0) throwHostFailure(got < 0 ? errno : EIO, "cannot read for " + what);
-            for (ssize_t done = 0; done < got;) {
-                const ssize_t put = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
-                if (put < 0 && errno == EINTR) continue;
-                if (put < 0) throwHostFailure(errno, "cannot write " + what);
-                done += put;
-            }
-            in += got;
-            length -= static_cast<std::uint64_t>(got);
-        }
-    }
-}
-
-void writeBytes(int fd, std::string_view bytes, const std::string& what) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throwHostFailure(errno, "cannot write " + what);
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-}  // namespace
-
-CatalogueIndex::CatalogueIndex(const DosDisk& disk, const std::string& name) : file_(disk.openForReading(name)) {
-    struct stat st {};
-    if (::fstat(file_.fd(), &st) == 0) {
-        const std::size_t guess = static_cast<std::size_t>(st.st_size / 200 + 16);
-        starts_.reserve(guess);
-        lengths_.reserve(guess);
-        first_.reserve(guess);
-        marked_.reserve(guess);
-    }
-    scanLines(file_.fd(), name, [this](std::uint64_t start, std::uint64_t length, const std::string& head) {
-        addLine(start, length, head);
-    });
-}
-
-void CatalogueIndex::addLine(std::uint64_t start, std::uint64_t length, const std::string& head) {
-    starts_.push_back(start);
-    lengths_.push_back(static_cast<std::uint32_t>(std::min<std::uint64_t>(length, UINT32_MAX)));
-    marked_.push_back(head.size() >= kMarkColumn && head[kMarkColumn - 1] == '*');
-    // The shown description without building it: its trimmed, cut length and first character.
-    std::string_view description;
-    if (head.size() >= kDescriptionColumn) description = std::string_view(head).substr(kDescriptionColumn - 1);
-    std::size_t shown = description.size();
+Head headOf(const char* line, const char* limit) {
+    const std::size_t room = std::min<std::size_t>(kHeadBytes, static_cast<std::size_t>(limit - line));
+    std::size_t length = 0;
+    while (length < room && line[length] != '\r' && line[length] != '\n') ++length;
+    Head head;
+    if (length >= kMarkColumn && line[kMarkColumn - 1] == '*') head.flags = CatalogueIndex::kMarked;
+    if (length < kDescriptionColumn) return head;
+    const char* description = line + kDescriptionColumn - 1;
+    std::size_t shown = length - (kDescriptionColumn - 1);
     while (shown > 0 && description[shown - 1] == ' ') --shown;
     shown = std::min(shown, kShownDescription);
     std::size_t at = 0;
     while (at < shown && description[at] == ' ') ++at;
-    first_.push_back(at < shown ? description[at] : '\0');
-    longest_ = std::max(longest_, static_cast<int>(shown));
+    head.first = at < shown ? description[at] : '\0';
+    head.shown = static_cast<int>(shown);
+    return head;
+}
+
+// Finds the line ends of one part of the file, block by block. A CR followed by LF is one line
+// end, found at the CR; the LF after it is passed over.
+class PartScanner {
+public:
+    PartScanner(int fd, std::uint64_t from, std::uint64_t to, std::size_t blockBytes)
+        : fd_(fd), from_(from), to_(to), blockBytes_(blockBytes), buffer_(pageAligned(blockBytes + kLookahead)) {
+        part_.base = from;
+        const std::size_t guess = static_cast<std::size_t>((to - from) / 200 + 16);
+        part_.next.reserve(guess);
+        part_.flags.reserve(guess);
+        part_.first.reserve(guess);
+    }
+
+    // The part; firstHead gets the head of a line starting at the part's first byte.
+    CatalogueIndex::Part scan(Head& firstHead);
+
+private:
+    char* data() { return buffer_.get() + kPage; }
+    bool readBlock(std::uint64_t at, std::size_t size, std::size_t& got);
+    void scanBlock(std::uint64_t at, std::size_t size, std::size_t got);
+    void lineEndAt(std::size_t i, std::size_t got);
+    void record(std::size_t next, std::uint8_t flags, std::size_t got);
+
+    const int fd_;
+    const std::uint64_t from_, to_;
+    const std::size_t blockBytes_;
+    Buffer buffer_;
+    std::uint64_t blockStart_ = 0;
+    bool haveLast_ = false;
+    CatalogueIndex::Part part_;
+};
+
+CatalogueIndex::Part PartScanner::scan(Head& firstHead) {
+    // The byte before the part tells whether an LF at its start ends a line of its own.
+    data()[-1] = '\0';
+    if (from_ > 0 && readAt(fd_, data() - 1, 1, from_ - 1) < 0) throwHostFailure(errno, "cannot read the catalogue");
+    for (std::uint64_t at = from_; at < to_; at += blockBytes_) {
+        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes_, to_ - at));
+        std::size_t got = 0;
+        const bool whole = readBlock(at, size, got);
+        if (at == from_) firstHead = headOf(data(), data() + got);
+        scanBlock(at, size, got);
+        if (!whole) {
+            part_.cutShort = true;
+            break;
+        }
+        data()[-1] = data()[size - 1];
+    }
+    return std::move(part_);
+}
+
+// False when the file ended inside the block.
+bool PartScanner::readBlock(std::uint64_t at, std::size_t size, std::size_t& got) {
+    const ssize_t n = readAt(fd_, data(), size + kLookahead, at);
+    if (n < 0) throwHostFailure(errno, "cannot read the catalogue");
+    got = static_cast<std::size_t>(n);
+    return got >= size;
+}
+
+void PartScanner::scanBlock(std::uint64_t at, std::size_t size, std::size_t got) {
+    blockStart_ = at;
+    const std::size_t end = std::min(size, got);
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= end; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data() + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+        for (; mask != 0; mask &= mask - 1) lineEndAt(i + static_cast<std::size_t>(__builtin_ctz(mask)), got);
+    }
+#endif
+    for (; i < end; ++i) {
+        if (data()[i] == '\n' || data()[i] == '\r') lineEndAt(i, got);
+    }
+}
+
+void PartScanner::lineEndAt(std::size_t i, std::size_t got) {
+    const char* d = data();
+    if (d[i] == '\n') {
+        // data()[-1] is the byte before the block.
+        if (d[static_cast<std::ptrdiff_t>(i) - 1] != '\r') record(i + 1, 0, got);
+    } else if (i + 1 < got && d[i + 1] == '\n') {
+        record(i + 2, CatalogueIndex::kCrLf, got);
+    } else {
+        record(i + 1, 0, got);
+    }
+}
+
+void PartScanner::record(std::size_t next, std::uint8_t flags, std::size_t got) {
+    if (haveLast_) part_.longestButLast = std::max(part_.longestButLast, part_.lastShown);
+    const Head head = next < got ? headOf(data() + next, data() + got) : Head{};
+    part_.next.push_back(static_cast<std::uint32_t>(blockStart_ + next - part_.base));
+    part_.flags.push_back(static_cast<std::uint8_t>(flags | head.flags));
+    part_.first.push_back(head.first);
+    part_.lastShown = head.shown;
+    haveLast_ = true;
+}
+
+unsigned partsFor(std::uint64_t size, const CatalogueLoad& load) {
+    if (load.parts != 0) return load.parts;
+    const unsigned processors = std::max(1u, std::min(std::thread::hardware_concurrency(), kMostParts));
+    return static_cast<unsigned>(std::clamp<std::uint64_t>(size / kMinPartBytes, 1, processors));
+}
+
+// The parts' bounds: whole blocks, and none larger than a 32-bit offset can reach.
+std::vector<std::uint64_t> partBounds(std::uint64_t size, unsigned parts, std::size_t blockBytes) {
+    constexpr std::uint64_t kLargestPart = std::uint64_t{1} << 31;
+    const std::uint64_t blocks = (size + blockBytes - 1) / blockBytes;
+    const std::uint64_t fewest = (size + kLargestPart - 1) / kLargestPart;
+    const std::uint64_t n = std::clamp<std::uint64_t>(std::max<std::uint64_t>(parts, fewest), 1, std::max<std::uint64_t>(blocks, 1));
+    std::vector<std::uint64_t> bounds;
+    for (std::uint64_t k = 0; k <= n; ++k) bounds.push_back(std::min(size, blocks * k / n * blockBytes));
+    return bounds;
+}
+
+std::vector<CatalogueIndex::Part> scanParts(int fd, std::uint64_t size, const CatalogueLoad& load, Head& firstHead) {
+    const std::size_t blockBytes = std::max<std::size_t>(load.blockBytes, 1);
+    const std::vector<std::uint64_t> bounds = partBounds(size, partsFor(size, load), blockBytes);
+    const std::size_t n = bounds.size() - 1;
+    std::vector<CatalogueIndex::Part> parts(n);
+    std::vector<std::exception_ptr> failures(n);
+    std::vector<Head> heads(n);
+    auto scanPart = [&](std::size_t k) {
+        try {
+            parts[k] = PartScanner(fd, bounds[k], bounds[k + 1], blockBytes).scan(heads[k]);
+        } catch (...) {
+            failures[k] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t k = 1; k < n; ++k) {
+        try {
+            workers.emplace_back(scanPart, k);
+        } catch (const std::system_error&) {
+            scanPart(k);  // no thread to be had: read here
+        }
+    }
+    scanPart(0);
+    for (std::thread& worker : workers) worker.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+    firstHead = heads[0];
+    return parts;
+}
+
+}  // namespace
+
+CatalogueIndex::CatalogueIndex(const DosDisk& disk, const std::string& name, CatalogueLoad load)
+    : file_(disk.openForReading(name)) {
+    struct stat st {};
+    if (::fstat(file_.fd(), &st) != 0) throwHostFailure(errno, "cannot read " + name);
+    Head firstHead;
+    std::vector<Part> parts = scanParts(file_.fd(), static_cast<std::uint64_t>(st.st_size), load, firstHead);
+    firstLine_ = {firstHead.flags, firstHead.first};
+    join(std::move(parts));
+    if (count_ > 0) longest_ = std::max(longest_, firstHead.shown);
+}
+
+// The parts in order, up to the first that the file's end cut short. The line after the last
+// entry is no entry: its width does not count.
+void CatalogueIndex::join(std::vector<Part> parts) {
+    for (Part& part : parts) {
+        const bool last = part.cutShort;
+        parts_.push_back(std::move(part));
+        if (last) break;
+    }
+    std::size_t lastWithEntries = parts_.size();
+    for (std::size_t k = 0; k < parts_.size(); ++k) {
+        before_.push_back(count_);
+        count_ += static_cast<int>(parts_[k].next.size());
+        if (!parts_[k].next.empty()) lastWithEntries = k;
+    }
+    for (std::size_t k = 0; k < parts_.size(); ++k) {
+        if (parts_[k].next.empty()) continue;
+        longest_ = std::max(longest_, parts_[k].longestButLast);
+        if (k != lastWithEntries) longest_ = std::max(longest_, parts_[k].lastShown);
+    }
+}
+
+std::size_t CatalogueIndex::partOf(int entry) const {
+    // The last part whose entries start before this one.
+    const auto after = std::upper_bound(before_.begin(), before_.end(), entry - 1);
+    return static_cast<std::size_t>(after - before_.begin()) - 1;
+}
+
+std::uint64_t CatalogueIndex::nextStart(int entry) const {
+    const std::size_t k = partOf(entry);
+    return parts_[k].base + parts_[k].next[static_cast<std::size_t>(entry - before_[k] - 1)];
+}
+
+CatalogueIndex::LineInfo CatalogueIndex::infoOf(int number) const {
+    if (number == 1) return firstLine_;
+    const std::size_t k = partOf(number - 1);
+    const std::size_t i = static_cast<std::size_t>(number - 1 - before_[k] - 1);
+    return {static_cast<std::uint8_t>(parts_[k].flags[i] & kMarked), parts_[k].first[i]};
+}
+
+std::uint64_t CatalogueIndex::length(int number) const {
+    const std::size_t k = partOf(number);
+    const bool crLf = (parts_[k].flags[static_cast<std::size_t>(number - before_[k] - 1)] & kCrLf) != 0;
+    return nextStart(number) - (crLf ? 2 : 1) - start(number);
 }
 
 std::string CatalogueIndex::line(int number) const {
     std::string text(length(number), '\0');
-    const ssize_t got = ::pread(file_.fd(), text.data(), text.size(), static_cast<off_t>(start(number)));
+    const ssize_t got = readAt(file_.fd(), text.data(), text.size(), start(number));
     text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return text;
 }
 
 std::string CatalogueIndex::description(int number) const {
-    const std::uint32_t available = length(number);
+    const std::uint64_t available = length(number);
     if (available < kDescriptionColumn) return {};
     char buffer[kDescriptionWidth];
-    const std::size_t wanted = std::min<std::size_t>(kDescriptionWidth, available - (kDescriptionColumn - 1));
-    const ssize_t got = ::pread(file_.fd(), buffer, wanted, static_cast<off_t>(start(number) + kDescriptionColumn - 1));
+    const std::size_t wanted = std::min<std::uint64_t>(kDescriptionWidth, available - (kDescriptionColumn - 1));
+    const ssize_t got = readAt(file_.fd(), buffer, wanted, start(number) + kDescriptionColumn - 1);
     if (got <= 0) return {};
     std::string description = trimRight(std::string_view(buffer, static_cast<std::size_t>(got)));
     if (description.size() > kShownDescription) description.resize(kShownDescription);
     return description;
 }
 
-void markCatalogueLine(const DosDisk& disk, const std::string& name, const CatalogueIndex& index, int number) {
+namespace {
+
+constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
+
+// Bytes from..to of the file to the sink in large pieces, each read into memory aligned as its
+// file offset is, so that the new file is written as fast as the floor of a plain write.
+void copyBytes(int fd, std::uint64_t from, std::uint64_t to, char* buffer, const ContentSink& sink) {
+    while (from < to) {
+        const std::size_t skew = static_cast<std::size_t>(from % kPage);
+        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(to - from, kCopyBlock - skew));
+        const ssize_t got = readAt(fd, buffer + skew, size, from);
+        if (got < 0) throwHostFailure(errno, "cannot read the catalogue");
+        if (static_cast<std::size_t>(got) < size) throw DosFailure(DosError::InputPastEnd, "the catalogue got shorter");
+        sink(std::string_view(buffer + skew, size));
+        from += size;
+    }
+}
+
+}  // namespace
+
+void markCatalogueLine(const DosDisk& disk, const std::string& name, CatalogueIndex& index, int number) {
     const std::filesystem::path catalogue = disk.resolve(name);
-    const std::filesystem::path scratch = disk.resolve(kScratchName);
     const CollectionLock lock(catalogue.parent_path());
     struct stat st {};
     if (::fstat(index.fd(), &st) != 0) throwHostFailure(errno, "cannot read " + catalogue.string());
-    HostFile out = createScratch(scratch, st.st_mode & 07777);
-    if (::fchmod(out.fd(), st.st_mode & 07777) != 0) throwHostFailure(errno, "cannot set mode of " + scratch.string());
-    try {
-        const std::uint64_t start = index.start(number);
-        const std::uint64_t length = index.length(number);
-        const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-        if (length >= kMarkColumn) {
-            const std::uint64_t mark = start + kMarkColumn - 1;
-            copyRange(index.fd(), out.fd(), 0, mark, scratch.string());
-            writeBytes(out.fd(), "*", scratch.string());
-            copyRange(index.fd(), out.fd(), mark + 1, size - mark - 1, scratch.string());
-        } else {
-            const std::uint64_t lineEnd = start + length;
-            copyRange(index.fd(), out.fd(), 0, lineEnd, scratch.string());
-            writeBytes(out.fd(), std::string(kMarkColumn - 1 - length, ' ') + "*", scratch.string());
-            copyRange(index.fd(), out.fd(), lineEnd, size - lineEnd, scratch.string());
-        }
-        if (::fsync(out.fd()) != 0) throwHostFailure(errno, "cannot flush " + scratch.string());
-        if (::close(out.release()) != 0) throwHostFailure(errno, "cannot close " + scratch.string());
-        if (::rename(scratch.c_str(), catalogue.c_str()) != 0) throwHostFailure(errno, "cannot replace " + catalogue.string());
-    } catch (...) {
-        ::unlink(scratch.c_str());
-        throw;
-    }
-    HostFile folder(::open(catalogue.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.fd() >= 0) ::fsync(folder.fd());
-}
-
-std::string readCatalogueLine(const DosDisk& disk, const std::string& name, int number) {
-    HostFile file = disk.openForReading(name);
-    int seen = 0;
-    std::uint64_t wantedStart = 0, wantedLength = 0;
-    bool found = false;
-    scanLines(file.fd(), name, [&](std::uint64_t start, std::uint64_t length, const std::string&) {
-        if (++seen == number) {
-            wantedStart = start;
-            wantedLength = length;
-            found = true;
-        }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t start = index.start(number);
+    const std::uint64_t length = index.length(number);
+    if (start + length > size) throw DosFailure(DosError::InputPastEnd, name + " got shorter while it was shown");
+    const Buffer buffer = pageAligned(kCopyBlock);
+    replaceAtomically(catalogue, disk.resolve(kScratchName), st.st_mode & 07777, [&](const ContentSink& sink) {
+        // Column 13 of the line, or its end when it is shorter.
+        const std::uint64_t at = start + std::min<std::uint64_t>(length, kMarkColumn - 1);
+        copyBytes(index.fd(), 0, at, buffer.get(), sink);
+        sink(length >= kMarkColumn ? std::string("*") : std::string(kMarkColumn - 1 - length, ' ') + "*");
+        copyBytes(index.fd(), length >= kMarkColumn ? at + 1 : at, size, buffer.get(), sink);
     });
-    if (!found) throw DosFailure(DosError::InputPastEnd, name + " has no line " + std::to_string(number));
-    std::string text(wantedLength, '\0');
-    const ssize_t got = ::pread(file.fd(), text.data(), text.size(), static_cast<off_t>(wantedStart));
-    if (got < 0) throwHostFailure(errno, "cannot read " + name);
-    text.resize(static_cast<std::size_t>(got));
-    return text;
+    index.releaseFile();
 }
 
 }  // namespace zeph

@@ -1,7 +1,9 @@
 // A catalogue file read as lines: CR LF, LF or CR ends a line, and a last line without an ending
-// is not an entry. The index keeps only where each line is, so a catalogue of a million lines
-// costs a few bytes a line; descriptions are read from the file when shown.
+// is not an entry. The index keeps only where each line is, its mark and the first character of
+// its description (six bytes a line), so a catalogue of millions of lines costs little memory;
+// descriptions are read from the file when shown.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,41 +13,73 @@
 
 namespace zeph {
 
+// How a catalogue is read: in blocks, a large file in parts on several threads at once. The
+// default suits the machine; tests ask for tiny blocks and several parts.
+struct CatalogueLoad {
+    unsigned parts = 0;  // 0: one per processor, at most 8, none smaller than 4 MiB
+    std::size_t blockBytes = std::size_t{512} << 10;
+};
 
 class CatalogueIndex {
 public:
-    // Reads the whole file once through a fixed buffer.
-    CatalogueIndex(const DosDisk& disk, const std::string& name);
+    // Reads the whole file once. Whatever the parts, the index is the one a reading from the
+    // first byte to the last would give.
+    CatalogueIndex(const DosDisk& disk, const std::string& name, CatalogueLoad load = {});
 
-    int count() const { return static_cast<int>(starts_.size()); }
+    int count() const { return count_; }
     std::string line(int number) const;  // without its line end
-    bool played(int number) const { return marked_[static_cast<std::size_t>(number - 1)] != 0; }
-    char firstNonBlank(int number) const { return first_[static_cast<std::size_t>(number - 1)]; }
+    bool played(int number) const { return (infoOf(number).flags & kMarked) != 0; }
+    char firstNonBlank(int number) const { return infoOf(number).first; }
     int longestDescription() const { return longest_; }
     // The description as the picker shows it: trimmed and cut to 70 characters.
     std::string description(int number) const;
 
-    std::uint64_t start(int number) const { return starts_[static_cast<std::size_t>(number - 1)]; }
-    std::uint32_t length(int number) const { return lengths_[static_cast<std::size_t>(number - 1)]; }
+    std::uint64_t start(int number) const { return number == 1 ? 0 : nextStart(number - 1); }
+    std::uint64_t length(int number) const;
     int fd() const { return file_.fd(); }
+    // After the file has been replaced: its last close, which frees the old contents, happens
+    // off this thread. The index reads nothing afterwards.
+    void releaseFile() { closeInBackground(std::move(file_)); }
+
+    static constexpr std::uint8_t kCrLf = 1;    // the line's end is CR LF
+    static constexpr std::uint8_t kMarked = 2;  // the next line has "*" in column 13
+
+    // The lines found in one part of the file. Entry k is the k-th line end found there: where
+    // the line after it starts (from the part's base), that end's kind and the next line's mark
+    // and first description character.
+    struct Part {
+        std::uint64_t base = 0;
+        std::vector<std::uint32_t> next;
+        std::vector<std::uint8_t> flags;
+        std::vector<char> first;
+        int longestButLast = 0;  // over the lines after the entries but the last
+        int lastShown = 0;       // the shown width of the line after the last entry
+        bool cutShort = false;   // the file ended before the part did
+    };
 
 private:
-    void addLine(std::uint64_t start, std::uint64_t length, const std::string& head);
+    struct LineInfo {
+        std::uint8_t flags;
+        char first;
+    };
+    LineInfo infoOf(int number) const;
+    std::uint64_t nextStart(int entry) const;
+    std::size_t partOf(int entry) const;
+    void join(std::vector<Part> parts);
 
     HostFile file_;
-    std::vector<std::uint64_t> starts_;
-    std::vector<std::uint32_t> lengths_;
-    std::vector<char> first_;
-    std::vector<char> marked_;
+    std::vector<Part> parts_;
+    std::vector<int> before_;  // entries before each part
+    LineInfo firstLine_{0, '\0'};
+    int count_ = 0;
     int longest_ = 0;
 };
 
 // Rewrites the catalogue with "*" in column 13 of the line (blanks first up to column 12 on a
 // shorter line), every other byte as it was. The new contents go to TEMP.DAT, are flushed and
-// take the catalogue's name in one step: the catalogue is always whole, old or new.
-void markCatalogueLine(const DosDisk& disk, const std::string& name, const CatalogueIndex& index, int number);
-
-// Line number (1-based) of a catalogue, without its line end.
-std::string readCatalogueLine(const DosDisk& disk, const std::string& name, int number);
+// take the catalogue's name in one step: the catalogue is always whole, old or new. The index's
+// file is released afterwards. A line that no longer lies whole in the file (another program
+// shortened it) is refused with "input past end".
+void markCatalogueLine(const DosDisk& disk, const std::string& name, CatalogueIndex& index, int number);
 
 }  // namespace zeph

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "utility/dos_error.hpp"
@@ -146,6 +148,31 @@ HostFile createScratch(const fs::path& scratch, unsigned mode) {
     // A link left in its place goes, not what it points to.
     if (::unlink(scratch.c_str()) != 0 && errno != ENOENT) failOn(scratch, "cannot remove");
     return createExclusive(scratch, mode);
+}
+
+void replaceAtomically(const fs::path& target, const fs::path& scratch, unsigned mode,
+                       const std::function<void(const ContentSink&)>& produce) {
+    HostFile file = createScratch(scratch, mode);
+    try {
+        produce([&](std::string_view piece) { writeAllOrThrow(file.fd(), piece, target); });
+        // The create's mode went through the umask; the replacement keeps the one asked for.
+        if (::fchmod(file.fd(), static_cast<mode_t>(mode)) != 0) failOn(target, "cannot set mode of");
+        if (::fsync(file.fd()) != 0) failOn(target, "cannot flush");
+        if (::close(file.release()) != 0) failOn(target, "cannot close");
+        if (::rename(scratch.c_str(), target.c_str()) != 0) failOn(target, "cannot replace");
+    } catch (...) {
+        ::unlink(scratch.c_str());
+        throw;
+    }
+    syncFolder(target.parent_path());
+}
+
+void closeInBackground(HostFile file) {
+    try {
+        std::thread([owned = std::move(file)]() mutable { owned = HostFile(); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the file is closed here, as it would have been.
+    }
 }
 
 fs::path scratchPathFor(const fs::path& target) {
@@ -307,22 +334,8 @@ void DosDisk::replaceFile(std::string_view dosName, std::string_view content) co
 void DosDisk::writeWhole(std::string_view dosName, std::string_view content) const {
     if (dosName.empty()) throw DosFailure(DosError::BadFileName, "empty file name");
     const fs::path target = resolve(dosName);
-    const fs::path folder = target.parent_path();
-    const fs::path scratch = scratchPathFor(target);
-    const mode_t mode = modeForReplacement(target);
-    HostFile file = createScratch(scratch, mode);
-    try {
-        writeAllOrThrow(file.fd(), content, target);
-        // The create's mode went through the umask; the replacement keeps the target's.
-        if (::fchmod(file.fd(), mode) != 0) failOn(target, "cannot set mode of");
-        if (::fsync(file.fd()) != 0) failOn(target, "cannot flush");
-        if (::close(file.release()) != 0) failOn(target, "cannot close");
-        if (::rename(scratch.c_str(), target.c_str()) != 0) failOn(target, "cannot replace");
-    } catch (...) {
-        ::unlink(scratch.c_str());
-        throw;
-    }
-    syncFolder(folder);
+    replaceAtomically(target, scratchPathFor(target), modeForReplacement(target),
+                      [&](const ContentSink& sink) { sink(content); });
 }
 
 void DosDisk::remove(std::string_view dosName) const {

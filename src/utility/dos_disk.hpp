@@ -36,6 +36,19 @@ HostFile createExclusive(const std::filesystem::path& path, unsigned mode);
 HostFile createScratch(const std::filesystem::path& scratch, unsigned mode);
 std::filesystem::path scratchPathFor(const std::filesystem::path& target);
 
+// Takes the new contents of a file piece by piece, in order.
+using ContentSink = std::function<void(std::string_view)>;
+// Replaces (or creates) target in one step, so that it is always whole, old or new: produce hands
+// the new contents to its sink, which writes them to scratch (created anew); the scratch file
+// gets mode, is flushed and takes the target's name, and the folder is flushed. A failure on the
+// way removes the scratch file and leaves the target as it was.
+void replaceAtomically(const std::filesystem::path& target, const std::filesystem::path& scratch, unsigned mode,
+                       const std::function<void(const ContentSink&)>& produce);
+
+// Closes the file on a thread of its own: the last close of a replaced file of some hundred
+// megabytes frees its pages, which takes a while and need not hold up the next screen.
+void closeInBackground(HostFile file);
+
 // Taken by the loader's mark rewrite and by the collection builder while it reads the marks and
 // replaces the catalogues, so that neither loses the other's work: an flock on the collection
 // folder itself, which leaves no file behind. Waits for the other holder.

@@ -59,12 +59,3 @@ extern "C" ssize_t write(int fd, const void* buffer, std::size_t count) {
     if (allowed < 0) return -1;
     return real(fd, buffer, static_cast<std::size_t>(allowed));
 }
-
-extern "C" ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, std::size_t length,
-                                   unsigned flags) {
-    using Copy = ssize_t (*)(int, off64_t*, int, off64_t*, std::size_t, unsigned);
-    static const auto real = reinterpret_cast<Copy>(::dlsym(RTLD_NEXT, "copy_file_range"));
-    const long allowed = allowance(out, length);
-    if (allowed < 0) return -1;
-    return real(in, inOffset, out, outOffset, static_cast<std::size_t>(allowed), flags);
-}

@@ -1,7 +1,7 @@
-// A catalogue of any bytes: indexed, every description read (columns 15 to 98, trimmed, cut to
-// 70), the first line read and split as
-// the picker does, then marked; the marked file must differ from the original only by the mark
-// (and the blanks a short line gets before it).
+// A catalogue of any bytes: indexed in one plain pass and in tiny blocks on several threads, both
+// held against the reference reading line by line; the first line split as the picker does, then
+// marked; the marked file must differ from the original only by the mark (and the blanks a short
+// line gets before it).
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "catalogue_reference.hpp"
 #include "control/catalogue.hpp"
 #include "utility/catalogue_file.hpp"
 #include "utility/dos_disk.hpp"
@@ -45,20 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int count = 0;
     std::uint64_t start = 0, length = 0;
     {
-        const zeph::CatalogueIndex index(disk, "CAT.DAT");
+        const zeph::CatalogueIndex pieces(disk, "CAT.DAT", {3, 5});
+        if (!zeph::test::differenceFromReference(pieces, original).empty()) std::abort();
+        zeph::CatalogueIndex index(disk, "CAT.DAT");
+        if (!zeph::test::differenceFromReference(index, original).empty()) std::abort();
         count = index.count();
-        for (int line = 1; line <= count; ++line) {
-            std::string shown = index.line(line);
-            shown = shown.size() >= 15 ? shown.substr(14, 84) : std::string();
-            while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-            if (index.description(line) != shown.substr(0, 70)) std::abort();
-        }
         if (count == 0) return 0;
         start = index.start(1);
         length = index.length(1);
-        const std::string first = zeph::readCatalogueLine(disk, "CAT.DAT", 1);
-        if (first != index.line(1)) std::abort();
-        (void)zeph::archiveStemOf(first.substr(0, 12));
+        (void)zeph::archiveStemOf(index.line(1).substr(0, 12));
         zeph::markCatalogueLine(disk, "CAT.DAT", index, 1);
     }
     const std::string marked = readFile(folder() / "CAT.DAT");
