@@ -1,14 +1,8 @@
-// The only file that talks to the terminal library.
+// The real terminal: its modes, its input, its size and its signals; the screen writer decides
+// what to send, the terminal description how.
 #include "utility/terminal_device.hpp"
 
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
-#include <term.h>
-// The terminal description names capabilities by macros; this one would shadow Device::tone.
-#undef tone
-
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -16,7 +10,6 @@
 
 #include <array>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +20,8 @@
 #include "utility/key_decoder.hpp"
 #include "utility/keys.hpp"
 #include "utility/program_end.hpp"
+#include "utility/screen_writer.hpp"
+#include "utility/terminfo.hpp"
 
 namespace zeph {
 namespace {
@@ -56,11 +51,6 @@ struct FatalRestore {
 };
 FatalRestore fatalRestore;
 
-int appendRestoreByte(int c) {
-    if (fatalRestore.length < fatalRestore.bytes.size()) fatalRestore.bytes[fatalRestore.length++] = static_cast<char>(c);
-    return c;
-}
-
 void onFatalSignal(int signal) {
     if (fatalRestore.armed) {
         [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, fatalRestore.bytes.data(), fatalRestore.length);
@@ -73,18 +63,14 @@ void onFatalSignal(int signal) {
 constexpr char kCtrlC = 3;
 constexpr char kCtrlZ = 26;
 
-// DOS colour n is ANSI colour {0,4,2,6,1,5,3,7}[n & 7] plus 8 for the bright half.
-int ansiColour(int dos) {
-    static constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-    return kAnsi[static_cast<std::size_t>(dos & 7)] + (dos & 8);
-}
-
 struct NamedKey {
     const char* capability;
     int scanCode;
 };
 
-// The terminal description's names of the keys the program knows, with their DOS scan codes.
+// The terminal description's names of the keys the program knows, with their DOS scan codes
+// (the keypad's centre 76, Ctrl and Alt with Insert, Delete, Home, End, PgUp and PgDn beyond
+// the named ones).
 constexpr NamedKey kNamedKeys[] = {
     {"kcuu1", 72},  {"kcud1", 80},  {"kcub1", 75},  {"kcuf1", 77},  {"khome", 71},  {"kend", 79},
     {"kpp", 73},    {"knp", 81},    {"kich1", 82},  {"kdch1", 83},  {"kcbt", 15},   {"ka1", 71},
@@ -94,33 +80,75 @@ constexpr NamedKey kNamedKeys[] = {
     {"kUP3", 152},  {"kDN3", 160},  {"kHOM3", 151}, {"kEND3", 159}, {"kPRV3", 153}, {"kNXT3", 161},
 };
 
-constexpr int kEscapeWaitMs = 25;  // how long a lone Escape waits for the rest of a sequence
+// Writes all of it to the terminal; a terminal that went away is found when input is read.
+void send(const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
 
-bool validString(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1); }
+TerminalCodes codesFromDescription() {
+    TerminalCodes c;
+    c.moveTo = [](int row, int column) { return terminfo::with("cup", row, column); };
+    if (!terminfo::text("hpa").empty()) c.moveToColumn = [](int column) { return terminfo::with("hpa", column); };
+    if (!terminfo::text("vpa").empty()) c.moveToRow = [](int row) { return terminfo::with("vpa", row); };
+    if (!terminfo::text("csr").empty()) c.scrollRegion = [](int top, int bottom) { return terminfo::with("csr", top, bottom); };
+    c.foreground = [](int colour) { return terminfo::with("setaf", colour); };
+    c.background = [](int colour) { return terminfo::with("setab", colour); };
+    c.reset = terminfo::text("sgr0");
+    c.bold = terminfo::text("bold");
+    c.reverse = terminfo::text("rev");
+    c.blink = terminfo::text("blink");
+    c.scrollUp = terminfo::text("ind");
+    c.scrollDown = terminfo::text("ri");
+    c.clear = terminfo::text("clear");
+    c.hideCursor = terminfo::text("civis");
+    c.showCursor = terminfo::text("cnorm");
+    c.backColourErase = terminfo::flag("bce");
+    c.wrapsAtLastCell = terminfo::flag("am") && !terminfo::flag("xenl");
+    return c;
+}
+
+// NO_COLOR, or a terminal without ANSI colours: attributes only.
+ColourMode colourModeOfTerminal() {
+    const char* noColour = std::getenv("NO_COLOR");
+    const bool ansi = !terminfo::text("setaf").empty() && !terminfo::text("setab").empty();
+    const int colours = terminfo::number("colors");
+    if ((noColour != nullptr && *noColour != '\0') || !ansi || colours < 8) return ColourMode::None;
+    return colours >= 16 ? ColourMode::Sixteen : ColourMode::Eight;
+}
+
+constexpr int kEscapeWaitMs = 25;  // how long a lone Escape waits for the rest of a sequence
 
 }  // namespace
 
 struct TerminalDevice::Impl {
     bool started = false;
     bool colour = false;
-    bool sixteenColours = false;
     KeyDecoder decoder;
-    ScreenCells front{};
-    bool frontValid = false;
+    std::optional<ScreenWriter> writer;
+    int rows = kRows, columns = kColumns;
     bool tooSmallShown = false;
-    const char* cursorStyle = nullptr;  // terminfo Ss
+    std::string cursorStyle;  // terminfo Ss, with its parameter in place
+    std::string enterBytes, leaveBytes, bell;
     std::optional<CursorShape> shownShape;
-    std::optional<bool> shownVisible;
+    termios found{};
+    bool foundModes = false;
     struct sigaction previous[kHandledSignals.size()]{};
     struct sigaction previousFatal[kFatalSignals.size()]{};
 
     void start();
+    void loadDescription();
+    void enter();
+    void leave();
     void bindKeys();
-    attr_t attributesFor(std::uint8_t attr, short& pair) const;
     void draw(const Screen& screen);
     void drawSizeMessage();
-    void placeCursor(const Screen& screen);
-    bool tooSmall() const { return LINES < kRows || COLS < kColumns; }
+    void readSize();
+    bool tooSmall() const { return rows < kRows || columns < kColumns; }
     bool readInput(int timeoutMs);
     std::string nextKey(int timeoutMs);
     void handleSignals(const Screen* screen);
@@ -135,52 +163,59 @@ struct TerminalDevice::Impl {
 
 void TerminalDevice::Impl::start() {
     if (started) return;
-    std::setlocale(LC_ALL, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-    fatalRestore.armed = ::tcgetattr(STDIN_FILENO, &fatalRestore.modes) == 0;
-    set_escdelay(25);
-    // newterm, unlike initscr, lets an unknown terminal type be reported instead of exiting.
-    if (newterm(nullptr, stdout, stdin) == nullptr) {
-        const std::string why = unusableTerminal();
-        throw ProgramEnd{1, why.empty() ? "the terminal could not be set up" : why};
-    }
-    raw();
-    noecho();
-    nonl();
-    // The keys are read and decoded here, not by the library; keypad mode only makes the
-    // terminal send the sequences its description names.
-    keypad(stdscr, TRUE);
-    const char* noColour = std::getenv("NO_COLOR");
-    colour = has_colors() && (noColour == nullptr || *noColour == '\0');
-    if (colour) {
-        start_color();
-        // Pair 0 is the terminal's default; making that light grey on black lets the most common
-        // DOS attribute use it and leaves enough pairs on 64-pair terminals.
-        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-        sixteenColours = COLORS >= 16 && COLOR_PAIRS >= 128;
-        const int fores = sixteenColours ? 16 : 8;
-        for (int back = 0; back < 8; ++back) {
-            for (int fore = 0; fore < fores; ++fore) {
-                const int pair = (fore ^ 7) + fores * back;
-                if (pair > 0 && pair < COLOR_PAIRS) init_pair(static_cast<short>(pair), static_cast<short>(fore), static_cast<short>(back));
-            }
-        }
-    }
-    const char* ss = tigetstr(const_cast<char*>("Ss"));
-    cursorStyle = validString(ss) ? ss : nullptr;
+    foundModes = ::tcgetattr(STDIN_FILENO, &found) == 0;
+    fatalRestore.modes = found;
+    fatalRestore.armed = foundModes;
+    loadDescription();
+    readSize();
     bindKeys();
     prepareFatalRestore();
     installSignals();
+    enter();
     started = true;
 }
 
-void TerminalDevice::Impl::prepareFatalRestore() {
-    fatalRestore.length = 0;
-    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-        const char* sequence = tigetstr(const_cast<char*>(name));
-        if (validString(sequence)) tputs(sequence, 1, appendRestoreByte);
+void TerminalDevice::Impl::loadDescription() {
+    std::string why;
+    if (!terminfo::load(why)) {
+        const std::string reason = unusableTerminal();
+        throw ProgramEnd{1, reason.empty() ? "the terminal could not be set up" : reason};
     }
-    for (char c : std::string_view("\r\n")) appendRestoreByte(c);
+    const ColourMode mode = colourModeOfTerminal();
+    colour = mode != ColourMode::None;
+    writer.emplace(codesFromDescription(), mode);
+    // The keys are read and decoded here; keypad mode only makes the terminal send the sequences
+    // its description names.
+    enterBytes = terminfo::text("smcup") + terminfo::text("smkx");
+    leaveBytes = terminfo::text("sgr0") + terminfo::text("cnorm") + terminfo::text("rmkx") + terminfo::text("rmcup");
+    bell = terminfo::text("bel");
+    cursorStyle = terminfo::text("Ss").empty() ? std::string() : "Ss";
+}
+
+// Raw input without echo, Enter as CR, and output as sent: no LF becomes CR LF.
+void TerminalDevice::Impl::enter() {
+    if (foundModes) {
+        termios modes = found;
+        modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR);
+        modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+        modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+        modes.c_cc[VMIN] = 1;
+        modes.c_cc[VTIME] = 0;
+        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+    }
+    send(enterBytes);
+    writer->forget();
+}
+
+void TerminalDevice::Impl::leave() {
+    send(leaveBytes);
+    if (foundModes) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &found);
+}
+
+void TerminalDevice::Impl::prepareFatalRestore() {
+    const std::string bytes = leaveBytes + "\r\n";
+    fatalRestore.length = std::min(bytes.size(), fatalRestore.bytes.size());
+    std::copy_n(bytes.begin(), fatalRestore.length, fatalRestore.bytes.begin());
 }
 
 void TerminalDevice::Impl::installSignals() {
@@ -203,37 +238,13 @@ void TerminalDevice::Impl::installSignals() {
 
 void TerminalDevice::Impl::bindKeys() {
     for (const NamedKey& named : kNamedKeys) {
-        const char* sequence = tigetstr(const_cast<char*>(named.capability));
-        if (validString(sequence)) decoder.addSequence(sequence, extendedKey(named.scanCode));
+        decoder.addSequence(terminfo::text(named.capability), extendedKey(named.scanCode));
     }
     for (int f = 1; f <= 10; ++f) {
         const std::string name = "kf" + std::to_string(f);
-        const char* sequence = tigetstr(const_cast<char*>(name.c_str()));
-        if (validString(sequence)) decoder.addSequence(sequence, extendedKey(58 + f));
+        decoder.addSequence(terminfo::text(name.c_str()), extendedKey(static_cast<int>(ScanCode::F1) + f - 1));
     }
-    const char* enter = tigetstr(const_cast<char*>("kent"));
-    if (validString(enter)) decoder.addSequence(enter, std::string(1, kEnter));
-}
-
-attr_t TerminalDevice::Impl::attributesFor(std::uint8_t attr, short& pair) const {
-    const int fore = attr & 15;
-    const int back = (attr >> 4) & 7;
-    attr_t attributes = (attr & 128) ? A_BLINK : A_NORMAL;
-    pair = 0;
-    if (!colour) {
-        if (back != 0) attributes |= A_REVERSE;
-        if (fore & 8) attributes |= A_BOLD;
-        return attributes;
-    }
-    const int ansiFore = ansiColour(fore);
-    const int ansiBack = ansiColour(back);
-    if (sixteenColours) {
-        pair = static_cast<short>((ansiFore ^ 7) + 16 * ansiBack);
-    } else {
-        pair = static_cast<short>(((ansiFore & 7) ^ 7) + 8 * ansiBack);
-        if (fore & 8) attributes |= A_BOLD;
-    }
-    return attributes;
+    decoder.addSequence(terminfo::text("kent"), std::string(1, kEnter));
 }
 
 void TerminalDevice::Impl::draw(const Screen& screen) {
@@ -242,58 +253,38 @@ void TerminalDevice::Impl::draw(const Screen& screen) {
         return;
     }
     if (tooSmallShown) {
-        erase();
+        writer->forget();
         tooSmallShown = false;
     }
-    const ScreenCells& cells = screen.cells();
-    std::array<cchar_t, kColumns> line{};
-    for (int row = 0; row < kRows; ++row) {
-        const std::size_t start = static_cast<std::size_t>(row * kColumns);
-        if (frontValid && std::equal(cells.begin() + start, cells.begin() + start + kColumns,
-                                     front.begin() + start)) {
-            continue;
-        }
-        for (int column = 0; column < kColumns; ++column) {
-            const Cell& cell = cells[start + static_cast<std::size_t>(column)];
-            short pair = 0;
-            const attr_t attributes = attributesFor(cell.attr, pair);
-            wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(cell.ch)), L'\0'};
-            setcchar(&line[static_cast<std::size_t>(column)], text, attributes, pair, nullptr);
-        }
-        mvadd_wchnstr(row, 0, line.data(), kColumns);
-    }
-    front = cells;
-    frontValid = true;
-    placeCursor(screen);
-    refresh();
-    if (cursorStyle != nullptr && screen.cursorVisible() && shownShape != screen.cursorShape()) {
+    std::string bytes = writer->update(screen);
+    if (!cursorStyle.empty() && screen.cursorVisible() && shownShape != screen.cursorShape()) {
         // DECSCUSR: 1 blinking block, 3 blinking underline.
-        putp(tparm(const_cast<char*>(cursorStyle), screen.cursorShape() == CursorShape::Block ? 1 : 3));
-        std::fflush(stdout);
+        bytes += terminfo::with("Ss", screen.cursorShape() == CursorShape::Block ? 1 : 3);
         shownShape = screen.cursorShape();
     }
-}
-
-void TerminalDevice::Impl::placeCursor(const Screen& screen) {
-    if (shownVisible != screen.cursorVisible()) {
-        curs_set(screen.cursorVisible() ? 1 : 0);
-        shownVisible = screen.cursorVisible();
-    }
-    const int column = std::min(screen.cursorColumn(), kColumns);
-    move(screen.cursorRow() - 1, column - 1);
+    send(bytes);
 }
 
 void TerminalDevice::Impl::drawSizeMessage() {
-    erase();
     const std::string need = "zeph needs a terminal of at least 80 \u00d7 25.";
-    const std::string found = "This one is " + std::to_string(COLS) + " \u00d7 " + std::to_string(LINES) +
+    const std::string found = "This one is " + std::to_string(columns) + " \u00d7 " + std::to_string(rows) +
                               ": make the window larger.";
-    const int row = LINES > 2 ? LINES / 2 - 1 : 0;
-    mvaddstr(row, 0, need.c_str());
-    mvaddstr(row + 1, 0, found.c_str());
-    refresh();
-    frontValid = false;
+    const int row = rows > 2 ? rows / 2 - 1 : 0;
+    send(terminfo::text("sgr0") + terminfo::text("clear") + terminfo::with("cup", row, 0) + need +
+         terminfo::with("cup", row + 1, 0) + found);
+    writer->forget();
     tooSmallShown = true;
+}
+
+void TerminalDevice::Impl::readSize() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows = size.ws_row;
+        columns = size.ws_col;
+    } else {
+        rows = std::max(terminfo::number("lines"), 0);
+        columns = std::max(terminfo::number("cols"), 0);
+    }
 }
 
 // Reads what the terminal has sent, waiting up to timeoutMs (-1: until something comes). False
@@ -327,25 +318,22 @@ std::string TerminalDevice::Impl::nextKey(int timeoutMs) {
 }
 
 void TerminalDevice::Impl::resize(const Screen* screen) {
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resizeterm(size.ws_row, size.ws_col);
-    }
-    frontValid = false;
-    clearok(curscr, TRUE);
+    readSize();
+    writer->forget();
     if (screen != nullptr) draw(*screen);
 }
 
 // Gives the terminal back and stops as SIGTSTP would; when the shell continues the program, the
 // terminal is taken again and the screen drawn anew.
 void TerminalDevice::Impl::suspend(const Screen* screen) {
-    endwin();
+    leave();
     struct sigaction stop {}, ours {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, &ours);
     ::raise(SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
+    enter();
     resize(screen);
 }
 
@@ -378,12 +366,9 @@ std::string TerminalDevice::Impl::actOnControlKeys(std::string key, const Screen
 
 void TerminalDevice::Impl::restore() {
     if (!started) return;
-    if (cursorStyle != nullptr && shownShape) {
-        std::fputs("\033[0 q", stdout);
-        std::fflush(stdout);
-    }
-    curs_set(1);
-    endwin();
+    if (!cursorStyle.empty() && shownShape) send("\033[0 q");
+    leave();
+    terminfo::unload();
     fatalRestore.armed = false;
     for (std::size_t i = 0; i < kFatalSignals.size(); ++i) sigaction(kFatalSignals[i], &previousFatal[i], nullptr);
     for (std::size_t i = 0; i < kHandledSignals.size(); ++i) sigaction(kHandledSignals[i], &previous[i], nullptr);
@@ -418,13 +403,12 @@ std::string TerminalDevice::pollKey() {
 std::string unusableTerminal() {
     const char* type = std::getenv("TERM");
     const std::string named = std::string("the terminal type \"") + (type != nullptr ? type : "") + "\"";
-    int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+    std::string why;
+    if (!terminfo::load(why)) {
         return named + " is not known here: set TERM to your terminal's type, such as xterm-256color";
     }
-    const bool placesCursor = validString(tigetstr(const_cast<char*>("cup"))) && tigetflag(const_cast<char*>("hc")) <= 0;
-    del_curterm(cur_term);
-    cur_term = nullptr;
+    const bool placesCursor = !terminfo::text("cup").empty() && !terminfo::flag("hc");
+    terminfo::unload();
     if (placesCursor) return {};
     return "TERM=" + std::string(type != nullptr ? type : "") + " cannot place the cursor: set TERM to your terminal's type";
 }
@@ -436,7 +420,7 @@ void TerminalDevice::show(const Screen& screen) {
 
 void TerminalDevice::tone(int, double) {
     // The terminal has one sound: its bell.
-    if (impl_->started) ::beep();
+    if (impl_->started) send(impl_->bell.empty() ? std::string("\a") : impl_->bell);
 }
 
 void TerminalDevice::pause(int ticks) {
