@@ -1,5 +1,6 @@
 #include "utility/catalogue_file.hpp"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,9 +182,18 @@ void PartScanner::record(std::size_t next, std::uint8_t flags, std::size_t got) 
     haveLast_ = true;
 }
 
+// The processors this process may run on, which a taskset or a container may make fewer than the
+// machine's.
+unsigned usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 unsigned partsFor(std::uint64_t size, const CatalogueLoad& load) {
     if (load.parts != 0) return load.parts;
-    const unsigned processors = std::max(1u, std::min(std::thread::hardware_concurrency(), kMostParts));
+    const unsigned processors = std::min(usableProcessors(), kMostParts);
     return static_cast<unsigned>(std::clamp<std::uint64_t>(size / kMinPartBytes, 1, processors));
 }
 
