@@ -63,9 +63,11 @@ fuzz-smoke: fuzz
 	  [ "$$status" = 0 ] || { echo "fuzz_$$t failed"; exit 1; }; \
 	done
 
-bench: build
-	cmake --build $(BUILD) --target benchmarks
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; "$$b"; done
+# Release, in a folder of its own: the figures are those of the program people run.
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build-bench --target benchmarks
+	@for b in build-bench/bench/bench_*; do echo "== $$b"; "$$b"; done
 
 clean:
 	rm -rf build build-sanitize build-fuzz

@@ -1,5 +1,6 @@
 // Starts zeph on a pseudo-terminal of 80 x 25 and measures what a user never sees: the time to
-// the first full screen, and the processor time and wake-ups while it waits at a screen.
+// the last byte of the first full screen beside less's, and the processor time and wake-ups
+// while it waits at a screen.
 //
 //   bench_idle [ZEPH_BINARY] [IDLE_SECONDS]
 #include <fcntl.h>
@@ -19,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "pty_session.hpp"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 namespace fs = std::filesystem;
 
 struct Child {
@@ -120,27 +123,34 @@ fs::path scratchCollection() {
 
 }  // namespace
 
+// The first full screen of zeph beside that of less on a page of text, both started the same way.
+void measureFirstScreen(const std::string& binary, const fs::path& folder) {
+    std::ofstream page(folder / "PAGE.TXT");
+    for (int line = 1; line <= 40; ++line) page << "line " << line << " of a page of text\n";
+    page.close();
+    const std::vector<std::string> env = bench::environmentWith({"TERM=xterm-256color", "NO_COLOR=", "LESS="});
+    std::vector<double> zeph, less;
+    for (int run = 0; run < 20; ++run) {
+        bench::PtySession z({binary}, folder, env);
+        zeph.push_back(bench::msBetween(z.started(), z.waitFor("HIT ANY OTHER KEY TO CONTINUE").last));
+        bench::PtySession l({"less", "PAGE.TXT"}, folder, env);
+        const bench::PtySession::Screen shown = l.waitFor("line 24 of");
+        if (shown.seen) less.push_back(bench::msBetween(l.started(), shown.last));
+    }
+    if (less.empty()) {
+        std::printf("first full screen: median %.2f ms (20 starts; less is not installed)\n", bench::median(zeph));
+    } else {
+        std::printf("first full screen: median %.2f ms   less %.2f ms   ratio %.2f (goal 1.2; 20 starts each)\n",
+                    bench::median(zeph), bench::median(less), bench::median(zeph) / bench::median(less));
+    }
+}
+
 int main(int argc, char** argv) {
     const std::string binary = argc > 1 ? argv[1] : ZEPH_BINARY;
     const double idleSeconds = argc > 2 ? std::atof(argv[2]) : 10.0;
     const fs::path folder = scratchCollection();
     const std::string lastText = "HIT ANY OTHER KEY TO CONTINUE";
-
-    std::vector<double> firstScreenMs;
-    for (int run = 0; run < 20; ++run) {
-        const auto start = Clock::now();
-        Child child = startZeph(binary, folder);
-        std::string seen;
-        if (!readUntil(child.master, lastText, seen, 5000)) {
-            std::fprintf(stderr, "zeph showed no welcome screen\n");
-            return 1;
-        }
-        firstScreenMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        stop(child);
-    }
-    std::sort(firstScreenMs.begin(), firstScreenMs.end());
-    std::printf("first full screen: median %.2f ms, min %.2f ms, max %.2f ms (20 starts)\n",
-                firstScreenMs[firstScreenMs.size() / 2], firstScreenMs.front(), firstScreenMs.back());
+    measureFirstScreen(binary, folder);
 
     Child child = startZeph(binary, folder);
     std::string seen;

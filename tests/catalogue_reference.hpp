@@ -56,6 +56,12 @@ inline std::string differenceFromReference(const CatalogueIndex& index, const st
         if (index.played(n) != (line.text.size() >= 13 && line.text[12] == '*')) return where + "mark";
     }
     if (index.longestDescription() != longest) return "longest " + std::to_string(index.longestDescription());
+    std::vector<std::int16_t> marks{7};
+    index.copyPlayed(marks);
+    for (int n = 1; n <= index.count(); ++n) {
+        if ((marks[static_cast<std::size_t>(n)] != 0) != index.played(n)) return "copied mark of line " + std::to_string(n);
+    }
+    if (marks.size() != lines.size() + 1 || marks[0] != 7) return "copied marks";
     return {};
 }
 

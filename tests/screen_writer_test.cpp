@@ -241,6 +241,11 @@ TEST(ScreenWriter, AListThatMovedByALineIsScrolledAndNothingFollowsAnUpdate) {
     redraw.update(screen);
     drawList(screen, 2, 14);
     EXPECT_LT(scrolled.size(), redraw.update(screen).size()) << "and that costs less than drawing them again";
+    drawList(screen, 3, 15);
+    const std::string again = writer.update(screen);
+    terminal.feed(again);
+    EXPECT_TRUE(looksLike(terminal, screen, ColourMode::Sixteen));
+    EXPECT_FALSE(std::regex_search(again, std::regex("\033\\[[0-9]+;[0-9]+r"))) << "the region is still set";
     EXPECT_EQ(writer.update(screen), "") << "an unchanged screen with a hidden cursor sends nothing";
 }
 

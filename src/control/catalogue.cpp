@@ -53,8 +53,8 @@ bool acceptsLine(const PickResult& r) { return r.end == PickEnd::Enter || r.scan
 // Shows the list until a line is accepted; 0 after Escape.
 int chooseLine(Context& ctx, const CatalogueIndex& index) {
     const CatalogueItems items(index);
-    MarkList marks(static_cast<std::size_t>(index.count()) + 1, 0);
-    for (int line = 1; line <= index.count(); ++line) marks[static_cast<std::size_t>(line)] = index.played(line);
+    MarkList marks;
+    index.copyPlayed(marks);
     const PickLook look{-1, -1, ctx.state.panelAttr, kHighlight, "Mission Description"};
     for (;;) {
         const PickResult r = flexMenu(ctx, items, look, marks, index.count());

@@ -9,7 +9,10 @@ namespace zeph {
 namespace {
 
 std::string frameLine(int width, char first, char fill, char last) {
-    return std::string(1, first) + std::string(static_cast<std::size_t>(width - 2), fill) + std::string(1, last);
+    std::string line(static_cast<std::size_t>(width), fill);
+    line.front() = first;
+    line.back() = last;
+    return line;
 }
 
 constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC';

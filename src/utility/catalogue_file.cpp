@@ -68,8 +68,10 @@ struct Head {
 
 Head headOf(const char* line, const char* limit) {
     const std::size_t room = std::min<std::size_t>(kHeadBytes, static_cast<std::size_t>(limit - line));
-    std::size_t length = 0;
-    while (length < room && line[length] != '\r' && line[length] != '\n') ++length;
+    const void* lf = std::memchr(line, '\n', room);
+    const std::size_t beforeLf = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - line) : room;
+    const void* cr = std::memchr(line, '\r', beforeLf);
+    const std::size_t length = cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - line) : beforeLf;
     Head head;
     if (length >= kMarkColumn && line[kMarkColumn - 1] == '*') head.flags = CatalogueIndex::kMarked;
     if (length < kDescriptionColumn) return head;
@@ -289,6 +291,19 @@ CatalogueIndex::LineInfo CatalogueIndex::infoOf(int number) const {
     const std::size_t k = partOf(number - 1);
     const std::size_t i = static_cast<std::size_t>(number - 1 - before_[k] - 1);
     return {static_cast<std::uint8_t>(parts_[k].flags[i] & kMarked), parts_[k].first[i]};
+}
+
+void CatalogueIndex::copyPlayed(std::vector<std::int16_t>& marks) const {
+    marks.resize(static_cast<std::size_t>(count_) + 1);
+    if (count_ == 0) return;
+    marks[1] = (firstLine_.flags & kMarked) != 0;
+    std::size_t line = 2;
+    for (const Part& part : parts_) {
+        for (std::uint8_t flags : part.flags) {
+            if (line > static_cast<std::size_t>(count_)) return;  // the line after the last is none
+            marks[line++] = (flags & kMarked) != 0;
+        }
+    }
 }
 
 std::uint64_t CatalogueIndex::length(int number) const {

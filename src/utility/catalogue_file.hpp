@@ -31,6 +31,9 @@ public:
     bool played(int number) const { return (infoOf(number).flags & kMarked) != 0; }
     char firstNonBlank(int number) const { return infoOf(number).first; }
     int longestDescription() const { return longest_; }
+    // marks[n] = played(n) for every line, marks[0] left alone; a pass over the parts, not a
+    // look-up a line.
+    void copyPlayed(std::vector<std::int16_t>& marks) const;
     // The description as the picker shows it: trimmed and cut to 70 characters.
     std::string description(int number) const;
 

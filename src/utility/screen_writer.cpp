@@ -24,6 +24,21 @@ constexpr int kNotKnown = kColumns;
 
 std::size_t at(int row, int column) { return static_cast<std::size_t>(row * kColumns + column); }
 
+// ESC [ parameters m: such strings can be sent as one, their parameters joined by ";".
+bool plainSgr(const std::string& s) {
+    return s.size() >= 3 && s[0] == '\033' && s[1] == '[' && s.back() == 'm' &&
+           s.find_first_not_of("0123456789;", 2) == s.size() - 1;
+}
+
+void appendJoined(std::string& pen, const std::string& sgr) {
+    if (plainSgr(sgr) && plainSgr(pen)) {
+        pen.pop_back();
+        pen += ';' + sgr.substr(2);
+    } else {
+        pen += sgr;
+    }
+}
+
 std::string glyph(std::uint8_t ch) {
     std::string bytes;
     const char32_t unicode = cp437ToUnicode(ch);
@@ -62,15 +77,17 @@ void ScreenWriter::setPen(std::uint8_t attr) {
     const Rendition want = renditionOf(attr);
     Rendition have = pen_ >= 0 ? renditionOf(static_cast<std::uint8_t>(pen_)) : Rendition{};
     const bool dropsOne = (have.bold && !want.bold) || (have.reverse && !want.reverse) || (have.blink && !want.blink);
+    std::string pen;
     if (pen_ == kUnknownPen || dropsOne) {
-        out_ += codes_->reset;
+        pen = codes_->reset;
         have = Rendition{};
     }
-    if (want.bold && !have.bold) out_ += codes_->bold;
-    if (want.reverse && !have.reverse) out_ += codes_->reverse;
-    if (want.blink && !have.blink) out_ += codes_->blink;
-    if (want.fore >= 0 && want.fore != have.fore) out_ += codes_->foreground(want.fore);
-    if (want.back >= 0 && want.back != have.back) out_ += codes_->background(want.back);
+    if (want.bold && !have.bold) appendJoined(pen, codes_->bold);
+    if (want.reverse && !have.reverse) appendJoined(pen, codes_->reverse);
+    if (want.blink && !have.blink) appendJoined(pen, codes_->blink);
+    if (want.fore >= 0 && want.fore != have.fore) appendJoined(pen, codes_->foreground(want.fore));
+    if (want.back >= 0 && want.back != have.back) appendJoined(pen, codes_->background(want.back));
+    out_ += pen;
     pen_ = attr;
 }
 
@@ -159,11 +176,15 @@ void ScreenWriter::scrollRows(const Scroll& scroll, const ScreenCells& cells) {
     const int cleared = up ? bottom : top;
     // The line that comes in is cleared in the current background.
     setPen(mode_ == ColourMode::None ? kPlainBlank.attr : cells[at(cleared, 0)].attr);
-    out_ += codes_->scrollRegion(top, bottom);
-    out_ += codes_->moveTo(cleared, 0);
+    // The region stays set: moves address the whole screen whatever it is, and only a scroll
+    // moves lines, so the next scroll of the same list needs no region at all.
+    if (region_ != std::pair(top, bottom)) {
+        out_ += codes_->scrollRegion(top, bottom);
+        region_ = {top, bottom};
+        row_ = column_ = -1;
+    }
+    moveTo(cleared, 0, cells);
     out_ += up ? codes_->scrollUp : codes_->scrollDown;
-    out_ += codes_->scrollRegion(0, kRows - 1);
-    row_ = column_ = -1;
     auto rowStart = [this](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(at(row, 0)); };
     if (up) {
         std::copy(rowStart(top + 1), rowStart(bottom + 1), rowStart(top));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "utility/screen.hpp"
@@ -19,7 +20,8 @@ namespace zeph {
 // the bright half and reverse video for a background other than black.
 enum class ColourMode { Sixteen, Eight, None };
 
-// The terminal's control strings, from its description; tests give plain ANSI ones. Rows and
+// The terminal's control strings, from its description; tests give plain ANSI ones. A scroll
+// region set by the writer stays set: whoever gives the terminal back resets it. Rows and
 // columns count from 0. An empty function or string is a capability the terminal lacks; moveTo,
 // reset and clear it must have.
 struct TerminalCodes {
@@ -46,7 +48,10 @@ public:
     std::string update(const Screen& screen);
     // What the terminal shows is unknown (it was resized, or given to another program): the next
     // update clears it and draws everything.
-    void forget() { known_ = false; }
+    void forget() {
+        known_ = false;
+        region_ = {-1, -1};
+    }
 
 private:
     struct Rendition {
@@ -79,6 +84,7 @@ private:
     int pen_ = kUnknownPen;
     int row_ = -1, column_ = -1;  // the terminal's cursor; -1: not known
     int cursorShown_ = -1;        // -1 not known, 0 hidden, 1 shown
+    std::pair<int, int> region_{-1, -1};  // the scroll region set, rows; -1: not known
 
     static constexpr int kUnknownPen = -2;
     static constexpr int kDefaultPen = -1;  // right after a reset

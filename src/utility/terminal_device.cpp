@@ -144,6 +144,7 @@ struct TerminalDevice::Impl {
     void loadDescription();
     void enter();
     void leave();
+    std::string leaving() const;
     void bindKeys();
     void draw(const Screen& screen);
     void drawSizeMessage();
@@ -187,7 +188,7 @@ void TerminalDevice::Impl::loadDescription() {
     // The keys are read and decoded here; keypad mode only makes the terminal send the sequences
     // its description names.
     enterBytes = terminfo::text("smcup") + terminfo::text("smkx");
-    leaveBytes = terminfo::text("sgr0") + terminfo::text("cnorm") + terminfo::text("rmkx") + terminfo::text("rmcup");
+    leaveBytes = terminfo::text("cnorm") + terminfo::text("rmkx") + terminfo::text("rmcup");
     bell = terminfo::text("bel");
     cursorStyle = terminfo::text("Ss").empty() ? std::string() : "Ss";
 }
@@ -207,13 +208,18 @@ void TerminalDevice::Impl::enter() {
     writer->forget();
 }
 
+// The attributes reset, the whole terminal one scroll region again, then the description's own.
+std::string TerminalDevice::Impl::leaving() const {
+    return terminfo::text("sgr0") + (rows > 0 ? terminfo::with("csr", 0, rows - 1) : std::string()) + leaveBytes;
+}
+
 void TerminalDevice::Impl::leave() {
-    send(leaveBytes);
+    send(leaving());
     if (foundModes) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &found);
 }
 
 void TerminalDevice::Impl::prepareFatalRestore() {
-    const std::string bytes = leaveBytes + "\r\n";
+    const std::string bytes = leaving() + "\r\n";
     fatalRestore.length = std::min(bytes.size(), fatalRestore.bytes.size());
     std::copy_n(bytes.begin(), fatalRestore.length, fatalRestore.bytes.begin());
 }
@@ -319,6 +325,7 @@ std::string TerminalDevice::Impl::nextKey(int timeoutMs) {
 
 void TerminalDevice::Impl::resize(const Screen* screen) {
     readSize();
+    prepareFatalRestore();
     writer->forget();
     if (screen != nullptr) draw(*screen);
 }
