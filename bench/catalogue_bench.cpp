@@ -106,7 +106,9 @@ ListFigures showList(const fs::path& folder, bool colour, bool mark) {
         zeph.session.waitFor("", 20);
     }
     zeph.session.send(kDown);
-    f.downScrolling = zeph.session.waitFor("").bytes;
+    const PtySession::Screen scrolled = zeph.session.waitFor("");
+    f.downScrolling = scrolled.bytes;
+    if (std::getenv("ZEPH_BENCH_SHOW_BYTES") != nullptr) std::fprintf(stderr, "%s\n", scrolled.text.c_str());
     if (mark) {
         const auto marking = Clock::now();
         zeph.session.send("\r");

@@ -124,6 +124,7 @@ public:
         Clock::time_point last;   // when the last byte of the screen came
         std::size_t bytes = 0;
         long peakAnonKb = 0;      // the highest RssAnon seen while waiting, sampled each millisecond
+        std::string text;         // the bytes, when a screen of a few is waited for
     };
 
     // Reads until text has come (empty: any byte) and then nothing for quietMs.
@@ -142,6 +143,7 @@ public:
                 if (n <= 0) break;
                 s.last = Clock::now();
                 s.bytes += static_cast<std::size_t>(n);
+                if (text.empty() && s.text.size() < 4096) s.text.append(buffer, static_cast<std::size_t>(n));
                 if (waitingForText) seen.append(buffer, static_cast<std::size_t>(n));
                 continue;
             }

@@ -17,6 +17,11 @@ TerminalCodes ansiCodes(bool backColourErase, bool scrolls) {
     c.moveTo = [](int r, int col) { return "\033[" + std::to_string(r + 1) + ";" + std::to_string(col + 1) + "H"; };
     c.moveToColumn = [](int col) { return "\033[" + std::to_string(col + 1) + "G"; };
     c.moveToRow = [](int r) { return "\033[" + std::to_string(r + 1) + "d"; };
+    c.up = [](int n) { return "\033[" + std::to_string(n) + "A"; };
+    c.down = [](int n) { return "\033[" + std::to_string(n) + "B"; };
+    c.left = [](int n) { return "\033[" + std::to_string(n) + "D"; };
+    c.right = [](int n) { return "\033[" + std::to_string(n) + "C"; };
+    c.left1 = "\b";
     if (scrolls) {
         c.scrollRegion = [](int t, int b) { return "\033[" + std::to_string(t + 1) + ";" + std::to_string(b + 1) + "r"; };
         c.scrollUp = "\n";
@@ -91,6 +96,14 @@ private:
             column_ = p1 - 1;
         } else if (final == 'd') {
             row_ = p1 - 1;
+        } else if (final == 'A') {
+            row_ = std::max(row_ - p1, row_ >= top_ ? top_ : 0);  // up and down stop at the margins
+        } else if (final == 'B') {
+            row_ = std::min(row_ + p1, row_ <= bottom_ ? bottom_ : kRows - 1);
+        } else if (final == 'C') {
+            column_ = std::min(column_ + p1, kColumns - 1);
+        } else if (final == 'D') {
+            column_ = std::max(std::min(column_, kColumns - 1) - p1, 0);
         } else if (final == 'r') {
             top_ = p1 - 1;
             bottom_ = ps.size() > 1 ? ps[1] - 1 : kRows - 1;
@@ -102,6 +115,10 @@ private:
         }
     }
     std::size_t step(const std::string& b, std::size_t i) {
+        if (b[i] == '\b') {
+            column_ = std::max(std::min(column_, kColumns - 1) - 1, 0);
+            return i + 1;
+        }
         if (b[i] == '\n') {
             if (row_ == bottom_) scroll(true); else ++row_;
             return i + 1;

@@ -120,7 +120,7 @@ void ScreenWriter::startAfresh(const ScreenCells& cells) {
 int ScreenWriter::differences(const ScreenCells& cells, int row, int shownRow) const {
     if (!rowKnown_[static_cast<std::size_t>(shownRow)]) return kNotKnown;
     int count = 0;
-    for (int column = 0; column < kColumns; ++column) count += cells[at(row, column)] != shown_[at(shownRow, column)];
+    for (int column = 0; column < kColumns; ++column) count += (cells[at(row, column)] != shown_[at(shownRow, column)]);
     return count;
 }
 
@@ -129,7 +129,7 @@ int ScreenWriter::blankDifferences(const ScreenCells& cells, int row) const {
     if (mode_ != ColourMode::None && !codes_->backColourErase) return kNotKnown;
     const Cell blank = mode_ == ColourMode::None ? kPlainBlank : Cell{' ', cells[at(row, 0)].attr};
     int count = 0;
-    for (int column = 0; column < kColumns; ++column) count += cells[at(row, column)] != blank;
+    for (int column = 0; column < kColumns; ++column) count += (cells[at(row, column)] != blank);
     return count;
 }
 
@@ -174,7 +174,9 @@ std::vector<ScreenWriter::Scroll> ScreenWriter::scrollCandidates(const ScreenCel
 void ScreenWriter::scrollRows(const Scroll& scroll, const ScreenCells& cells) {
     const auto [top, bottom, up] = scroll;
     const int cleared = up ? bottom : top;
-    // The line that comes in is cleared in the current background.
+    // The line that comes in is cleared in the current background. Its cells then hold exactly
+    // the attribute of the row's first one, text colour too, as a terminal that is asked for
+    // its cells would report them.
     setPen(mode_ == ColourMode::None ? kPlainBlank.attr : cells[at(cleared, 0)].attr);
     // The region stays set: moves address the whole screen whatever it is, and only a scroll
     // moves lines, so the next scroll of the same list needs no region at all.
@@ -183,7 +185,7 @@ void ScreenWriter::scrollRows(const Scroll& scroll, const ScreenCells& cells) {
         region_ = {top, bottom};
         row_ = column_ = -1;
     }
-    moveTo(cleared, 0, cells);
+    moveToRow(cleared);
     out_ += up ? codes_->scrollUp : codes_->scrollDown;
     auto rowStart = [this](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(at(row, 0)); };
     if (up) {
@@ -204,26 +206,70 @@ void ScreenWriter::writeCell(int row, int column, const Cell& cell) {
     if (column_ >= kColumns) row_ = column_ = -1;
 }
 
-// The shortest way there: a move, or writing again the unchanged cells in between.
+// Ways to the row from the cursor's: absolute, or relative where no margin is in the way.
+std::vector<std::string> ScreenWriter::verticalMoves(int row) const {
+    if (row_ == row) return {""};
+    std::vector<std::string> moves;
+    if (codes_->moveToRow) moves.push_back(codes_->moveToRow(row));
+    const bool fullRegion = region_ == std::pair(0, kRows - 1);
+    const auto inside = [this](int r) { return r >= region_.first && r <= region_.second; };
+    const bool noMargin = region_.first >= 0 && (fullRegion || (inside(row_) && inside(row)));
+    if (row_ >= 0 && noMargin && codes_->down && codes_->up) {
+        moves.push_back(row > row_ ? codes_->down(row - row_) : codes_->up(row_ - row));
+    }
+    return moves;
+}
+
+std::vector<std::string> ScreenWriter::horizontalMoves(int column) const {
+    if (column_ == column) return {""};
+    std::vector<std::string> moves;
+    if (codes_->moveToColumn) moves.push_back(codes_->moveToColumn(column));
+    if (column_ < 0) return moves;
+    if (column == column_ - 1 && !codes_->left1.empty()) moves.push_back(codes_->left1);
+    if (column < column_ && codes_->left) moves.push_back(codes_->left(column_ - column));
+    if (column > column_ && codes_->right) moves.push_back(codes_->right(column - column_));
+    return moves;
+}
+
+// The shortest way there: a move, absolute or relative, or writing again the unchanged cells in
+// between.
 void ScreenWriter::moveTo(int row, int column, const ScreenCells& cells) {
     if (row_ == row && column_ == column) return;
     std::string move = codes_->moveTo(row, column);
-    if (row_ == row && codes_->moveToColumn) {
-        if (std::string shorter = codes_->moveToColumn(column); shorter.size() < move.size()) move = std::move(shorter);
-    }
-    if (column_ == column && codes_->moveToRow) {
-        if (std::string shorter = codes_->moveToRow(row); shorter.size() < move.size()) move = std::move(shorter);
+    if (row_ >= 0 || column_ >= 0) {
+        for (const std::string& vertical : verticalMoves(row)) {
+            for (const std::string& horizontal : horizontalMoves(column)) {
+                if (vertical.size() + horizontal.size() < move.size()) move = vertical + horizontal;
+            }
+        }
     }
     if (row_ == row && column_ >= 0 && column > column_) {
         std::string again;
         bool samePen = true;
         for (int c = column_; c < column && samePen; ++c) {
-            samePen = cells[at(row, c)].attr == pen_;
-            again += glyph(cells[at(row, c)].ch);
+            const Cell& cell = cells[at(row, c)];
+            samePen = cell.attr == pen_;
+            again += glyph(cell.ch);
         }
         if (samePen && again.size() < move.size()) {
             for (int c = column_; c < column; ++c) writeCell(row, c, cells[at(row, c)]);
             return;
+        }
+    }
+    out_ += move;
+    row_ = row;
+    column_ = column;
+}
+
+// Onto the row, wherever in it: what a scroll needs.
+void ScreenWriter::moveToRow(int row) {
+    if (row_ == row) return;
+    std::string move = codes_->moveTo(row, 0);
+    int column = 0;
+    for (const std::string& vertical : verticalMoves(row)) {
+        if (vertical.size() < move.size()) {
+            move = vertical;
+            column = column_;
         }
     }
     out_ += move;
@@ -256,7 +302,9 @@ std::string ScreenWriter::render(const Screen& screen, const std::optional<Scrol
     }
     if (!known_) startAfresh(cells);
     if (scroll) scrollRows(*scroll, cells);
-    for (int row = 0; row < kRows; ++row) drawRow(row, cells);
+    // From the cursor's row on, round to it: after a scroll the cursor is on the row it cleared.
+    const int first = row_ >= 0 ? row_ : 0;
+    for (int k = 0; k < kRows; ++k) drawRow((first + k) % kRows, cells);
     if (screen.cursorVisible()) {
         // A hidden cursor stays where the last cell left it: moving it would only cost bytes.
         moveTo(screen.cursorRow() - 1, std::min(screen.cursorColumn(), kColumns) - 1, cells);

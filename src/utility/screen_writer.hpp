@@ -29,6 +29,9 @@ struct TerminalCodes {
     std::function<std::string(int column)> moveToColumn;
     std::function<std::string(int row)> moveToRow;
     std::function<std::string(int top, int bottom)> scrollRegion;
+    // Relative moves by n; up and down stop at a scroll region's margins.
+    std::function<std::string(int n)> up, down, left, right;
+    std::string left1;  // one column left
     std::function<std::string(int colour)> foreground;
     std::function<std::string(int colour)> background;
     std::string reset, bold, reverse, blink;
@@ -71,6 +74,9 @@ private:
     void scrollRows(const Scroll& scroll, const ScreenCells& cells);
     void drawRow(int row, const ScreenCells& cells);
     void moveTo(int row, int column, const ScreenCells& cells);
+    void moveToRow(int row);
+    std::vector<std::string> verticalMoves(int row) const;
+    std::vector<std::string> horizontalMoves(int column) const;
     void writeCell(int row, int column, const Cell& cell);
     int differences(const ScreenCells& cells, int row, int shownRow) const;
     int blankDifferences(const ScreenCells& cells, int row) const;

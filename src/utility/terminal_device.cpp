@@ -96,6 +96,11 @@ TerminalCodes codesFromDescription() {
     if (!terminfo::text("hpa").empty()) c.moveToColumn = [](int column) { return terminfo::with("hpa", column); };
     if (!terminfo::text("vpa").empty()) c.moveToRow = [](int row) { return terminfo::with("vpa", row); };
     if (!terminfo::text("csr").empty()) c.scrollRegion = [](int top, int bottom) { return terminfo::with("csr", top, bottom); };
+    if (!terminfo::text("cuu").empty()) c.up = [](int n) { return terminfo::with("cuu", n); };
+    if (!terminfo::text("cud").empty()) c.down = [](int n) { return terminfo::with("cud", n); };
+    if (!terminfo::text("cub").empty()) c.left = [](int n) { return terminfo::with("cub", n); };
+    if (!terminfo::text("cuf").empty()) c.right = [](int n) { return terminfo::with("cuf", n); };
+    c.left1 = terminfo::text("cub1");
     c.foreground = [](int colour) { return terminfo::with("setaf", colour); };
     c.background = [](int colour) { return terminfo::with("setab", colour); };
     c.reset = terminfo::text("sgr0");
