@@ -7,6 +7,7 @@
 //  - the bytes a Down sends inside the page and when it scrolls, in colour and with NO_COLOR.
 //
 //   bench_catalogue [--lines N ...]
+// ZEPH_BENCH_BINARY names another zeph to measure (an older build, say).
 #include <cstring>
 
 #include "pty_session.hpp"
@@ -16,6 +17,11 @@ namespace {
 using namespace bench;
 
 const std::string kDown = "\033[B";
+
+std::string zephBinary() {
+    const char* other = std::getenv("ZEPH_BENCH_BINARY");
+    return other != nullptr ? other : ZEPH_BINARY;
+}
 
 std::string padded(std::string text, std::size_t width) {
     text.resize(width, ' ');
@@ -67,7 +73,7 @@ double timeFloorRewrite(const fs::path& file, const std::string& bytes) {
 class AtLetterGroups {
 public:
     AtLetterGroups(const fs::path& folder, bool colour)
-        : session({ZEPH_BINARY}, folder, environmentWith({"TERM=xterm-256color", colour ? "NO_COLOR=" : "NO_COLOR=1"})) {
+        : session({zephBinary()}, folder, environmentWith({"TERM=xterm-256color", colour ? "NO_COLOR=" : "NO_COLOR=1"})) {
         if (colour) {
             session.waitFor("HIT ANY OTHER KEY");
             session.send("\r");
