@@ -65,19 +65,23 @@ constexpr char kCtrlZ = 26;
 
 struct NamedKey {
     const char* capability;
-    int scanCode;
+    ScanCode scanCode;
 };
 
-// The terminal description's names of the keys the program knows, with their DOS scan codes
-// (the keypad's centre 76, Ctrl and Alt with Insert, Delete, Home, End, PgUp and PgDn beyond
-// the named ones).
+// The terminal description's names of the keys the program knows, with their DOS scan codes.
 constexpr NamedKey kNamedKeys[] = {
-    {"kcuu1", 72},  {"kcud1", 80},  {"kcub1", 75},  {"kcuf1", 77},  {"khome", 71},  {"kend", 79},
-    {"kpp", 73},    {"knp", 81},    {"kich1", 82},  {"kdch1", 83},  {"kcbt", 15},   {"ka1", 71},
-    {"ka3", 73},    {"kb2", 76},    {"kc1", 79},    {"kc3", 81},    {"kf11", 133},  {"kf12", 134},
-    {"kLFT5", 115}, {"kRIT5", 116}, {"kEND5", 117}, {"kHOM5", 119}, {"kPRV5", 132}, {"kNXT5", 118},
-    {"kUP5", 141},  {"kDN5", 145},  {"kIC5", 146},  {"kDC5", 147},  {"kLFT3", 155}, {"kRIT3", 157},
-    {"kUP3", 152},  {"kDN3", 160},  {"kHOM3", 151}, {"kEND3", 159}, {"kPRV3", 153}, {"kNXT3", 161},
+    {"kcuu1", ScanCode::Up},         {"kcud1", ScanCode::Down},       {"kcub1", ScanCode::Left},
+    {"kcuf1", ScanCode::Right},      {"khome", ScanCode::Home},       {"kend", ScanCode::End},
+    {"kpp", ScanCode::PgUp},         {"knp", ScanCode::PgDn},         {"kich1", ScanCode::Insert},
+    {"kdch1", ScanCode::Delete},     {"kcbt", ScanCode::ShiftTab},    {"ka1", ScanCode::Home},
+    {"ka3", ScanCode::PgUp},         {"kb2", ScanCode::Centre},       {"kc1", ScanCode::End},
+    {"kc3", ScanCode::PgDn},         {"kf11", ScanCode::F11},         {"kf12", ScanCode::F12},
+    {"kLFT5", ScanCode::CtrlLeft},   {"kRIT5", ScanCode::CtrlRight},  {"kEND5", ScanCode::CtrlEnd},
+    {"kHOM5", ScanCode::CtrlHome},   {"kPRV5", ScanCode::CtrlPgUp},   {"kNXT5", ScanCode::CtrlPgDn},
+    {"kUP5", ScanCode::CtrlUp},      {"kDN5", ScanCode::CtrlDown},    {"kIC5", ScanCode::CtrlInsert},
+    {"kDC5", ScanCode::CtrlDelete},  {"kLFT3", ScanCode::AltLeft},    {"kRIT3", ScanCode::AltRight},
+    {"kUP3", ScanCode::AltUp},       {"kDN3", ScanCode::AltDown},     {"kHOM3", ScanCode::AltHome},
+    {"kEND3", ScanCode::AltEnd},     {"kPRV3", ScanCode::AltPgUp},    {"kNXT3", ScanCode::AltPgDn},
 };
 
 // Writes all of it to the terminal; a terminal that went away is found when input is read.

@@ -306,9 +306,8 @@ void FieldEditor::typed(char ch) {
 void FieldEditor::handle(const std::string& key) {
     if (key.size() >= 2 && key[0] == '\0') {
         const int scan = keyCode(key);
-        const bool macro = (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50);
-        if (macro) {
-            macroKey(scan - 15);
+        if (const int macro = altLetterNumber(scan)) {
+            macroKey(macro);
         } else {
             extended(static_cast<ScanCode>(scan));
         }
