@@ -201,11 +201,14 @@ void drawList(Screen& screen, int first, int highlighted) {
 }
 
 TEST(ScreenWriter, EveryUpdateLeavesTheTerminalShowingTheScreen) {
-    struct Case { ColourMode mode; bool bce, scrolls; };
-    const Case cases[] = {{ColourMode::Sixteen, true, true}, {ColourMode::Sixteen, false, true},
-                          {ColourMode::Eight, true, false}, {ColourMode::None, true, true}};
+    struct Case { ColourMode mode; bool bce, scrolls, clears; };
+    const Case cases[] = {{ColourMode::Sixteen, true, true, true}, {ColourMode::Sixteen, false, true, true},
+                          {ColourMode::Eight, true, false, true}, {ColourMode::None, true, true, true},
+                          {ColourMode::Sixteen, true, true, false}};
     for (const Case& c : cases) {
-        ScreenWriter writer(ansiCodes(c.bce, c.scrolls), c.mode);
+        TerminalCodes codes = ansiCodes(c.bce, c.scrolls);
+        if (!c.clears) codes.clear.clear();
+        ScreenWriter writer(codes, c.mode);
         AnsiTerminal terminal(c.bce);
         std::mt19937 random(7);
         Screen screen;

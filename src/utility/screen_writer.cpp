@@ -111,10 +111,16 @@ void ScreenWriter::startAfresh(const ScreenCells& cells) {
     } else if (codes_->backColourErase) {
         setPen(cells[0].attr);
     }
+    known_ = true;
+    if (codes_->clear.empty()) {
+        // Nothing clears this terminal: every cell is written.
+        rowKnown_.fill(false);
+        row_ = column_ = -1;
+        return;
+    }
     out_ += codes_->clear;
     row_ = column_ = 0;
     for (int row = 0; row < kRows; ++row) clearedRow(row);
-    known_ = true;
 }
 
 int ScreenWriter::differences(const ScreenCells& cells, int row, int shownRow) const {

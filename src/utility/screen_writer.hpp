@@ -22,8 +22,8 @@ enum class ColourMode { Sixteen, Eight, None };
 
 // The terminal's control strings, from its description; tests give plain ANSI ones. A scroll
 // region set by the writer stays set: whoever gives the terminal back resets it. Rows and
-// columns count from 0. An empty function or string is a capability the terminal lacks; moveTo,
-// reset and clear it must have.
+// columns count from 0. An empty function or string is a capability the terminal lacks; moveTo
+// and reset it must have.
 struct TerminalCodes {
     std::function<std::string(int row, int column)> moveTo;
     std::function<std::string(int column)> moveToColumn;
