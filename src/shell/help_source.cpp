@@ -76,11 +76,12 @@ std::string takeSourceLine(PageReader& r, std::string_view raw, int number) {
 
 // Every page from 0 to the last as 15 records of 57 characters; a shown line that begins with a
 // blank starts with character 255 instead, so that it does not end its page.
-std::string helpRecords(Pages& pages) {
+std::string helpRecords(const Pages& pages) {
     std::string file;
     const int last = pages.empty() ? -1 : pages.rbegin()->first;
     for (int p = 0; p <= last; ++p) {
-        std::vector<std::string> lines = pages[p];
+        const auto page = pages.find(p);
+        std::vector<std::string> lines = page != pages.end() ? page->second : std::vector<std::string>{};
         while (!lines.empty() && lines.back().empty()) lines.pop_back();
         for (int i = 0; i < kHelpPageLines; ++i) {
             const bool inPage = i < static_cast<int>(lines.size());

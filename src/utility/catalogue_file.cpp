@@ -99,8 +99,8 @@ public:
         part_.first.reserve(guess);
     }
 
-    // The part; firstHead gets the head of a line starting at the part's first byte.
-    CatalogueIndex::Part scan(Head& firstHead);
+    // The part; firstHead, when given, gets the head of the line at the part's first byte.
+    CatalogueIndex::Part scan(Head* firstHead);
 
 private:
     char* data() { return buffer_.get() + kPage; }
@@ -118,7 +118,7 @@ private:
     CatalogueIndex::Part part_;
 };
 
-CatalogueIndex::Part PartScanner::scan(Head& firstHead) {
+CatalogueIndex::Part PartScanner::scan(Head* firstHead) {
     // The byte before the part tells whether an LF at its start ends a line of its own.
     data()[-1] = '\0';
     if (from_ > 0 && readAt(fd_, data() - 1, 1, from_ - 1) < 0) throwHostFailure(errno, "cannot read the catalogue");
@@ -126,7 +126,7 @@ CatalogueIndex::Part PartScanner::scan(Head& firstHead) {
         const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes_, to_ - at));
         std::size_t got = 0;
         const bool whole = readBlock(at, size, got);
-        if (at == from_) firstHead = headOf(data(), data() + got);
+        if (at == from_ && firstHead != nullptr) *firstHead = headOf(data(), data() + got);
         scanBlock(at, size, got);
         if (!whole) {
             part_.cutShort = true;
@@ -216,10 +216,9 @@ std::vector<CatalogueIndex::Part> scanParts(int fd, std::uint64_t size, const Ca
     const std::size_t n = bounds.size() - 1;
     std::vector<CatalogueIndex::Part> parts(n);
     std::vector<std::exception_ptr> failures(n);
-    std::vector<Head> heads(n);
     auto scanPart = [&](std::size_t k) {
         try {
-            parts[k] = PartScanner(fd, bounds[k], bounds[k + 1], blockBytes).scan(heads[k]);
+            parts[k] = PartScanner(fd, bounds[k], bounds[k + 1], blockBytes).scan(k == 0 ? &firstHead : nullptr);
         } catch (...) {
             failures[k] = std::current_exception();
         }
@@ -237,7 +236,6 @@ std::vector<CatalogueIndex::Part> scanParts(int fd, std::uint64_t size, const Ca
     for (const std::exception_ptr& failure : failures) {
         if (failure) std::rethrow_exception(failure);
     }
-    firstHead = heads[0];
     return parts;
 }
 

@@ -324,10 +324,11 @@ std::string ScreenWriter::render(const Screen& screen, const std::optional<Scrol
 
 // The update is worked out without a scroll and with each likely one; the fewest bytes win.
 std::string ScreenWriter::update(const Screen& screen) {
-    if (!known_) return render(screen, std::nullopt);
+    const std::vector<Scroll> scrolls = known_ ? scrollCandidates(screen.cells()) : std::vector<Scroll>{};
+    if (scrolls.empty()) return render(screen, std::nullopt);
     ScreenWriter best = *this;
     std::string fewest = best.render(screen, std::nullopt);
-    for (const Scroll& scroll : scrollCandidates(screen.cells())) {
+    for (const Scroll& scroll : scrolls) {
         ScreenWriter trial = *this;
         std::string bytes = trial.render(screen, scroll);
         if (bytes.size() < fewest.size()) {

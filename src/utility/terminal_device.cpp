@@ -141,7 +141,7 @@ struct TerminalDevice::Impl {
     std::optional<ScreenWriter> writer;
     int rows = kRows, columns = kColumns;
     bool tooSmallShown = false;
-    std::string cursorStyle;  // terminfo Ss, with its parameter in place
+    bool cursorStyle = false;  // the terminal sets the cursor's shape (terminfo Ss)
     std::string enterBytes, leaveBytes, bell;
     std::optional<CursorShape> shownShape;
     termios found{};
@@ -199,7 +199,7 @@ void TerminalDevice::Impl::loadDescription() {
     enterBytes = terminfo::text("smcup") + terminfo::text("smkx");
     leaveBytes = terminfo::text("cnorm") + terminfo::text("rmkx") + terminfo::text("rmcup");
     bell = terminfo::text("bel");
-    cursorStyle = terminfo::text("Ss").empty() ? std::string() : "Ss";
+    cursorStyle = !terminfo::text("Ss").empty();
 }
 
 // Raw input without echo, Enter as CR, and output as sent: no LF becomes CR LF.
@@ -272,7 +272,7 @@ void TerminalDevice::Impl::draw(const Screen& screen) {
         tooSmallShown = false;
     }
     std::string bytes = writer->update(screen);
-    if (!cursorStyle.empty() && screen.cursorVisible() && shownShape != screen.cursorShape()) {
+    if (cursorStyle && screen.cursorVisible() && shownShape != screen.cursorShape()) {
         // DECSCUSR: 1 blinking block, 3 blinking underline.
         bytes += terminfo::with("Ss", screen.cursorShape() == CursorShape::Block ? 1 : 3);
         shownShape = screen.cursorShape();
@@ -382,7 +382,7 @@ std::string TerminalDevice::Impl::actOnControlKeys(std::string key, const Screen
 
 void TerminalDevice::Impl::restore() {
     if (!started) return;
-    if (!cursorStyle.empty() && shownShape) send("\033[0 q");
+    if (cursorStyle && shownShape) send("\033[0 q");
     leave();
     terminfo::unload();
     fatalRestore.armed = false;
