@@ -221,6 +221,43 @@ TEST(PickDescription, EscapeLeavesTheFileUntouched) {
     EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"WOLF.DAT"}));
 }
 
+// Every kind of catalogue refuses a line that would hand DOS a program, a device or one of the
+// collection's own files, before anything is marked or written.
+TEST(PickDescription, ARefusedLineIsNeitherMarkedNorLaunched) {
+    struct Case {
+        const char* what;
+        const char* catalogue;
+        std::string line;
+        LineCheck check;
+    };
+    const Case cases[] = {
+        {"a program beside DOOM2", "DOOM2A-C.DAT", missionLine("A.ZIP", ' ', "Alpha", {"A.WAD", "DOOM2.COM"}), checkMissionLine},
+        {"our cleanup in a combination", "COMBOS2.DAT", missionLine("B.ZIP", ' ', "Bravo", {"B.WAD", "CLEANUP.BAT"}),
+         checkMissionLine},
+        {"a device as the archive", "HERETIC.DAT", missionLine("MSCD001.ZIP", ' ', "Charlie", {"C.WAD"}), checkMissionLine},
+        {"a program as music", "MUSIC1.DAT", addOnLine("TUNES.ZIP", ' ', "Tunes", "MUSIC\\DOOM", "DOOM.EXE"), checkAddOnLine},
+        {"our settings as a sound", "SOUNDS2.DAT", addOnLine("BOOM.ZIP", ' ', "Boom", "SOUNDS", "DRIVES.DAT"),
+         checkAddOnLine},
+        {"our PLAYIT.BAT from a solution", "SOLVES.DAT", missionLine("HINTS.ZIP", ' ', "Hints", {"PLAYIT.BAT"}),
+         checkSolutionLine},
+        {"a plain solution that is a program", "SOLVES.DAT", missionLine("PKUNZIP.EXE", ' ', "Hints", {}),
+         checkSolutionLine},
+    };
+    for (const Case& c : cases) {
+        const std::string text = crlf({c.line});
+        PickerHarness h(c.catalogue, text);
+        h.keys({kEnterKey});
+        try {
+            pickDescription(h.ctx, c.check);
+            ADD_FAILURE() << c.what << " was taken";
+        } catch (const DosFailure& failure) {
+            EXPECT_EQ(failure.code(), 52) << c.what;
+        }
+        EXPECT_EQ(h.dir.read(c.catalogue), text) << c.what << ": nothing marked";
+        EXPECT_EQ(h.dir.names(), (std::vector<std::string>{c.catalogue})) << c.what << ": nothing written";
+    }
+}
+
 TEST(PickDescription, OnAnEmptyListNoKeyAcceptsALineAndOnlyEscapeGoesBack) {
     const std::string altQ = extendedKey(ScanCode::AltQ);
     PickerHarness h("SOLVES.DAT", "");

@@ -19,7 +19,7 @@ using Lines = std::vector<std::string>;
 const Lines kInstructions = {
     "ECHO     TYPE CLEANUP AND HIT THE ENTER KEY TO DELETE THE MISSION FILES",
     "ECHO     AND RETURN EVERYTHING TO THE WAY IT WAS!",
-    "ECHO",
+    "ECHO.",
     "ECHO     IF YOU WANT TO PLAY THIS AGAIN AT A LATER TIME, SIMPLY",
     "ECHO     TYPE RUNME AND HIT THE ENTER KEY WITHIN THIS DIRECTORY",
     "ECHO     AND THE GAME WILL START AGAIN AS YOU JUST PLAYED IT!",
@@ -31,10 +31,29 @@ Lines join(std::initializer_list<Lines> parts) {
     return all;
 }
 
-const Lines kDoomSaves = {"MD ZEPHDSG", "IF NOT EXIST ZEPHDSG\\KEPT.TAG COPY *.DSG ZEPHDSG",
-                          "IF NOT EXIST ZEPHDSG\\KEPT.TAG COPY CLEANUP.BAT ZEPHDSG\\KEPT.TAG"};
-const Lines kDoomRestores = {"DEL *.DSG", "COPY ZEPHDSG\\*.DSG .", "DEL ZEPHDSG\\*.DSG", "DEL ZEPHDSG\\KEPT.TAG",
-                             "RD ZEPHDSG"};
+// The game's saves wait in ZEPHDSG while the mission is played, and come back over the mission's.
+Lines saves(const Lines& patterns) {
+    Lines lines = {"MD ZEPHDSG"};
+    for (const std::string& p : patterns) lines.push_back("IF NOT EXIST ZEPHDSG\\KEPT.TAG IF EXIST " + p + " COPY " + p + " ZEPHDSG");
+    lines.push_back("IF NOT EXIST ZEPHDSG\\KEPT.TAG COPY CLEANUP.BAT ZEPHDSG\\KEPT.TAG");
+    return lines;
+}
+
+Lines savesBack(const Lines& patterns) {
+    Lines lines;
+    for (const std::string& p : patterns) {
+        lines.push_back("IF EXIST " + p + " DEL " + p);
+        lines.push_back("IF EXIST ZEPHDSG\\" + p + " COPY ZEPHDSG\\" + p + " .");
+        lines.push_back("IF EXIST ZEPHDSG\\" + p + " DEL ZEPHDSG\\" + p);
+    }
+    lines.push_back("IF EXIST ZEPHDSG\\KEPT.TAG DEL ZEPHDSG\\KEPT.TAG");
+    lines.push_back("RD ZEPHDSG");
+    return lines;
+}
+
+const Lines kDoomSaves = saves({"*.DSG"});
+const Lines kDoomRestores = savesBack({"*.DSG"});
+const Lines kWolfSaves = {"SAVEGAM?.WL6", "SAVEGAM?.WL1"};
 
 // A user's own file of an unpacked name is moved into ZEPHKEEP before the unpacking and put
 // back by CLEANUP.BAT.
@@ -142,22 +161,23 @@ TEST(LaunchScripts, EveryGameLineForLine) {
                 "IF EXIST MAPHEAD.WL6 IF NOT EXIST MAPHEAD.ZB6 COPY MAPHEAD.WL6 MAPHEAD.ZB6",
                 "IF EXIST GAMEMAPS.WL1 IF NOT EXIST GAMEMAPS.ZB1 COPY GAMEMAPS.WL1 GAMEMAPS.ZB1",
                 "IF EXIST MAPHEAD.WL1 IF NOT EXIST MAPHEAD.ZB1 COPY MAPHEAD.WL1 MAPHEAD.ZB1",
-                "IF EXIST VSWAP.WL6 IF NOT EXIST VSWAP.ZB6 COPY VSWAP.WL6 VSWAP.ZB6",
-                u + "WOLF\\NAZI. GAMEMAPS.WL6 C:\\WOLF3D", u + "WOLF\\NAZI. MAPHEAD.WL6 C:\\WOLF3D", "WOLF3D"},
+                "IF EXIST VSWAP.WL6 IF NOT EXIST VSWAP.ZB6 COPY VSWAP.WL6 VSWAP.ZB6"},
+               saves(kWolfSaves),
+               {u + "WOLF\\NAZI. GAMEMAPS.WL6 C:\\WOLF3D", u + "WOLF\\NAZI. MAPHEAD.WL6 C:\\WOLF3D", "WOLF3D"},
                kInstructions}),
          join({{"WOLF3D"}, kInstructions}),
-         {"DEL GAMEMAPS.WL6", "DEL MAPHEAD.WL6", "IF EXIST GAMEMAPS.ZB6 COPY GAMEMAPS.ZB6 GAMEMAPS.WL6",
+         join({{"DEL GAMEMAPS.WL6", "DEL MAPHEAD.WL6", "IF EXIST GAMEMAPS.ZB6 COPY GAMEMAPS.ZB6 GAMEMAPS.WL6",
           "IF EXIST MAPHEAD.ZB6 COPY MAPHEAD.ZB6 MAPHEAD.WL6", "IF EXIST GAMEMAPS.ZB1 COPY GAMEMAPS.ZB1 GAMEMAPS.WL1",
           "IF EXIST MAPHEAD.ZB1 COPY MAPHEAD.ZB1 MAPHEAD.WL1", "IF EXIST VSWAP.ZB6 COPY VSWAP.ZB6 VSWAP.WL6",
           "IF EXIST GAMEMAPS.ZB6 DEL GAMEMAPS.ZB6", "IF EXIST MAPHEAD.ZB6 DEL MAPHEAD.ZB6",
           "IF EXIST GAMEMAPS.ZB1 DEL GAMEMAPS.ZB1", "IF EXIST MAPHEAD.ZB1 DEL MAPHEAD.ZB1",
-          "IF EXIST VSWAP.ZB6 DEL VSWAP.ZB6"}},
+          "IF EXIST VSWAP.ZB6 DEL VSWAP.ZB6"}, savesBack(kWolfSaves)})},
         {"SPEAR OF DESTINY in a root directory", 6, "SPEAR", "SPEAR\\", "", "SOD.", {"GAMEMAPS.SOD", "MAPHEAD.SOD", "AUDIOT.SOD"},
          "", "", "", "", "", "", "C:\\",
          join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\", "COPY RUNME.BAT C:\\", "C:", "CD\\",
                 "IF EXIST GAMEMAPS.SOD IF NOT EXIST GAMEMAPS.ZBS RENAME GAMEMAPS.SOD GAMEMAPS.ZBS",
                 "IF EXIST MAPHEAD.SOD IF NOT EXIST MAPHEAD.ZBS RENAME MAPHEAD.SOD MAPHEAD.ZBS"},
-               keep({"AUDIOT.SOD"}),
+               saves({"SAVEGAM?.SOD"}), keep({"AUDIOT.SOD"}),
                {u + "SPEAR\\SOD. GAMEMAPS.SOD C:\\", u + "SPEAR\\SOD. MAPHEAD.SOD C:\\", u + "SPEAR\\SOD. AUDIOT.SOD C:\\",
                 "SPEAR"},
                kInstructions}),
@@ -166,26 +186,29 @@ TEST(LaunchScripts, EveryGameLineForLine) {
                {"IF EXIST GAMEMAPS.ZBS IF EXIST GAMEMAPS.SOD DEL GAMEMAPS.SOD",
                 "IF EXIST GAMEMAPS.ZBS RENAME GAMEMAPS.ZBS GAMEMAPS.SOD",
                 "IF EXIST MAPHEAD.ZBS IF EXIST MAPHEAD.SOD DEL MAPHEAD.SOD",
-                "IF EXIST MAPHEAD.ZBS RENAME MAPHEAD.ZBS MAPHEAD.SOD"}})},
+                "IF EXIST MAPHEAD.ZBS RENAME MAPHEAD.ZBS MAPHEAD.SOD"},
+               savesBack({"SAVEGAM?.SOD"})})},
         {"RISE OF THE TRIAD, a directory with trailing blanks", 3, "TRIAD", "TRIAD\\", "", "ROTT.", {"ROTTMAP.RTL"},
          "", "", "", "", "", "", "C:\\ROTT  ",
          join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\ROTT  ", "COPY RUNME.BAT C:\\ROTT  ", "C:", "CD\\ROTT"},
-               keep({"ROTTMAP.RTL"}), {u + "TRIAD\\ROTT. ROTTMAP.RTL C:\\ROTT  ", "SETUP"}, kInstructions}),
-         join({{"SETUP"}, kInstructions}), join({{"DEL ROTTMAP.RTL"}, putBack({"ROTTMAP.RTL"})})},
+               saves({"ROTTGAM?.ROT"}), keep({"ROTTMAP.RTL"}), {u + "TRIAD\\ROTT. ROTTMAP.RTL C:\\ROTT  ", "SETUP"},
+               kInstructions}),
+         join({{"SETUP"}, kInstructions}),
+         join({{"DEL ROTTMAP.RTL"}, putBack({"ROTTMAP.RTL"}), savesBack({"ROTTGAM?.ROT"})})},
         {"DESCENT, no file argument", 4, "DESCENT", "DESCENT\\", "", "LUNA.", {"LUNA.HOG", "LUNA.MSN"}, "", "", "",
          "", "", "", "C:\\DESCENT",
          join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DESCENT", "COPY RUNME.BAT C:\\DESCENT", "C:", "CD\\DESCENT"},
-               keep({"LUNA.HOG", "LUNA.MSN"}),
+               saves({"*.SG?"}), keep({"LUNA.HOG", "LUNA.MSN"}),
                {u + "DESCENT\\LUNA. LUNA.HOG C:\\DESCENT", u + "DESCENT\\LUNA. LUNA.MSN C:\\DESCENT", "DESCENT"},
                kInstructions}),
-         join({{"DESCENT"}, kInstructions}), join({{"DEL LUNA.HOG", "DEL LUNA.MSN"}, putBack({"LUNA.HOG", "LUNA.MSN"})})},
+         join({{"DESCENT"}, kInstructions}), join({{"DEL LUNA.HOG", "DEL LUNA.MSN"}, putBack({"LUNA.HOG", "LUNA.MSN"}), savesBack({"*.SG?"})})},
         {"HERETIC with an empty first name", 7, "HERETIC", "HERETIC\\", "", "H.", {"", "B.WAD"}, "", "", "", "", "",
          "", "C:\\HERETIC",
          join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\HERETIC", "COPY RUNME.BAT C:\\HERETIC", "C:", "CD\\HERETIC"},
-               keep({"B.WAD"}),
+               saves({"*.HSG"}), keep({"B.WAD"}),
                {u + "HERETIC\\H.  C:\\HERETIC", u + "HERETIC\\H. B.WAD C:\\HERETIC", "HERETIC -FILE  B.WAD"},
                kInstructions}),
-         join({{"HERETIC -FILE  B.WAD"}, kInstructions}), join({{"DEL ", "DEL B.WAD"}, putBack({"B.WAD"})})},
+         join({{"HERETIC -FILE  B.WAD"}, kInstructions}), join({{"DEL ", "DEL B.WAD"}, putBack({"B.WAD"}), savesBack({"*.HSG"})})},
     };
     for (const LaunchCase& c : cases) {
         const LaunchScripts scripts = buildLaunchScripts(stateFor(c));
@@ -269,6 +292,25 @@ TEST(LaunchScripts, AnUnsafeCatalogueNameWritesNothing) {
         {"drive in a folder", [](State& s) { s.launch.soundFile = "S.WAD"; s.launch.soundStem = "S."; s.launch.soundDir = "C:\\X"; }},
         {"dot dot in a folder", [](State& s) { s.launch.musicFile = "M.WAD"; s.launch.musicStem = "M."; s.launch.musicDir = "MUSIC\\.."; }},
         {"long name", [](State& s) { s.launch.extractName[1] = "TOOLONGNAME.WAD"; }},
+        // DOS runs DOOM2.COM before DOOM2.EXE, and an unpacked RUNME.BAT replaces ours.
+        {"a program beside the game", [](State& s) { s.launch.extractName[2] = "DOOM.COM"; }},
+        {"a program in lower case", [](State& s) { s.launch.extractName[1] = "setup.exe"; }},
+        {"a driver", [](State& s) { s.launch.extractName[4] = "HIMEM.SYS"; }},
+        {"a program information file", [](State& s) { s.launch.extractName[10] = "DOOM.PIF"; }},
+        {"our RUNME.BAT", [](State& s) { s.launch.extractName[3] = "RUNME.BAT"; }},
+        {"our response file", [](State& s) { s.launch.extractName[5] = "zephargs.rsp"; }},
+        {"our settings", [](State& s) { s.launch.extractName[1] = "DRIVES.DAT"; }},
+        {"a catalogue", [](State& s) { s.launch.extractName[6] = "DOOM2A-C.DAT"; }},
+        {"the save folder", [](State& s) { s.launch.extractName[2] = "ZEPHDSG"; }},
+        {"a tag file", [](State& s) { s.launch.extractName[2] = "KEPT.TAG"; }},
+        {"a map backup", [](State& s) { s.launch.extractName[2] = "GAMEMAPS.ZB6"; }},
+        {"a memory driver's device", [](State& s) { s.archiveName = "EMMXXXX0.ZIP"; }},
+        {"the CD-ROM driver's device", [](State& s) { s.archiveName = "MSCD001.ZIP"; }},
+        {"a batch file as the archive", [](State& s) { s.archiveName = "GO.BAT"; }},
+        {"a program as the sound",
+         [](State& s) { s.launch.soundFile = "DOOM.EXE"; s.launch.soundStem = "S."; s.launch.soundDir = "SOUNDS"; }},
+        {"a device as the music archive",
+         [](State& s) { s.launch.musicFile = "M.WAD"; s.launch.musicStem = "MSCD001."; s.launch.musicDir = "MUSIC"; }},
     };
     for (const Case& c : cases) {
         MenuHarness h;
@@ -295,6 +337,9 @@ TEST(DosNames, PlainNamesAndFolders) {
                             "A?", "A B", "A\tB", "A<B", "A>B", "A|B", "A&B", "A^B", "A%B", "A\"B", "A;B", "A,B",
                             "A=B", "A+B", "A[B]"}) {
         EXPECT_FALSE(isPlainDosName(bad)) << bad;
+    }
+    for (const char* device : {"EMMXXXX0", "mscd001.zip", "COM1.ZIP", "LPT9", "CLOCK$.X"}) {
+        EXPECT_FALSE(isPlainDosName(device)) << device;
     }
     for (const char* good : {"MUSIC", "SOUNDS\\DOOM2", "A\\B\\C"}) EXPECT_TRUE(isPlainDosFolder(good)) << good;
     for (const char* bad : {"", "\\MUSIC", "MUSIC\\", "C:\\MUSIC", "MUSIC\\..", "..\\X", "A\\\\B", "MU SIC"}) {

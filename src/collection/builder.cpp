@@ -16,9 +16,9 @@
 
 #include "collection/archive_plan.hpp"
 #include "collection/build_cache.hpp"
-#include "collection/catalogues.hpp"
 #include "collection/cd_archive.hpp"
 #include "collection/dos_short_name.hpp"
+#include "utility/collection_layout.hpp"
 #include "utility/catalogue_line.hpp"
 #include "utility/dos_disk.hpp"
 #include "utility/dos_error.hpp"
@@ -134,17 +134,6 @@ void inParallel(std::size_t count, unsigned jobs, Work work) {
     for (std::thread& thread : threads) thread.join();
 }
 
-// The names the collection itself needs: no plain solution file may take one.
-bool isReservedName(const std::string& name) {
-    static const std::set<std::string> reserved = [] {
-        std::set<std::string> names = {"DRIVES.DAT", "ZEPH.BAT", "ZEPH.HLP", "PLAYIT.BAT", "RUNME.BAT",
-                                       "CLEANUP.BAT", "TEMP.DAT", "ZEPHARGS.RSP"};
-        for (const CatalogueFolder& c : allCatalogues()) names.insert(c.catalogue);
-        return names;
-    }();
-    return reserved.count(name) != 0;
-}
-
 // One line of one catalogue, with the file it names on the CD (or in the collection).
 struct Placed {
     const ArchivePlan* plan;
@@ -180,7 +169,7 @@ std::vector<Placed> place(const std::vector<ArchivePlan>& plans, const std::vect
         return collection.string() + (entry.cdFolder.empty() ? "" : "/cd/" + entry.cdFolder) + "/" + name;
     };
     auto isFree = [&](const CatalogueEntry& entry, const std::string& name) {
-        return !(entry.cdFolder.empty() && isReservedName(name)) && taken.count(cdPathOf(entry, name)) == 0;
+        return !(entry.cdFolder.empty() && isCollectionFileName(name)) && taken.count(cdPathOf(entry, name)) == 0;
     };
     std::vector<char> done(plans.size(), 0);
     for (std::size_t i = 0; i < plans.size(); ++i) {

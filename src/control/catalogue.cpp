@@ -97,12 +97,12 @@ void checkSolutionLine(Context& ctx, const std::string& line) {
 
 void checkAddOnLine(Context&, const std::string& line) {
     const std::string archive = lineField(line, kArchiveField);
-    requirePlain(isPlainDosName(archive), "archive name", archive);
+    requireSafeName("archive name", archive);
     const std::string file = lineField(line, kAddOnFileField);
     if (file.empty()) return;  // nothing to unpack
     const std::string folder = lineField(line, kAddOnFolderField);
     requirePlain(isPlainDosFolder(folder), "folder", folder);
-    requirePlain(isPlainDosName(file), "file", file);
+    requireSafeName("file", file);
 }
 
 std::string archiveStemOf(const std::string& archiveName) {

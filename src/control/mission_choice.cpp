@@ -7,20 +7,11 @@
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
 #include "shell/console.hpp"
+#include "utility/collection_layout.hpp"
 
 namespace zeph {
 namespace {
 
-struct LetterGroup {
-    const char* suffix;
-    const char* cdDir;
-};
-
-constexpr LetterGroup kLetterGroups[] = {
-    {"1-9.DAT", "WADS-1-9\\"}, {"A-C.DAT", "WADS-A-C\\"}, {"D-F.DAT", "WADS-D-F\\"},
-    {"G-I.DAT", "WADS-G-I\\"}, {"J-L.DAT", "WADS-J-L\\"}, {"M-O.DAT", "WADS-M-O\\"},
-    {"P-R.DAT", "WADS-P-R\\"}, {"S-U.DAT", "WADS-S-U\\"}, {"V-Z.DAT", "WADS-V-Z\\"},
-};
 constexpr int kCombinationGroup = 10;
 
 void chooseLetterGroupCatalogue(State& s, const GameRow& game) {
@@ -30,9 +21,9 @@ void chooseLetterGroupCatalogue(State& s, const GameRow& game) {
         s.catalogueFile = "COMBOS" + std::to_string(game.number) + ".DAT";
         return;
     }
-    const LetterGroup& g = kLetterGroups[group - 1];
-    s.catalogueFile = std::string(game.shortName) + g.suffix;
-    s.launch.groupCdDir = g.cdDir;
+    const std::string letters(kLetterGroups.at(static_cast<std::size_t>(group - 1)));
+    s.catalogueFile = std::string(game.shortName) + letters + ".DAT";
+    s.launch.groupCdDir = "WADS-" + letters + "\\";
 }
 
 }  // namespace

@@ -6,13 +6,13 @@ namespace zeph {
 namespace {
 
 constexpr std::array<GameRow, 7> kGames = {{
-    {1, "DOOM", "DOOM\\", "DOOM", true, true, "", "DOOM!", HelpContext::DoomLists, GameBackup::DoomSaves},
-    {2, "DOOM2", "DOOM2\\", "DOOM2", true, true, "", "DOOM2!", HelpContext::DoomLists, GameBackup::DoomSaves},
-    {3, "TRIAD", "TRIAD\\", "SETUP", false, false, "TRIAD.DAT", "RISE OF THE TRIAD!", HelpContext::TriadList, GameBackup::None},
-    {4, "DESCENT", "DESCENT\\", "DESCENT", false, false, "DESCENT.DAT", "DESCENT!", HelpContext::DescentList, GameBackup::None},
-    {5, "WOLF", "WOLF\\", "WOLF3D", false, false, "WOLF.DAT", "WOLFENSTEIN!", HelpContext::WolfLists, GameBackup::WolfMaps},
-    {6, "SPEAR", "SPEAR\\", "SPEAR", false, false, "SPEAR.DAT", "SPEAR OF DESTINY!", HelpContext::WolfLists, GameBackup::SpearMaps},
-    {7, "HERETIC", "HERETIC\\", "HERETIC", true, false, "HERETIC.DAT", "HERETIC!", HelpContext::DoomLists, GameBackup::None},
+    {1, "DOOM", "DOOM\\", "DOOM", true, true, "", "DOOM!", HelpContext::DoomLists, GameBackup::None, {"*.DSG", ""}},
+    {2, "DOOM2", "DOOM2\\", "DOOM2", true, true, "", "DOOM2!", HelpContext::DoomLists, GameBackup::None, {"*.DSG", ""}},
+    {3, "TRIAD", "TRIAD\\", "SETUP", false, false, "TRIAD.DAT", "RISE OF THE TRIAD!", HelpContext::TriadList, GameBackup::None, {"ROTTGAM?.ROT", ""}},
+    {4, "DESCENT", "DESCENT\\", "DESCENT", false, false, "DESCENT.DAT", "DESCENT!", HelpContext::DescentList, GameBackup::None, {"*.SG?", ""}},
+    {5, "WOLF", "WOLF\\", "WOLF3D", false, false, "WOLF.DAT", "WOLFENSTEIN!", HelpContext::WolfLists, GameBackup::WolfMaps, {"SAVEGAM?.WL6", "SAVEGAM?.WL1"}},
+    {6, "SPEAR", "SPEAR\\", "SPEAR", false, false, "SPEAR.DAT", "SPEAR OF DESTINY!", HelpContext::WolfLists, GameBackup::SpearMaps, {"SAVEGAM?.SOD", ""}},
+    {7, "HERETIC", "HERETIC\\", "HERETIC", true, false, "HERETIC.DAT", "HERETIC!", HelpContext::DoomLists, GameBackup::None, {"*.HSG", ""}},
 }};
 
 }  // namespace

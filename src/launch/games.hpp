@@ -1,6 +1,7 @@
 // The seven games, one row each: what the menus, the picker and the batch files need of a game
 // is asked of its row, never of its name.
 #pragma once
+#include <array>
 #include <string_view>
 
 #include "shell/state.hpp"
@@ -8,7 +9,7 @@
 namespace zeph {
 
 // What a game's batch files keep aside while a mission is played.
-enum class GameBackup { None, DoomSaves, WolfMaps, SpearMaps };
+enum class GameBackup { None, WolfMaps, SpearMaps };
 
 struct GameRow {
     int number;                 // its place in the main menu's games and in DRIVES.DAT
@@ -21,6 +22,8 @@ struct GameRow {
     std::string_view pickerTitle;
     HelpContext helpContext;  // while its missions are picked
     GameBackup backup;
+    // Its saved games as DOS wildcards: they wait in the save folder while a mission is played.
+    std::array<std::string_view, 2> saves;
 };
 
 // Game 1 (DOOM) to 7 (HERETIC).

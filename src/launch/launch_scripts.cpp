@@ -1,9 +1,12 @@
 #include "launch/launch_scripts.hpp"
 
+#include <array>
+
 #include "launch/games.hpp"
 #include "launch/solution_script.hpp"
 #include "shell/console.hpp"
 #include "utility/dos_error.hpp"
+#include "utility/collection_layout.hpp"
 #include "utility/dos_names.hpp"
 #include "utility/program_end.hpp"
 #include "utility/setting_rules.hpp"
@@ -15,35 +18,17 @@ namespace {
 const BatchLines kInstructions = {
     "ECHO     TYPE CLEANUP AND HIT THE ENTER KEY TO DELETE THE MISSION FILES",
     "ECHO     AND RETURN EVERYTHING TO THE WAY IT WAS!",
-    "ECHO",
+    // ECHO alone would print "ECHO is off." between the instructions.
+    "ECHO.",
     "ECHO     IF YOU WANT TO PLAY THIS AGAIN AT A LATER TIME, SIMPLY",
     "ECHO     TYPE RUNME AND HIT THE ENTER KEY WITHIN THIS DIRECTORY",
     "ECHO     AND THE GAME WILL START AGAIN AS YOU JUST PLAYED IT!",
 };
 
-// WOLFENSTEIN's map files and the backup each gets in the game directory.
-struct MapBackup {
-    const char* file;
-    const char* backup;
-};
-constexpr MapBackup kWolfMaps[] = {
-    {"GAMEMAPS.WL6", "GAMEMAPS.ZB6"}, {"MAPHEAD.WL6", "MAPHEAD.ZB6"}, {"GAMEMAPS.WL1", "GAMEMAPS.ZB1"},
-    {"MAPHEAD.WL1", "MAPHEAD.ZB1"},   {"VSWAP.WL6", "VSWAP.ZB6"},
-};
-
-// DOOM's saved games are kept in a folder of their own while a mission is played. The tag file
-// says the folder already holds the saves from before the first PLAYIT, so that running PLAYIT
-// twice never replaces them with the mission's.
-constexpr const char* kSaveFolder = "ZEPHDSG";
-constexpr const char* kSaveTag = "ZEPHDSG\\KEPT.TAG";
-
-// A file of the user's own with the name of one the mission unpacks is kept in a folder of its
-// own meanwhile, with a tag like the saves' so that a second PLAYIT never keeps a mission's file.
-constexpr const char* kKeepFolder = "ZEPHKEEP";
-constexpr const char* kKeepTag = "ZEPHKEEP\\KEPT.TAG";
-
-// SPEAR's map files and the backups they are renamed to while a mission is played.
-constexpr MapBackup kSpearMaps[] = {{"GAMEMAPS.SOD", "GAMEMAPS.ZBS"}, {"MAPHEAD.SOD", "MAPHEAD.ZBS"}};
+// The tag says the folder already holds the files from before the first PLAYIT, so that running
+// PLAYIT twice never replaces them with the mission's.
+const std::string kSaveTag = std::string(kSaveFolder) + "\\" + std::string(kKeptTag);
+const std::string kKeepTag = std::string(kKeepFolder) + "\\" + std::string(kKeptTag);
 
 // What the game of a short name keeps aside; None for a name that is no game's.
 GameBackup backupOf(const std::string& shortName) {
@@ -57,7 +42,7 @@ bool takesFiles(const std::string& shortName) {
 }
 
 template <std::size_t N>
-bool namedIn(const MapBackup (&maps)[N], const std::string& name) {
+bool namedIn(const std::array<MapBackup, N>& maps, const std::string& name) {
     for (const MapBackup& map : maps) {
         if (upperAscii(name) == map.file) return true;
     }
@@ -84,17 +69,24 @@ std::vector<std::string> keptNames(const LaunchRequest& r) {
     return names;
 }
 
+// One batch line of its pieces.
+std::string line(std::initializer_list<std::string_view> pieces) {
+    std::string out;
+    for (std::string_view piece : pieces) out += piece;
+    return out;
+}
+
 // Moved aside (COPY, then DEL: DOS has no MOVE) before the unpacking, so the unpacker never
 // overwrites them and CLEANUP.BAT never deletes them.
 BatchLines keepLines(const std::vector<std::string>& names) {
     if (names.empty()) return {};
-    const std::string notKept = std::string("IF NOT EXIST ") + kKeepTag + " ";
-    BatchLines lines = {std::string("MD ") + kKeepFolder};
+    const std::string notKept = line({"IF NOT EXIST ", kKeepTag, " "});
+    BatchLines lines = {line({"MD ", kKeepFolder})};
     for (const std::string& name : names) {
-        lines.push_back(notKept + "IF EXIST " + name + " COPY " + name + " " + kKeepFolder);
-        lines.push_back(std::string("IF EXIST ") + kKeepFolder + "\\" + name + " DEL " + name);
+        lines.push_back(line({notKept, "IF EXIST ", name, " COPY ", name, " ", kKeepFolder}));
+        lines.push_back(line({"IF EXIST ", kKeepFolder, "\\", name, " DEL ", name}));
     }
-    lines.push_back(notKept + "COPY CLEANUP.BAT " + kKeepTag);
+    lines.push_back(line({notKept, "COPY CLEANUP.BAT ", kKeepTag}));
     return lines;
 }
 
@@ -102,56 +94,74 @@ BatchLines putBackLines(const std::vector<std::string>& names) {
     if (names.empty()) return {};
     BatchLines lines;
     for (const std::string& name : names) {
-        const std::string kept = std::string(kKeepFolder) + "\\" + name;
-        lines.push_back("IF EXIST " + kept + " COPY " + kept + " .");
-        lines.push_back("IF EXIST " + kept + " DEL " + kept);
+        const std::string kept = line({kKeepFolder, "\\", name});
+        lines.push_back(line({"IF EXIST ", kept, " COPY ", kept, " ."}));
+        lines.push_back(line({"IF EXIST ", kept, " DEL ", kept}));
     }
-    lines.push_back(std::string("IF EXIST ") + kKeepTag + " DEL " + kKeepTag);
-    lines.push_back(std::string("RD ") + kKeepFolder);
+    lines.push_back(line({"IF EXIST ", kKeepTag, " DEL ", kKeepTag}));
+    lines.push_back(line({"RD ", kKeepFolder}));
     return lines;
 }
 
 void append(BatchLines& to, const BatchLines& lines) { to.insert(to.end(), lines.begin(), lines.end()); }
 
-BatchLines backupLines(const std::string& shortName) {
-    BatchLines lines;
-    const GameBackup backup = backupOf(shortName);
-    if (backup == GameBackup::SpearMaps) {
-        // Guarded like WOLFENSTEIN's: an earlier backup is never replaced by a mission's maps.
-        for (const MapBackup& map : kSpearMaps) {
-            lines.push_back(std::string("IF EXIST ") + map.file + " IF NOT EXIST " + map.backup + " RENAME " + map.file +
-                            " " + map.backup);
-        }
-    } else if (backup == GameBackup::WolfMaps) {
-        for (const MapBackup& map : kWolfMaps) {
-            lines.push_back(std::string("IF EXIST ") + map.file + " IF NOT EXIST " + map.backup + " COPY " + map.file +
-                            " " + map.backup);
-        }
-    } else if (backup == GameBackup::DoomSaves) {
-        lines = {std::string("MD ") + kSaveFolder,
-                 std::string("IF NOT EXIST ") + kSaveTag + " COPY *.DSG " + kSaveFolder,
-                 std::string("IF NOT EXIST ") + kSaveTag + " COPY CLEANUP.BAT " + kSaveTag};
+// The game's saved games wait in the save folder while the mission is played: the mission's own
+// saves take their slots meanwhile, and CLEANUP.BAT puts the old ones back over them. Every
+// command is guarded, so that a game without saves gets no "File not found".
+BatchLines keepSavesLines(const GameRow& game) {
+    BatchLines lines = {line({"MD ", kSaveFolder})};
+    const std::string notKept = line({"IF NOT EXIST ", kSaveTag, " "});
+    for (std::string_view saves : game.saves) {
+        if (!saves.empty()) lines.push_back(line({notKept, "IF EXIST ", saves, " COPY ", saves, " ", kSaveFolder}));
     }
+    lines.push_back(line({notKept, "COPY CLEANUP.BAT ", kSaveTag}));
     return lines;
 }
 
-BatchLines restoreLines(const std::string& shortName) {
+BatchLines putBackSavesLines(const GameRow& game) {
     BatchLines lines;
-    const GameBackup backup = backupOf(shortName);
-    if (backup == GameBackup::SpearMaps) {
-        for (const MapBackup& map : kSpearMaps) {
-            lines.push_back(std::string("IF EXIST ") + map.backup + " IF EXIST " + map.file + " DEL " + map.file);
-            lines.push_back(std::string("IF EXIST ") + map.backup + " RENAME " + map.backup + " " + map.file);
-        }
-    } else if (backup == GameBackup::WolfMaps) {
-        for (const MapBackup& map : kWolfMaps) {
-            lines.push_back(std::string("IF EXIST ") + map.backup + " COPY " + map.backup + " " + map.file);
-        }
-        for (const MapBackup& map : kWolfMaps) lines.push_back(std::string("IF EXIST ") + map.backup + " DEL " + map.backup);
-    } else if (backup == GameBackup::DoomSaves) {
-        lines = {"DEL *.DSG", std::string("COPY ") + kSaveFolder + "\\*.DSG .", std::string("DEL ") + kSaveFolder + "\\*.DSG",
-                 std::string("DEL ") + kSaveTag, std::string("RD ") + kSaveFolder};
+    for (std::string_view saves : game.saves) {
+        if (saves.empty()) continue;
+        const std::string kept = line({kSaveFolder, "\\", saves});
+        lines.push_back(line({"IF EXIST ", saves, " DEL ", saves}));
+        lines.push_back(line({"IF EXIST ", kept, " COPY ", kept, " ."}));
+        lines.push_back(line({"IF EXIST ", kept, " DEL ", kept}));
     }
+    lines.push_back(line({"IF EXIST ", kSaveTag, " DEL ", kSaveTag}));
+    lines.push_back(line({"RD ", kSaveFolder}));
+    return lines;
+}
+
+BatchLines backupLines(const GameRow& game) {
+    BatchLines lines;
+    if (game.backup == GameBackup::SpearMaps) {
+        // Guarded like WOLFENSTEIN's: an earlier backup is never replaced by a mission's maps.
+        for (const MapBackup& map : kSpearMaps) {
+            lines.push_back(line({"IF EXIST ", map.file, " IF NOT EXIST ", map.backup, " RENAME ", map.file, " ", map.backup}));
+        }
+    } else if (game.backup == GameBackup::WolfMaps) {
+        for (const MapBackup& map : kWolfMaps) {
+            lines.push_back(line({"IF EXIST ", map.file, " IF NOT EXIST ", map.backup, " COPY ", map.file, " ", map.backup}));
+        }
+    }
+    append(lines, keepSavesLines(game));
+    return lines;
+}
+
+BatchLines restoreLines(const GameRow& game) {
+    BatchLines lines;
+    if (game.backup == GameBackup::SpearMaps) {
+        for (const MapBackup& map : kSpearMaps) {
+            lines.push_back(line({"IF EXIST ", map.backup, " IF EXIST ", map.file, " DEL ", map.file}));
+            lines.push_back(line({"IF EXIST ", map.backup, " RENAME ", map.backup, " ", map.file}));
+        }
+    } else if (game.backup == GameBackup::WolfMaps) {
+        for (const MapBackup& map : kWolfMaps) {
+            lines.push_back(line({"IF EXIST ", map.backup, " COPY ", map.backup, " ", map.file}));
+        }
+        for (const MapBackup& map : kWolfMaps) lines.push_back(line({"IF EXIST ", map.backup, " DEL ", map.backup}));
+    }
+    append(lines, putBackSavesLines(game));
     return lines;
 }
 
@@ -228,20 +238,20 @@ void showClosingText(Context& ctx) {
 
 void checkCatalogueNames(const State& s, int extractNames) {
     const LaunchRequest& r = s.launch;
-    requirePlain(isPlainDosName(s.archiveName), "archive name", s.archiveName);
+    requireSafeName("archive name", s.archiveName);
     // Name 1 is always unpacked and deleted: empty, it would unpack the whole archive and leave
     // a bare DEL.
-    requirePlain(isPlainDosName(r.extractName[1]), "file name 1", r.extractName[1]);
+    requireSafeName("file name 1", r.extractName[1]);
     for (int k = 2; k <= extractNames; ++k) {
         const std::string& name = r.extractName[static_cast<std::size_t>(k)];
-        requirePlain(name.empty() || isPlainDosName(name), "file name " + std::to_string(k), name);
+        if (!name.empty()) requireSafeName("file name " + std::to_string(k), name);
     }
     struct AddOn { const std::string &stem, &dir, &file; };
     for (const AddOn& addOn : {AddOn{r.soundStem, r.soundDir, r.soundFile}, AddOn{r.musicStem, r.musicDir, r.musicFile}}) {
         if (addOn.file.empty()) continue;
-        requirePlain(isPlainDosName(addOn.stem + "ZIP"), "add-on archive", addOn.stem);
+        requireSafeName("add-on archive", addOn.stem + "ZIP");
         requirePlain(isPlainDosFolder(addOn.dir), "add-on folder", addOn.dir);
-        requirePlain(isPlainDosName(addOn.file), "add-on file", addOn.file);
+        requireSafeName("add-on file", addOn.file);
     }
 }
 
@@ -252,7 +262,8 @@ LaunchScripts buildLaunchScripts(const State& s) {
     LaunchScripts out;
     out.playit = {"ECHO OFF", "COPY CLEANUP.BAT " + game, "COPY RUNME.BAT " + game, game.substr(0, 2),
                   "CD" + (gameTrimmed.size() > 2 ? gameTrimmed.substr(2) : std::string())};
-    append(out.playit, backupLines(r.gameShortName));
+    const GameRow* row = gameRowNamed(r.gameShortName);
+    if (row != nullptr) append(out.playit, backupLines(*row));
     const std::vector<std::string> kept = keptNames(r);
     append(out.playit, keepLines(kept));
     std::string fileList;
@@ -264,7 +275,7 @@ LaunchScripts buildLaunchScripts(const State& s) {
     append(out.runme, kInstructions);
     out.cleanup = deleteLines(r, !out.responseFile.empty());
     append(out.cleanup, putBackLines(kept));
-    append(out.cleanup, restoreLines(r.gameShortName));
+    if (row != nullptr) append(out.cleanup, restoreLines(*row));
     return out;
 }
 

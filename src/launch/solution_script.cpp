@@ -40,7 +40,7 @@ bool isPackedSolution(const std::string& archive) {
 
 void checkSolutionNames(const State& s, const DosDisk& disk) {
     if (!isPackedSolution(s.archiveName)) {
-        requirePlain(isPlainDosName(s.archiveName), "archive name", s.archiveName);
+        requireSafeName("archive name", s.archiveName);
         return;
     }
     checkCatalogueNames(s, 4);

@@ -2,13 +2,11 @@
 
 #include <cstring>
 
+#include "utility/collection_layout.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/text.hpp"
 
 namespace zeph {
-namespace {
-
-}  // namespace
 
 bool isDosNameCharacter(char c) {
     const auto code = static_cast<unsigned char>(c);
@@ -19,7 +17,7 @@ bool isDosNameCharacter(char c) {
 
 // DOS opens these devices whatever the extension: COPY X NUL.ZIP writes to no file at all.
 bool isDeviceName(std::string_view base) {
-    static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+    static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "EMMXXXX0", "MSCD001"};
     const std::string upper = upperAscii(base);
     for (std::string_view device : kDevices) {
         if (upper == device) return true;
@@ -47,10 +45,34 @@ bool isPlainDosName(std::string_view name) {
     return dot == std::string_view::npos || plainPart(name.substr(dot + 1), 3);
 }
 
+bool isProgramName(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string extension = upperAscii(name.substr(dot + 1));
+    for (std::string_view program : {"COM", "EXE", "BAT", "SYS", "PIF"}) {
+        if (extension == program) return true;
+    }
+    return false;
+}
+
+bool isSafeCatalogueName(std::string_view name) {
+    return isPlainDosName(name) && !isProgramName(name) && !isCollectionFileName(name);
+}
+
 void requirePlain(bool plain, const std::string& what, const std::string& value) {
     if (!plain) {
         throw DosFailure(DosError::BadFileNameOrNumber, "the catalogue line's " + what + " \"" + value +
                                                             "\" is not a plain DOS name");
+    }
+}
+
+void requireSafeName(const std::string& what, const std::string& value) {
+    requirePlain(isPlainDosName(value), what, value);
+    const char* problem = isProgramName(value)          ? "names a program DOS would run"
+                          : isCollectionFileName(value) ? "is the name of one of the collection's own files"
+                                                        : nullptr;
+    if (problem != nullptr) {
+        throw DosFailure(DosError::BadFileNameOrNumber, "the catalogue line's " + what + " \"" + value + "\" " + problem);
     }
 }
 

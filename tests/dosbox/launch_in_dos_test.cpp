@@ -102,7 +102,10 @@ TEST_P(LaunchInDos, UnpacksStartsAgainAndCleansUp) {
         world.runBatch("E", "", "PLAYIT.BAT");
         world.takeLog();
     }
-    world.runBatch("E", "", "PLAYIT.BAT");
+    const std::string shown = world.runBatch("E", "", "PLAYIT.BAT");
+    // Nothing of DOS's own between the instructions: no "ECHO is off.", no "File not found".
+    EXPECT_EQ(shown.find("ECHO is"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("not found"), std::string::npos) << shown;
     const std::string dosGame = "C:\\" + c.folder;
     std::string expectedLog;
     auto unpacked = [&](const std::string& source, const std::string& member) {
@@ -127,7 +130,8 @@ TEST_P(LaunchInDos, UnpacksStartsAgainAndCleansUp) {
     world.runBatch("C", c.folder, "RUNME.BAT");
     EXPECT_EQ(world.takeLog(), started) << "RUNME.BAT starts the game again";
 
-    world.runBatch("C", c.folder, "CLEANUP.BAT");
+    const std::string cleaned = world.runBatch("C", c.folder, "CLEANUP.BAT");
+    EXPECT_EQ(cleaned.find("not found"), std::string::npos) << cleaned;
     FileTree expected = before;
     expected["RUNME.BAT"] = world.read(world.e() / "RUNME.BAT");
     expected["CLEANUP.BAT"] = world.read(world.e() / "CLEANUP.BAT");
@@ -148,9 +152,10 @@ const DosCase kCases[] = {
      {"DUMMYZIP", "MUSIC", "QUIET.WAD"}, "DOOM2", "DOOM2.EXE", " -FILE 1NIGHT.WAD QUIET.WAD",
      {{"DOOMSAV2.DSG", "doom2 save"}}, {{"DOOMSAV2.DSG", "overwritten"}}, {"QUIET.WAD"}},
     {"RiseOfTheTriad", 3, "TRIAD", "TRIAD\\", "", "ROTTLEV.ZIP", {"ROTTLEV.RTL"}, {}, {}, "ROTT", "SETUP.EXE", "",
-     {{"ROTT.EXE", "the game"}}, {}, {}},
+     {{"ROTT.EXE", "the game"}, {"ROTTGAM0.ROT", "a save"}}, {{"ROTTGAM0.ROT", "the mission's save"}}, {}},
     {"Descent", 4, "DESCENT", "DESCENT\\", "", "LUNA.ZIP", {"LUNA.HOG", "LUNA.MSN"}, {}, {}, "DESCENT",
-     "DESCENT.EXE", "", {{"DESCENT.HOG", "data"}}, {}, {}},
+     "DESCENT.EXE", "", {{"DESCENT.HOG", "data"}, {"PILOT.SG0", "a save"}},
+     {{"PILOT.SG0", "the mission's save"}, {"PILOT.SG1", "another"}}, {}},
     {"Wolfenstein", 5, "WOLF", "WOLF\\", "", "NAZIHQ.ZIP", {"GAMEMAPS.WL6", "MAPHEAD.WL6"}, {}, {}, "WOLF3D",
      "WOLF3D.EXE", "",
      {{"GAMEMAPS.WL6", "original maps"}, {"MAPHEAD.WL6", "original head"}, {"VSWAP.WL6", "original vswap"}}, {}, {}},
@@ -174,15 +179,16 @@ const DosCase kCases[] = {
      {}, {}, "WOLF3D", "WOLF3D.EXE", "",
      {{"GAMEMAPS.WL6", "original maps"}, {"MAPHEAD.WL6", "original head"}, {"VSWAP.WL6", "original vswap"},
       {"AUDIOT.WL6", "original sounds"}, {"SAVEGAM0.WL6", "a save"}},
-     {}, {}, "", 2},
+     {{"SAVEGAM0.WL6", "the mission's save"}, {"SAVEGAM1.WL6", "another"}}, {}, "", 2},
     {"SpearBesideTheUsersOwnBackups", 6, "SPEAR", "SPEAR\\", "", "SODX.ZIP", {"GAMEMAPS.SOD", "MAPHEAD.SOD", "AUDIOT.SOD"},
      {}, {}, "SPEAR", "SPEAR.EXE", "",
      {{"GAMEMAPS.SOD", "spear maps"}, {"MAPHEAD.SOD", "spear head"}, {"GAMEMAPS.BAK", "the user's own backup"},
       {"MAPHEAD.BAK", "the user's own head backup"}, {"AUDIOT.SOD", "spear sounds"}, {"SAVEGAM0.SOD", "a save"}},
-     {}, {}, "", 2},
+     {{"SAVEGAM0.SOD", "the mission's save"}}, {}, "", 2},
     {"HereticOverTheUsersOwnFile", 7, "HERETIC", "HERETIC\\", "", "SERPENT.ZIP", {"SERPENT.WAD"}, {}, {}, "HERETIC",
      "HERETIC.EXE", " -FILE SERPENT.WAD",
-     {{"HERETIC.WAD", "iwad"}, {"SERPENT.WAD", "the user's own serpent"}, {"HTICSAV0.HSG", "a save"}}, {}, {}, "", 2},
+     {{"HERETIC.WAD", "iwad"}, {"SERPENT.WAD", "the user's own serpent"}, {"HTICSAV0.HSG", "a save"}},
+     {{"HTICSAV0.HSG", "the mission's save"}, {"HTICSAV5.HSG", "another"}}, {}, "", 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryGame, LaunchInDos, ::testing::ValuesIn(kCases),
