@@ -11,6 +11,7 @@
 #include "shell/startup.hpp"
 #include "utility/command_line.hpp"
 #include "utility/dos_error.hpp"
+#include "utility/printable.hpp"
 #include "utility/program_end.hpp"
 #include "utility/terminal_device.hpp"
 
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     using namespace zeph;
     if (const std::optional<int> status = readCommandLine(argc, argv)) return *status;
     if (const std::string why = unusableTerminalWhy(); !why.empty()) {
-        std::fprintf(stderr, "zeph: %s\n", why.c_str());
+        std::fprintf(stderr, "zeph: %s\n", printableText(why).c_str());
         return 1;
     }
     State state;
@@ -89,6 +90,6 @@ int main(int argc, char** argv) {
     Context ctx{state, screen, device, disk};
     const Ending ending = runLoader(ctx);
     device.finish(screen);
-    if (!ending.message.empty()) std::fprintf(stderr, "zeph: %s\n", ending.message.c_str());
+    if (!ending.message.empty()) std::fprintf(stderr, "zeph: %s\n", printableText(ending.message).c_str());
     return ending.status;
 }

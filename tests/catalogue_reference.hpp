@@ -50,7 +50,8 @@ inline std::string differenceFromReference(const CatalogueIndex& index, const st
         longest = std::max(longest, static_cast<int>(description.size()));
         const std::string where = "line " + std::to_string(n) + ": ";
         if (index.start(n) != line.start) return where + "start";
-        if (index.line(n) != line.text) return where + "text";
+        // A line is kept to its first kilobyte: the fields end at column 238.
+        if (index.line(n) != line.text.substr(0, kMostLineBytes)) return where + "text";
         if (index.description(n) != description) return where + "description";
         if (index.firstNonBlank(n) != first) return where + "first character";
         if (index.played(n) != (line.text.size() >= 13 && line.text[12] == '*')) return where + "mark";

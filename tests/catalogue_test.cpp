@@ -107,7 +107,7 @@ TEST(CatalogueIndex, ReadingInPartsAndBlocksGivesTheSameIndex) {
 }
 
 // Another program may shorten a catalogue while its list is shown: what is gone reads as empty,
-// and the mark refuses a line that is no longer whole, leaving the file as that program left it.
+// and a line that is gone is not marked, the file left as that program left it.
 TEST(CatalogueIndex, ACatalogueShortenedWhileShownIsNeitherACrashNorMarked) {
     MenuHarness h;
     std::vector<std::string> lines;
@@ -118,12 +118,7 @@ TEST(CatalogueIndex, ACatalogueShortenedWhileShownIsNeitherACrashNorMarked) {
     ASSERT_EQ(::truncate((h.dir.path() / "CAT.DAT").c_str(), 1000), 0);
     EXPECT_EQ(index.description(1500), "");
     EXPECT_EQ(index.line(1500), "");
-    try {
-        markCatalogueLine(h.disk, "CAT.DAT", index, 1500);
-        ADD_FAILURE() << "a line past the end was marked";
-    } catch (const DosFailure& failure) {
-        EXPECT_EQ(failure.code(), static_cast<int>(DosError::InputPastEnd));
-    }
+    markCatalogueLine(h.disk, "CAT.DAT", index, 1500);
     EXPECT_EQ(h.dir.read("CAT.DAT"), crlf(lines).substr(0, 1000));
     EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"CAT.DAT"}));
 }
@@ -160,6 +155,41 @@ TEST(MarkCatalogueLine, ChangesOnlyColumn13OfTheChosenLine) {
         EXPECT_EQ(h.dir.read("CAT.DAT"), c.after) << c.name;
         EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"CAT.DAT"})) << c.name << ": no TEMP.DAT left";
     }
+}
+
+// A mark never undoes anything: what a rebuild wrote while the list was shown stays, and of two
+// zephs marking one catalogue, both marks stay.
+TEST(MarkCatalogueLine, MarksTheCatalogueAsItIsNowNotAsItWasShown) {
+    const std::string a = missionLine("A.ZIP", ' ', "alpha", {"A.WAD"});
+    const std::string b = missionLine("B.ZIP", ' ', "bravo", {"B.WAD"});
+    const std::string c = missionLine("C.ZIP", ' ', "charlie", {"C.WAD"});
+    const std::string bRetitled = missionLine("B.ZIP", ' ', "bravo, a new title", {"B.WAD"});
+    const std::string bOtherFiles = missionLine("B.ZIP", ' ', "bravo", {"B2.WAD"});
+    auto marked = [](std::string line) { return line.replace(12, 1, "*"); };
+    struct Case { const char* what; std::string rebuilt, after; };
+    const Case cases[] = {
+        {"lines added before it", crlf({c, a, b}), crlf({c, a, marked(b)})},
+        {"its title changed", crlf({a, bRetitled, c}), crlf({a, marked(bRetitled), c})},
+        {"it is gone", crlf({a, c}), crlf({a, c})},
+        {"its files changed: another line", crlf({bOtherFiles, a}), crlf({bOtherFiles, a})},
+        {"LF endings", a + "\n" + c + "\n" + b + "\n", a + "\n" + c + "\n" + marked(b) + "\n"},
+    };
+    for (const Case& k : cases) {
+        MenuHarness h;
+        h.dir.write("CAT.DAT", crlf({a, b}));
+        CatalogueIndex index(h.disk, "CAT.DAT");
+        h.dir.write("NEW.DAT", k.rebuilt);
+        std::filesystem::rename(h.dir.path() / "NEW.DAT", h.dir.path() / "CAT.DAT");
+        markCatalogueLine(h.disk, "CAT.DAT", index, 2);
+        EXPECT_EQ(h.dir.read("CAT.DAT"), k.after) << k.what;
+        EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"CAT.DAT"})) << k.what;
+    }
+    MenuHarness h;
+    h.dir.write("CAT.DAT", crlf({a, b, c}));
+    CatalogueIndex first(h.disk, "CAT.DAT"), second(h.disk, "CAT.DAT");
+    markCatalogueLine(h.disk, "CAT.DAT", first, 1);
+    markCatalogueLine(h.disk, "CAT.DAT", second, 3);
+    EXPECT_EQ(h.dir.read("CAT.DAT"), crlf({marked(a), b, marked(c)})) << "two zephs: both marks stay";
 }
 
 TEST(MarkCatalogueLine, AStaleOrPlantedTempFileIsNeverWrittenThrough) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "test_support.hpp"
@@ -195,6 +196,53 @@ TEST(ReplaceFile, ALeftoverScratchFileIsRemovedWhenTheNextWriteStarts) {
     EXPECT_EQ(dir.read("DRIVES.DAT"), "new\r\n");
     EXPECT_EQ(dir.read("precious.txt"), "keep me");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"DRIVES.DAT", "precious.txt"}));
+}
+
+// A replacement keeps the file's own permission bits but never set-uid, set-gid or sticky, and
+// a link at the name gives a new file, never the mode (or the contents) of what it points to.
+TEST(ReplaceFile, KeepsOnlyTheFilesOwnPermissionBits) {
+    const mode_t mask = ::umask(022);
+    struct Case { const char* what; mode_t mode; bool linked; mode_t expected; };
+    const Case cases[] = {
+        {"a plain file", 0640, false, 0640},
+        {"set-uid", 04755, false, 0755},
+        {"set-uid, set-gid and sticky", 07777, false, 0777},
+        {"a link to a set-uid file", 06777, true, 0644},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const fs::path file = dir.path() / (c.linked ? "elsewhere" : "PLAYIT.BAT");
+        dir.write(file.filename().string(), "old");
+        ::chmod(file.c_str(), c.mode);
+        if (c.linked) fs::create_symlink(file, dir.path() / "PLAYIT.BAT");
+        DosDisk disk(dir.path(), dir.path());
+        disk.replaceFile("PLAYIT.BAT", "new");
+        struct stat st {};
+        ASSERT_EQ(::lstat((dir.path() / "PLAYIT.BAT").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << c.what;
+        EXPECT_EQ(dir.read("PLAYIT.BAT"), "new") << c.what;
+        if (c.linked) EXPECT_EQ(dir.read("elsewhere"), "old") << c.what << ": the link's target is left alone";
+    }
+    ::umask(mask);
+}
+
+// Each writer has a scratch file of its own: another live program's is neither written nor
+// removed, and only those of writers that are gone are cleared away.
+TEST(ReplaceFile, TwoWritersNeverTouchEachOthersScratchFile) {
+    TempDir dir;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string live = ".zeph-new-DRIVES.DAT." + std::to_string(::getppid());
+    const std::string dead = ".zeph-new-DRIVES.DAT." + std::to_string(gone);
+    dir.write(live, "another zeph is writing this");
+    dir.write(dead, "left by a killed zeph");
+    DosDisk disk(dir.path(), dir.path());
+    disk.replaceFile("DRIVES.DAT", "new\r\n");
+    EXPECT_EQ(dir.read("DRIVES.DAT"), "new\r\n");
+    EXPECT_EQ(dir.read(live), "another zeph is writing this");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{live, "DRIVES.DAT"}));
 }
 
 TEST(CountLines, CountsCarriageReturnsFromThePositionAndRewinds) {

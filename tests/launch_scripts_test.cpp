@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "catalogue_lines.hpp"
@@ -243,6 +245,37 @@ TEST(LaunchScripts, WritesTheFilesWithCrLfShowsTheClosingTextAndEnds) {
     EXPECT_EQ(h.screen.rowText(7).substr(0, 26), "Hope you have fun playing!");
     EXPECT_NE(h.screen.rowText(10).find("BRELLIX"), std::string::npos);
     EXPECT_EQ(h.screen.cursorRow(), 11);
+}
+
+// A script the user made read-only (DOS's read-only attribute) is kept, and nothing is written.
+TEST(LaunchScripts, AReadOnlyScriptIsLeftAloneAndNothingIsWritten) {
+    struct Case { const char* file; void (*write)(Context&); };
+    const Case cases[] = {
+        {"PLAYIT.BAT", [](Context& ctx) { writeLaunchScripts(ctx); }},
+        {"RUNME.BAT", [](Context& ctx) { writeLaunchScripts(ctx); }},
+        {"CLEANUP.BAT", [](Context& ctx) { writeLaunchScripts(ctx); }},
+        {"PLAYIT.BAT", [](Context& ctx) { writeSolutionScript(ctx); }},
+        {"PLAYIT.BAT", [](Context& ctx) { writeExitScript(ctx); }},
+    };
+    for (const Case& c : cases) {
+        MenuHarness h;
+        h.dir.write(c.file, "the user's own");
+        ::chmod((h.dir.path() / c.file).c_str(), 0444);
+        h.state.archiveName = "LUNA.ZIP";
+        h.state.launch.gameNumber = 4;
+        h.state.launch.gameShortName = "DESCENT";
+        h.state.launch.archiveStem = "LUNA.";
+        h.state.launch.extractName[1] = "LUNA.HOG";
+        try {
+            c.write(h.ctx);
+            ADD_FAILURE() << c.file << " was replaced";
+        } catch (const DosFailure& failure) {
+            EXPECT_EQ(failure.code(), 70) << c.file;
+            EXPECT_NE(std::string(failure.what()).find("read-only"), std::string::npos) << failure.what();
+        }
+        EXPECT_EQ(h.dir.read(c.file), "the user's own");
+        EXPECT_EQ(h.dir.names(), (std::vector<std::string>{c.file})) << "nothing else was written";
+    }
 }
 
 TEST(LaunchScripts, GameArgumentsGoToAResponseFileOnlyWhenTheyWouldNotFit) {

@@ -7,6 +7,7 @@
 
 #include "shell/help_source.hpp"
 #include "utility/command_line.hpp"
+#include "utility/printable.hpp"
 
 int main(int argc, char** argv) {
     CLI::App app("Builds the help file ZEPH.HLP that zeph shows from its readable source: pages of\n"
@@ -21,20 +22,20 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = zeph::parseCommandLine(app, argc, argv)) return *status;
     std::ifstream in(sourcePath, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "zeph-make-help: cannot read %s\n", sourcePath.c_str());
+        std::fprintf(stderr, "zeph-make-help: cannot read %s\n", zeph::printableText(sourcePath).c_str());
         return 1;
     }
     std::ostringstream source;
     source << in.rdbuf();
     const zeph::HelpBuild build = zeph::buildHelpFile(source.str());
     if (!build.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", sourcePath.c_str(), build.error.c_str());
+        std::fprintf(stderr, "%s: %s\n", zeph::printableText(sourcePath).c_str(), zeph::printableText(build.error).c_str());
         return 1;
     }
     std::ofstream out(outputPath, std::ios::binary);
     out << build.file;
     if (!out.flush()) {
-        std::fprintf(stderr, "zeph-make-help: cannot write %s\n", outputPath.c_str());
+        std::fprintf(stderr, "zeph-make-help: cannot write %s\n", zeph::printableText(outputPath).c_str());
         return 1;
     }
     return 0;

@@ -22,6 +22,7 @@
 #include "utility/catalogue_line.hpp"
 #include "utility/dos_disk.hpp"
 #include "utility/dos_error.hpp"
+#include "utility/printable.hpp"
 #include "utility/text.hpp"
 
 namespace zeph::collection {
@@ -366,7 +367,8 @@ void removeOrphans(const std::unordered_set<std::string>& onCd, const std::vecto
 
 void writeLog(const fs::path& collection, const DosDisk& disk, const std::vector<LeftOut>& leftOut) {
     std::string log;
-    for (const LeftOut& l : leftOut) log += l.source.string() + ": " + l.reason + "\n";
+    // Names and reasons come from the archives: the log shows them, it never carries escapes.
+    for (const LeftOut& l : leftOut) log += printableText(l.source.string() + ": " + l.reason, true) + "\n";
     if (readFile(collection / kLogFile) != log || !fs::exists(collection / kLogFile)) disk.replaceFile(kLogFile, log);
 }
 

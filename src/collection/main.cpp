@@ -9,6 +9,7 @@
 
 #include "collection/builder.hpp"
 #include "utility/command_line.hpp"
+#include "utility/printable.hpp"
 
 namespace {
 
@@ -45,7 +46,7 @@ struct ProgressLine {
     void operator()(std::size_t done, std::size_t total, const std::string& name) const {
         if (!shown) return;
         const unsigned percent = total == 0 ? 100u : static_cast<unsigned>(done * 100 / total);
-        std::fprintf(stderr, "\r\033[K%zu/%zu %3u%% %.50s", done, total, percent, name.c_str());
+        std::fprintf(stderr, "\r\033[K%zu/%zu %3u%% %.50s", done, total, percent, zeph::printableText(name).c_str());
         std::fflush(stderr);
     }
 };
@@ -59,7 +60,7 @@ void printReport(const zeph::collection::BuildReport& report, const fs::path& co
     std::printf("%d lines in all", lines);
     if (!report.leftOut.empty()) {
         std::printf("; %zu archives left out, listed in %s", report.leftOut.size(),
-                    (collection / "zeph-make-collection.log").c_str());
+                    zeph::printableText((collection / "zeph-make-collection.log").string()).c_str());
     }
     std::printf("\n");
 }
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
         return report.leftOut.empty() ? 0 : 1;
     } catch (const std::exception& e) {
         if (progress.shown) std::fputs("\r\033[K", stderr);
-        std::fprintf(stderr, "zeph-make-collection: %s\n", e.what());
+        std::fprintf(stderr, "zeph-make-collection: %s\n", zeph::printableText(e.what()).c_str());
         return 2;
     }
 }

@@ -349,6 +349,16 @@ std::optional<SettingFault> checkChainSettings(const State& s, int gameNumber) {
     return gameNumber == 0 ? solutionLinesTooLong(s) : missionLinesTooLong(s, gameNumber);
 }
 
+void requireWritable(const DosDisk& disk, std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) {
+        if (!disk.isReadOnly(name)) continue;
+        // DOS's read-only attribute means the same: the user wants this file kept as it is.
+        throw DosFailure(DosError::PermissionDenied, std::string(name) + " in " + disk.currentHostDirectory().string() +
+                                                         " is read-only: nothing was written; make it writable "
+                                                         "(chmod u+w) to launch from here");
+    }
+}
+
 void writeBatchFile(Context& ctx, const std::string& name, const BatchLines& lines) {
     std::string content;
     for (const std::string& line : lines) content += line + "\r\n";
@@ -360,6 +370,7 @@ void writeLaunchScripts(Context& ctx) {
     const bool doom = row != nullptr && row->letterGroups;
     checkCatalogueNames(ctx.state, doom ? 10 : 4);
     const LaunchScripts scripts = buildLaunchScripts(ctx.state);
+    requireWritable(ctx.disk, {"PLAYIT.BAT", "RUNME.BAT", "CLEANUP.BAT", kResponseFile});
     // PLAYIT.BAT last: until the others are in place there is no new PLAYIT.BAT to run.
     if (!scripts.responseFile.empty()) ctx.disk.replaceFile(kResponseFile, scripts.responseFile);
     writeBatchFile(ctx, "RUNME.BAT", scripts.runme);
@@ -369,6 +380,9 @@ void writeLaunchScripts(Context& ctx) {
     throw ProgramEnd{0, {}};
 }
 
-void writeExitScript(Context& ctx) { writeBatchFile(ctx, "PLAYIT.BAT", {"@ECHO               Brellix"}); }
+void writeExitScript(Context& ctx) {
+    requireWritable(ctx.disk, {"PLAYIT.BAT"});
+    writeBatchFile(ctx, "PLAYIT.BAT", {"@ECHO               Brellix"});
+}
 
 }  // namespace zeph

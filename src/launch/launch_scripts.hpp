@@ -1,5 +1,6 @@
 // The batch files that the program leaves for the command interpreter.
 #pragma once
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ std::optional<SettingFault> checkChainSettings(const State& state, int gameNumbe
 // Throws "bad file name" (52) when a name that came from a catalogue is not a plain DOS name or
 // an add-on folder is not made of them: such a name must never reach a command line.
 void checkCatalogueNames(const State& state, int extractNames);
+
+// Raises "permission denied" (70) when one of the files is read-only: it is left as it is.
+void requireWritable(const DosDisk& disk, std::initializer_list<std::string_view> names);
 
 // Writes a batch file whole or not at all: one command a line, CR LF.
 void writeBatchFile(Context& ctx, const std::string& name, const BatchLines& lines);

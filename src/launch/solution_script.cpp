@@ -55,6 +55,7 @@ void checkSolutionNames(const State& s, const DosDisk& disk) {
 
 void writeSolutionScript(Context& ctx) {
     checkSolutionNames(ctx.state, ctx.disk);
+    requireWritable(ctx.disk, {"PLAYIT.BAT"});
     writeBatchFile(ctx, "PLAYIT.BAT", buildSolutionScript(ctx.state));
     throw ProgramEnd{0, {}};
 }

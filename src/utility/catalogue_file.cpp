@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -311,7 +312,7 @@ std::uint64_t CatalogueIndex::length(int number) const {
 }
 
 std::string CatalogueIndex::line(int number) const {
-    std::string text(length(number), '\0');
+    std::string text(std::min<std::uint64_t>(length(number), kMostLineBytes), '\0');
     const ssize_t got = readAt(file_.fd(), text.data(), text.size(), start(number));
     text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return text;
@@ -349,22 +350,94 @@ void copyBytes(int fd, std::uint64_t from, std::uint64_t to, char* buffer, const
 
 }  // namespace
 
+namespace {
+
+// Which line a line is, whatever its mark and description: its archive name and what follows the
+// description (the file names, and the add-on's folder and file).
+std::string lineKey(std::string_view line) {
+    constexpr std::size_t kAfterDescription = kDescriptionColumn - 1 + kDescriptionWidth;
+    std::string key = trimRight(line.substr(0, std::min(line.size(), kMarkColumn - 1)));
+    key += '\n';
+    if (line.size() > kAfterDescription) key += trimRight(line.substr(kAfterDescription, kMostLineBytes));
+    return key;
+}
+
+struct LineSpan {
+    std::uint64_t start = 0, length = 0;
+};
+
+// The first line of the file with this key, read through the buffer; as the index reads lines:
+// CR LF, LF or CR ends one, and a last line without an end is none.
+std::optional<LineSpan> findLine(int fd, std::uint64_t size, const std::string& key, char* buffer) {
+    std::string head;
+    std::uint64_t lineStart = 0;
+    bool afterCr = false;
+    for (std::uint64_t at = 0; at < size;) {
+        const ssize_t got = readAt(fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBlock, size - at)), at);
+        if (got < 0) throwHostFailure(errno, "cannot read the catalogue");
+        if (got == 0) break;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i) {
+            const char c = buffer[i];
+            const std::uint64_t position = at + i;
+            if (afterCr && c == '\n') {
+                afterCr = false;
+                lineStart = position + 1;
+                continue;
+            }
+            afterCr = c == '\r';
+            if (c != '\r' && c != '\n') {
+                if (head.size() < kMostLineBytes) head += c;
+                continue;
+            }
+            if (lineKey(head) == key) return LineSpan{lineStart, position - lineStart};
+            head.clear();
+            lineStart = position + 1;
+        }
+        at += static_cast<std::uint64_t>(got);
+    }
+    return std::nullopt;
+}
+
+bool sameContents(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
 void markCatalogueLine(const DosDisk& disk, const std::string& name, CatalogueIndex& index, int number) {
     const std::filesystem::path catalogue = disk.resolve(name);
+    const std::string key = lineKey(index.line(number));
     const CollectionLock lock(catalogue.parent_path());
-    struct stat st {};
-    if (::fstat(index.fd(), &st) != 0) throwHostFailure(errno, "cannot read " + catalogue.string());
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    const std::uint64_t start = index.start(number);
-    const std::uint64_t length = index.length(number);
-    if (start + length > size) throw DosFailure(DosError::InputPastEnd, name + " got shorter while it was shown");
+    // The catalogue as it is now: a rebuild or another zeph may have replaced it since it was shown.
+    HostFile current = disk.openForReading(name);
+    struct stat now {}, shown {};
+    if (::fstat(current.fd(), &now) != 0 || ::fstat(index.fd(), &shown) != 0) {
+        throwHostFailure(errno, "cannot read " + catalogue.string());
+    }
+    const auto size = static_cast<std::uint64_t>(now.st_size);
     const Buffer buffer = pageAligned(kCopyBlock);
-    replaceAtomically(catalogue, disk.resolve(kScratchName), st.st_mode & 07777, [&](const ContentSink& sink) {
+    std::optional<LineSpan> span;
+    if (sameContents(now, shown) && index.start(number) + index.length(number) <= size) {
+        span = LineSpan{index.start(number), index.length(number)};
+    } else {
+        span = findLine(current.fd(), size, key, buffer.get());
+    }
+    if (!span) {
+        // The line is gone: nothing to mark, and nothing else is changed.
+        index.releaseFile();
+        return;
+    }
+    struct CloseLater {
+        HostFile& file;
+        ~CloseLater() { closeInBackground(std::move(file)); }
+    } closeLater{current};
+    replaceAtomically(catalogue, disk.resolve(kScratchName), now.st_mode & 0777, [&](const ContentSink& sink) {
         // Column 13 of the line, or its end when it is shorter.
-        const std::uint64_t at = start + std::min<std::uint64_t>(length, kMarkColumn - 1);
-        copyBytes(index.fd(), 0, at, buffer.get(), sink);
-        sink(length >= kMarkColumn ? std::string("*") : std::string(kMarkColumn - 1 - length, ' ') + "*");
-        copyBytes(index.fd(), length >= kMarkColumn ? at + 1 : at, size, buffer.get(), sink);
+        const std::uint64_t at = span->start + std::min<std::uint64_t>(span->length, kMarkColumn - 1);
+        copyBytes(current.fd(), 0, at, buffer.get(), sink);
+        sink(span->length >= kMarkColumn ? std::string("*") : std::string(kMarkColumn - 1 - span->length, ' ') + "*");
+        copyBytes(current.fd(), span->length >= kMarkColumn ? at + 1 : at, size, buffer.get(), sink);
     });
     index.releaseFile();
 }

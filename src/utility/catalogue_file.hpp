@@ -79,10 +79,11 @@ private:
 };
 
 // Rewrites the catalogue with "*" in column 13 of the line (blanks first up to column 12 on a
-// shorter line), every other byte as it was. The new contents go to TEMP.DAT, are flushed and
-// take the catalogue's name in one step: the catalogue is always whole, old or new. The index's
-// file is released afterwards. A line that no longer lies whole in the file (another program
-// shortened it) is refused with "input past end".
+// shorter line), every other byte as it was. Under the collection's lock it reads the catalogue as
+// it is then: when a rebuild or another zeph replaced it since it was shown, the mark goes on the
+// line with the same archive name and file names, and a line that is gone marks nothing. The new
+// contents go to TEMP.DAT, are flushed and take the catalogue's name in one step: the catalogue
+// is always whole, old or new. The index's file is released afterwards.
 void markCatalogueLine(const DosDisk& disk, const std::string& name, CatalogueIndex& index, int number);
 
 }  // namespace zeph

@@ -18,6 +18,8 @@ inline constexpr std::size_t kMarkColumn = 13;
 inline constexpr std::size_t kDescriptionColumn = 15;
 inline constexpr std::size_t kDescriptionWidth = 84;  // columns 15 to 98
 inline constexpr std::size_t kShownDescription = 70;
+// The last field ends at column 238: no more of a line is ever kept, however long it is.
+inline constexpr std::size_t kMostLineBytes = 1024;
 // Mission and solution lines: file names every 14 columns from 101, ten of them.
 inline constexpr std::size_t kFileNames = 10;
 LineField fileNameField(std::size_t k);  // k = 1 .. 10

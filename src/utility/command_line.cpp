@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "utility/printable.hpp"
+
 namespace zeph {
 namespace {
 
@@ -71,11 +73,13 @@ std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv) {
         std::printf("%s\n", version.what());
         return 0;
     } catch (const CLI::ArgumentMismatch& error) {
-        const std::string message = missingValue(app, error.what());
+        // CLI11 quotes the argument: it is shown, never sent to the terminal as it is.
+        const std::string message = printableText(missingValue(app, error.what()));
         std::fprintf(stderr, "%s: %s (see %s --help)\n", app.get_name().c_str(), message.c_str(), app.get_name().c_str());
         return 2;
     } catch (const CLI::ParseError& error) {
-        std::fprintf(stderr, "%s: %s (see %s --help)\n", app.get_name().c_str(), error.what(), app.get_name().c_str());
+        std::fprintf(stderr, "%s: %s (see %s --help)\n", app.get_name().c_str(), printableText(error.what()).c_str(),
+                     app.get_name().c_str());
         return 2;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,9 +122,11 @@ void writeAllOrThrow(int fd, std::string_view content, const fs::path& path) {
     }
 }
 
+// A replaced file keeps its own permission bits, but never set-uid, set-gid or sticky; a link at
+// its name is replaced by the file itself, which gets a new file's mode, not the link target's.
 mode_t modeForReplacement(const fs::path& target) {
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+    if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -150,6 +153,44 @@ HostFile createScratch(const fs::path& scratch, unsigned mode) {
     return createExclusive(scratch, mode);
 }
 
+namespace {
+
+// The writer's number in a scratch file's name (.zeph-new-NAME.PID); 0 for a name of another kind.
+pid_t scratchWriter(const std::string& entry, const std::string& prefix) {
+    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return 0;
+    pid_t pid = 0;
+    for (char c : entry.substr(prefix.size())) {
+        if (c < '0' || c > '9' || pid > 99999999) return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+// The scratch files of target whose writer is gone (killed half-way), and the one of an earlier
+// build without the writer's number; a live writer's scratch file is its own business.
+void removeStaleScratch(const fs::path& target) {
+    const std::string prefix = kScratchPrefix + target.filename().string();
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(target.parent_path().c_str()), ::closedir);
+    if (!dir) return;
+    while (dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        const pid_t writer = scratchWriter(name, prefix + ".");
+        const bool gone = writer == ::getpid() || (writer > 0 && ::kill(writer, 0) != 0 && errno == ESRCH);
+        if (gone || name == prefix) ::unlinkat(::dirfd(dir.get()), name.c_str(), 0);
+    }
+}
+
+}  // namespace
+
+fs::path scratchPathFor(const fs::path& target) {
+    return target.parent_path() / (kScratchPrefix + target.filename().string() + "." + std::to_string(::getpid()));
+}
+
+void replaceAtomically(const fs::path& target, unsigned mode, const std::function<void(const ContentSink&)>& produce) {
+    removeStaleScratch(target);
+    replaceAtomically(target, scratchPathFor(target), mode, produce);
+}
+
 void replaceAtomically(const fs::path& target, const fs::path& scratch, unsigned mode,
                        const std::function<void(const ContentSink&)>& produce) {
     HostFile file = createScratch(scratch, mode);
@@ -173,10 +214,6 @@ void closeInBackground(HostFile file) {
     } catch (const std::system_error&) {
         // No thread to be had: the file is closed here, as it would have been.
     }
-}
-
-fs::path scratchPathFor(const fs::path& target) {
-    return target.parent_path() / (kScratchPrefix + target.filename().string());
 }
 
 CollectionLock::CollectionLock(const fs::path& folder)
@@ -278,6 +315,12 @@ bool DosDisk::exists(std::string_view dosName) const {
     return ::stat(resolve(dosName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool DosDisk::isReadOnly(std::string_view dosName) const {
+    struct stat st {};
+    if (dosName.empty() || ::stat(resolve(dosName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return (st.st_mode & 0222) == 0;
+}
+
 bool DosDisk::currentDirectoryWritable() const {
     return ::access(currentHostDirectory().c_str(), W_OK) == 0;
 }
@@ -334,8 +377,7 @@ void DosDisk::replaceFile(std::string_view dosName, std::string_view content) co
 void DosDisk::writeWhole(std::string_view dosName, std::string_view content) const {
     if (dosName.empty()) throw DosFailure(DosError::BadFileName, "empty file name");
     const fs::path target = resolve(dosName);
-    replaceAtomically(target, scratchPathFor(target), modeForReplacement(target),
-                      [&](const ContentSink& sink) { sink(content); });
+    replaceAtomically(target, modeForReplacement(target), [&](const ContentSink& sink) { sink(content); });
 }
 
 void DosDisk::remove(std::string_view dosName) const {

@@ -31,9 +31,11 @@ private:
 // Creates path for writing only when nothing is there, not even a link: another file is never
 // followed, truncated or written through. Throws the DOS error otherwise.
 HostFile createExclusive(const std::filesystem::path& path, unsigned mode);
-// The scratch file a replacement is written to before it takes the target's name: a fixed name
-// per target, so a write cut short leaves at most one, which the next write removes first.
+// Removes whatever is at scratch, even a link (never what it points to), and creates it anew: for
+// a scratch file of a fixed name, which only the holder of the collection's lock writes.
 HostFile createScratch(const std::filesystem::path& scratch, unsigned mode);
+// This process's own scratch file for target (.zeph-new-NAME.PID beside it): two programs that
+// replace one file at once never write, or remove, each other's.
 std::filesystem::path scratchPathFor(const std::filesystem::path& target);
 
 // Takes the new contents of a file piece by piece, in order.
@@ -43,6 +45,10 @@ using ContentSink = std::function<void(std::string_view)>;
 // gets mode, is flushed and takes the target's name, and the folder is flushed. A failure on the
 // way removes the scratch file and leaves the target as it was.
 void replaceAtomically(const std::filesystem::path& target, const std::filesystem::path& scratch, unsigned mode,
+                       const std::function<void(const ContentSink&)>& produce);
+// The same through this process's own scratch file, after removing those that writers killed
+// half-way left.
+void replaceAtomically(const std::filesystem::path& target, unsigned mode,
                        const std::function<void(const ContentSink&)>& produce);
 
 // Closes the file on a thread of its own: the last close of a replaced file of some hundred
@@ -97,6 +103,8 @@ public:
     std::string readAll(std::string_view dosName) const;
     // Replaces (or creates) the file whole: written beside it, flushed, renamed over it.
     void replaceFile(std::string_view dosName, std::string_view content) const;
+    // A file that is there and that nobody may write: DOS's read-only attribute.
+    bool isReadOnly(std::string_view dosName) const;
     void remove(std::string_view dosName) const;
     void rename(std::string_view from, std::string_view to) const;
 

@@ -33,6 +33,18 @@ zeph-make-help         -
 zeph-make-collection   --jobs
 PROGRAMS
 
+# A bad argument is quoted in the error, but its control bytes are shown, never sent.
+bad=$'x\e]0;owned\a\e[2J'
+while read -r program before; do
+    err=$("$BIN/$program" $before "$bad" </dev/null 2>&1 >/dev/null)
+    case "$err" in *$'\e'*|*$'\a'*) fail "$program sent the argument's escapes to the terminal: $(printf %q "$err")" ;; esac
+    echo "$err" | grep -qF 'x\x1b]0;owned\x07\x1b[2J' || fail "$program does not show the bad argument: $err"
+done <<'PROGRAMS'
+zeph                   --
+zeph-make-help         SOURCE OUTPUT
+zeph-make-collection   --jobs
+PROGRAMS
+
 DESTDIR="$WORK/root" cmake --install "$BIN" --prefix /usr > /dev/null || fail "cmake --install failed"
 for file in bin/zeph bin/zeph-run bin/zeph-make-help bin/zeph-make-collection share/man/man1/zeph.1 \
             share/man/man1/zeph-run.1 share/man/man1/zeph-make-help.1 share/man/man1/zeph-make-collection.1 \
