@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include <fstream>
 
+#include "collection/build_cache.hpp"
 #include "collection/builder.hpp"
 #include "collection/dos_short_name.hpp"
 #include "collection/level_text.hpp"
@@ -330,6 +332,91 @@ TEST(CollectionBuilder, SolutionsBecomeLinesAndNeverTakeACollectionFilesName) {
     for (int n = 1; n <= index.count(); ++n) EXPECT_NE(lineField(index.line(n), kArchiveField), "DRIVES.DAT");
 }
 
+// A solution is shown by the viewer, so it must be a text: a program by name or by bytes is left
+// out, never copied where DOS would find it first. A huge or sparse text costs nothing.
+TEST(CollectionBuilder, SolutionsAreTextsOnlyAndEveryTextIsReadWithABound) {
+    Built b;
+    writeZip(b.src / "sparse.zip", {{"SPARSE.WAD", mapWad("MAP01")}});
+    writeText(b.src / "SPARSE.TXT", levelText("Not read", "x"));
+    ASSERT_EQ(::truncate((b.src / "SPARSE.TXT").c_str(), std::int64_t{3} << 30), 0);
+    const fs::path hints = b.dir.path() / "hints";
+    writeText(hints / "INSTALL.BAT", "@ECHO OFF\r\nCOPY *.* C:\\\r\n");
+    writeText(hints / "PKUNZIP.EXE", std::string("MZ\x90\0\x03\0\0\0", 8) + std::string(200, '\0'));
+    writeText(hints / "BINARY.TXT", std::string("text\0with\0NULs", 15));
+    writeText(hints / "ESCAPES.TXT", std::string(50, '\x1b') + "mostly escapes");
+    writeText(hints / "HUGE.TXT", "x");
+    ASSERT_EQ(::truncate((hints / "HUGE.TXT").c_str(), std::int64_t{3} << 30), 0);
+    writeText(hints / "CHEATS.TXT", "IDDQD \x82\xe9 caf\xc3\xa9\r\n");
+    BuildOptions options;
+    options.sources = {b.src};
+    options.collection = b.out;
+    options.solutions = hints;
+    const BuildReport report = collection::buildCollection(options, {});
+    EXPECT_EQ(b.dir.read("collection/SOLVES.DAT").substr(0, 12), "CHEATS.TXT  ") << "the one text";
+    const DosDisk disk(b.out, b.out);
+    EXPECT_EQ(CatalogueIndex(disk, "SOLVES.DAT").count(), 1);
+    for (const char* file : {"INSTALL.BAT", "PKUNZIP.EXE", "BINARY.TXT", "ESCAPES.TXT", "HUGE.TXT"}) {
+        EXPECT_FALSE(fs::exists(b.out / file)) << file << " was copied into the collection";
+        const bool logged = std::any_of(report.leftOut.begin(), report.leftOut.end(),
+                                        [&](const auto& l) { return l.source.filename() == file; });
+        EXPECT_TRUE(logged) << file << " is not named as left out";
+    }
+    const std::string sparse = b.line("DOOM2S-U.DAT", "SPARSE.ZIP");
+    EXPECT_EQ(sparse.find("NOT READ"), std::string::npos) << sparse;
+    EXPECT_NE(sparse.find("SPARSE"), std::string::npos) << "the level stays, described by its name: " << sparse;
+}
+
+// The cache is read back from the collection, where anyone may have changed it: a row whose names
+// or folders the builder could not have made is no row, and the archive is read again.
+TEST(BuildCache, ARowNamingAPathOrAFileOfOursIsNotTrusted) {
+    collection::ArchivePlan good;
+    good.source = "/levels/abyss.zip";
+    good.names = {"ABYSS.WAD"};
+    good.description = "ABYSS - A DEEP PIT";
+    good.entries = {{"DOOMA-C.DAT", "DOOM/WADS-A-C"}};
+    good.members = {{{}, "ABYSS.WAD"}};
+    struct Case { const char* what; void (*spoil)(collection::ArchivePlan&); };
+    const Case cases[] = {
+        {"a folder outside the CD", [](collection::ArchivePlan& p) { p.entries[0].cdFolder = "../../../.."; }},
+        {"a catalogue of no collection", [](collection::ArchivePlan& p) { p.entries[0].catalogue = "../PLANTED.DAT"; }},
+        {"a path as a name", [](collection::ArchivePlan& p) { p.names[0] = "../../../../PLANTED.ZIP"; }},
+        {"our script as a name", [](collection::ArchivePlan& p) { p.names.push_back("RUNME.BAT"); }},
+        {"a program as a member", [](collection::ArchivePlan& p) { p.members[0].dosName = "DOOM2.COM"; }},
+        {"a line end in the description", [](collection::ArchivePlan& p) { p.description += "\r\nPLANTED.ZIP  *"; }},
+    };
+    const auto decoded = collection::decodeAnalysis(collection::encodeAnalysis({good, {}}), good.source);
+    ASSERT_TRUE(decoded && decoded->plan) << "a row the builder wrote is read back";
+    EXPECT_EQ(decoded->plan->names, good.names);
+    for (const Case& c : cases) {
+        collection::ArchivePlan bad = good;
+        c.spoil(bad);
+        EXPECT_FALSE(collection::decodeAnalysis(collection::encodeAnalysis({bad, {}}), bad.source)) << c.what;
+    }
+}
+
+// Links planted in the collection are never written through: a dangling one is replaced by the
+// file, and a link to the user's own file leaves that file as it was.
+TEST(CollectionBuilder, LinksPlantedInTheCollectionAreNeverWrittenThrough) {
+    Built b;
+    writeZip(b.src / "abyss.zip", {{"ABYSS.WAD", mapWad("MAP01")}});
+    fs::create_directories(b.out);
+    const fs::path outside = b.dir.path() / "outside";
+    fs::create_directories(outside);
+    writeText(outside / "users.sqlite", "the user's own database");
+    fs::create_symlink(outside / "run.conf", b.out / "zeph-run.conf");
+    fs::create_symlink(outside / "users.sqlite", b.out / "zeph-make-collection.cache");
+    fs::create_symlink(outside / "journal", b.out / "zeph-make-collection.cache-journal");
+    b.build();
+    b.build();
+    EXPECT_EQ(b.dir.read("outside/users.sqlite"), "the user's own database");
+    std::vector<std::string> created;
+    for (const auto& entry : fs::directory_iterator(outside)) created.push_back(entry.path().filename().string());
+    EXPECT_EQ(created, (std::vector<std::string>{"users.sqlite"})) << "nothing was created outside";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(b.out / "zeph-run.conf")));
+    EXPECT_NE(b.dir.read("collection/zeph-run.conf").find("cdrom = cd"), std::string::npos);
+    EXPECT_NE(b.line("DOOM2A-C.DAT", "ABYSS.ZIP"), "");
+}
+
 TEST(LevelText, TitleAndDescriptionInCodePage437FromUtf8OrLatin1) {
     struct Case { const char* what; std::string text; std::string expected; };
     const Case cases[] = {
@@ -352,7 +439,9 @@ TEST(DosShortName, PlainNamesStayAndOthersAreCutStably) {
     EXPECT_EQ(a, collection::shortDosName("AVeryVeryVeryLongName.WAD")) << "the same name, the same short one";
     EXPECT_NE(a, collection::shortDosName("averyveryverylongname2.wad"));
     EXPECT_EQ(a.substr(0, 5), "AVERY");
-    for (const char* name : {"con.zip", "NUL.wad", "lpt1.zip", "my level.zip", "caf\xC3\xA9.zip", ".hidden", "a.b.c"}) {
+    // The last three are cut to a letter or five and a hash that spells a device: LPT3, EMMXXXX0, COM6.
+    for (const char* name : {"con.zip", "NUL.wad", "lpt1.zip", "my level.zip", "caf\xC3\xA9.zip", ".hidden", "a.b.c",
+                             "mscd001.zip", "L++,;[.zip", "EMMXX[;[;].zip", "C],+; +.zip"}) {
         const std::string dos = collection::shortDosName(name);
         EXPECT_TRUE(isPlainDosName(dos)) << name << " gave " << dos;
     }

@@ -8,7 +8,9 @@
 #include "collection/dos_short_name.hpp"
 #include "collection/level_text.hpp"
 #include "collection/wad.hpp"
+#include "utility/dos_names.hpp"
 #include "utility/text.hpp"
+#include "utility/text_file.hpp"
 
 namespace zeph::collection {
 namespace fs = std::filesystem;
@@ -240,13 +242,15 @@ Analysis analyseArchive(const fs::path& archive, const fs::path& sourceRoot,
 Analysis analyseSolution(const fs::path& file) {
     const std::string stem = file.stem().string();
     if (upperAscii(file.extension().string()) != ".ZIP") {
+        // The viewer shows it, DOS must never run it: a text by its name and by its bytes.
+        if (isProgramName(file.filename().string())) return {std::nullopt, "is a program, not a text"};
+        const std::optional<std::string> text = readBoundedFile(file, kMostTextBytes);
+        if (!text) return {std::nullopt, "is larger than a text of solutions is (1 MiB) or cannot be read"};
+        if (!looksLikeText(*text)) return {std::nullopt, "is not text: it holds NUL or control bytes"};
         ArchivePlan plan;
         plan.source = file;
         plan.kind = Kind::Solution;
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        plan.description = catalogueDescription(readLevelText(text.str()), stem);
+        plan.description = catalogueDescription(readLevelText(*text), stem);
         plan.entries = {{"SOLVES.DAT", ""}};
         return {std::move(plan), {}};
     }

@@ -1,5 +1,13 @@
 #include "collection/build_cache.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "utility/collection_layout.hpp"
+#include "utility/dos_names.hpp"
+
 #include <sqlite3.h>
 
 #include <sstream>
@@ -62,6 +70,29 @@ std::string encodeAnalysis(const Analysis& analysis) {
     return join(records, kRecord);
 }
 
+namespace {
+
+bool isKnownEntry(const CatalogueEntry& entry) {
+    if (entry.catalogue == "SOLVES.DAT" && entry.cdFolder.empty()) return true;  // a plain file
+    const auto& all = allCatalogues();
+    return std::any_of(all.begin(), all.end(), [&](const CatalogueFolder& c) {
+        return c.catalogue == entry.catalogue && c.cdFolder == entry.cdFolder;
+    });
+}
+
+// A row read back from disk is outside input like any other: it is used only when every name in
+// it is one that the builder itself could have made.
+bool isPlausible(const ArchivePlan& plan) {
+    const auto safe = [](const std::string& name) { return isSafeCatalogueName(name); };
+    const bool lineBreak = std::any_of(plan.description.begin(), plan.description.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    return !lineBreak && std::all_of(plan.entries.begin(), plan.entries.end(), isKnownEntry) &&
+           std::all_of(plan.names.begin(), plan.names.end(), safe) &&
+           std::all_of(plan.members.begin(), plan.members.end(), [&](const PickedMember& m) { return safe(m.dosName); });
+}
+
+}  // namespace
+
 std::optional<Analysis> decodeAnalysis(const std::string& text, const std::filesystem::path& source) {
     try {
         const std::vector<std::string> records = split(text, kRecord);
@@ -87,6 +118,7 @@ std::optional<Analysis> decodeAnalysis(const std::string& text, const std::files
             m.modified = static_cast<std::uint32_t>(std::stoul(f[6]));
             p.members.push_back({m, f[2]});
         }
+        if (!isPlausible(p)) return std::nullopt;
         return Analysis{std::move(p), {}};
     } catch (const std::exception&) {
         return std::nullopt;
@@ -94,7 +126,17 @@ std::optional<Analysis> decodeAnalysis(const std::string& text, const std::files
 }
 
 BuildCache::BuildCache(const std::filesystem::path& file) {
-    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + file.string());
+    // The cache is the builder's own file: a link planted at its name (or its journal's) goes, and
+    // SQLite is told never to follow one, so no file outside the collection is created or rewritten.
+    for (const std::string& suffix : {"", "-journal", "-wal", "-shm"}) {
+        struct stat st {};
+        const std::string name = file.string() + suffix;
+        if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(name.c_str());
+    }
+    constexpr int kOpen = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
+    if (sqlite3_open_v2(file.c_str(), &db_, kOpen, nullptr) != SQLITE_OK) {
+        throw std::runtime_error("cannot open " + file.string());
+    }
     try {
         exec(db_, "CREATE TABLE IF NOT EXISTS sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, "
                   "text TEXT, analysis BLOB, names TEXT)");
@@ -102,7 +144,9 @@ BuildCache::BuildCache(const std::filesystem::path& file) {
         // Not a cache we can read: start afresh.
         sqlite3_close(db_);
         std::filesystem::remove(file);
-        if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + file.string());
+        if (sqlite3_open_v2(file.c_str(), &db_, kOpen, nullptr) != SQLITE_OK) {
+            throw std::runtime_error("cannot open " + file.string());
+        }
         exec(db_, "CREATE TABLE sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, text TEXT, analysis BLOB, "
                   "names TEXT)");
     }

@@ -22,7 +22,9 @@
 #include "utility/catalogue_line.hpp"
 #include "utility/dos_disk.hpp"
 #include "utility/dos_error.hpp"
+#include "utility/dos_names.hpp"
 #include "utility/printable.hpp"
+#include "utility/text_file.hpp"
 #include "utility/text.hpp"
 
 namespace zeph::collection {
@@ -119,7 +121,8 @@ SourceStamp stampOf(const Source& s) {
 
 Analysis analyse(const Source& s) {
     if (s.solution) return analyseSolution(s.archive);
-    return analyseArchive(s.archive, s.root, s.text ? std::optional<std::string>(readFile(*s.text)) : std::nullopt);
+    // A text beside the archive larger than any description is left out: the name describes it.
+    return analyseArchive(s.archive, s.root, s.text ? readBoundedFile(*s.text, kMostTextBytes) : std::nullopt);
 }
 
 // Runs work(i) for i in 0..count-1 on the given number of threads.
@@ -177,7 +180,9 @@ std::vector<Placed> place(const std::vector<ArchivePlan>& plans, const std::vect
         const ArchivePlan& plan = plans[i];
         const bool allRemembered = std::all_of(plan.entries.begin(), plan.entries.end(), [&](const CatalogueEntry& e) {
             const auto it = remembered[i].find(e.cdFolder);
-            return it != remembered[i].end() && isFree(e, it->second);
+            // The cache is read back from disk: a name in it is used only when it is one 8.3 name
+            // that zeph would take (never ../../PLANTED.ZIP).
+            return it != remembered[i].end() && isSafeCatalogueName(it->second) && isFree(e, it->second);
         });
         if (!allRemembered || plan.entries.empty()) continue;
         for (const CatalogueEntry& e : plan.entries) {
@@ -288,9 +293,8 @@ constexpr const char* kRunConf =
 void writeExtras(const DosDisk& disk, const BuildOptions& options) {
     writeIfMissing(disk, "DRIVES.DAT", kDrives);
     writeIfMissing(disk, "ZEPH.BAT", kZephBat);
-    if (!fs::exists(options.collection / "zeph-run.conf")) {
-        std::ofstream(options.collection / "zeph-run.conf", std::ios::binary) << kRunConf;
-    }
+    // Never through a link planted at its name: a dangling one is replaced by the file itself.
+    writeIfMissing(disk, "zeph-run.conf", kRunConf);
     std::error_code error;
     if (!disk.exists("ZEPH.HLP") && fs::is_regular_file(options.helpFile, error)) {
         disk.replaceFile("ZEPH.HLP", readFile(options.helpFile));
@@ -318,10 +322,20 @@ std::unordered_set<std::string> surveyCd(const fs::path& collection) {
     return found;
 }
 
+// The extra lines of a catalogue as given, read with a bound: a catalogue is never that large.
+std::string readExtras(const fs::path& path) {
+    constexpr std::size_t kMostExtrasBytes = std::size_t{64} << 20;
+    std::error_code error;
+    if (!fs::exists(path, error)) return {};
+    std::optional<std::string> text = readBoundedFile(path, kMostExtrasBytes);
+    if (!text) throw std::runtime_error(path.string() + " is larger than 64 MiB of catalogue lines, or cannot be read");
+    return std::move(*text);
+}
+
 // The extra lines of a catalogue, CR LF, each with its played mark as the collection has it.
 std::string extraLines(const BuildOptions& options, const CatalogueFolder& c, const std::set<std::string>& marks) {
     if (!options.extras) return {};
-    const std::string given = readFile(*options.extras / c.catalogue);
+    const std::string given = readExtras(*options.extras / c.catalogue);
     std::string text;
     for (std::size_t start = 0; start < given.size();) {
         std::size_t end = given.find('\n', start);

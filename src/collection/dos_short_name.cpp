@@ -47,7 +47,15 @@ std::string shortDosName(std::string_view hostName, std::string_view extension) 
         return kept + dotted;
     }
     const std::string prefix = kept.empty() ? std::string("X") : kept.substr(0, 8 - kHashCharacters);
-    return prefix + hashOf(upperAscii(stem)) + dotted;
+    // A hash that spells a device with the prefix (C and OM6, EMMXX and XX0) is made again from the
+    // name and a count: still the same for the same name, run after run.
+    std::string salted = upperAscii(stem);
+    std::string base = prefix + hashOf(salted);
+    while (isDeviceName(base)) {
+        salted += '\x01';
+        base = prefix + hashOf(salted);
+    }
+    return base + dotted;
 }
 
 }  // namespace zeph::collection
