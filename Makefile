@@ -44,9 +44,10 @@ test-sanitize: deps
 	cmake --build build-sanitize
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
-# libFuzzer targets (clang): the settings reader, catalogues, help files, the key decoder, and
-# settings and catalogue lines through the checks and the batch-file writers.
-FUZZ_TARGETS := settings catalogue help keys scripts
+# libFuzzer targets (clang): the settings reader, catalogues, help files, the key decoder,
+# settings and catalogue lines through the checks and the batch-file writers, and outside texts
+# (printed, read as a level's description, read back as the builder's cache rows).
+FUZZ_TARGETS := settings catalogue help keys scripts texts
 FUZZ_SECONDS ?= 15
 fuzz: deps
 	@dpkg -s clang libclang-rt-14-dev >/dev/null 2>&1 || { $(SUDO) apt-get update -qq && \
