@@ -222,7 +222,9 @@ TEST(ReplaceFile, KeepsOnlyTheFilesOwnPermissionBits) {
         EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
         EXPECT_EQ(st.st_mode & 07777, c.expected) << c.what;
         EXPECT_EQ(dir.read("PLAYIT.BAT"), "new") << c.what;
-        if (c.linked) EXPECT_EQ(dir.read("elsewhere"), "old") << c.what << ": the link's target is left alone";
+        if (c.linked) {
+            EXPECT_EQ(dir.read("elsewhere"), "old") << c.what << ": the link's target is left alone";
+        }
     }
     ::umask(mask);
 }

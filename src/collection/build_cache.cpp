@@ -83,7 +83,7 @@ bool isKnownEntry(const CatalogueEntry& entry) {
 // A row read back from disk is outside input like any other: it is used only when every name in
 // it is one that the builder itself could have made.
 bool isPlausible(const ArchivePlan& plan) {
-    const auto safe = [](const std::string& name) { return isSafeCatalogueName(name); };
+    const auto safe = [](std::string_view name) { return isSafeCatalogueName(name); };
     const bool lineBreak = std::any_of(plan.description.begin(), plan.description.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     return !lineBreak && std::all_of(plan.entries.begin(), plan.entries.end(), isKnownEntry) &&
@@ -128,7 +128,7 @@ std::optional<Analysis> decodeAnalysis(const std::string& text, const std::files
 BuildCache::BuildCache(const std::filesystem::path& file) {
     // The cache is the builder's own file: a link planted at its name (or its journal's) goes, and
     // SQLite is told never to follow one, so no file outside the collection is created or rewritten.
-    for (const std::string& suffix : {"", "-journal", "-wal", "-shm"}) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
         struct stat st {};
         const std::string name = file.string() + suffix;
         if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(name.c_str());

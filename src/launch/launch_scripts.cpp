@@ -90,17 +90,25 @@ BatchLines keepLines(const std::vector<std::string>& names) {
     return lines;
 }
 
-BatchLines putBackLines(const std::vector<std::string>& names) {
-    if (names.empty()) return {};
+// The files kept in folder come back; those of the same names that the mission left go first
+// when they are not the kept ones' own (a save slot the mission wrote).
+BatchLines putBackFrom(std::string_view folder, const std::string& tag, const std::vector<std::string_view>& names,
+                       bool replacing) {
     BatchLines lines;
-    for (const std::string& name : names) {
-        const std::string kept = line({kKeepFolder, "\\", name});
+    for (std::string_view name : names) {
+        const std::string kept = line({folder, "\\", name});
+        if (replacing) lines.push_back(line({"IF EXIST ", name, " DEL ", name}));
         lines.push_back(line({"IF EXIST ", kept, " COPY ", kept, " ."}));
         lines.push_back(line({"IF EXIST ", kept, " DEL ", kept}));
     }
-    lines.push_back(line({"IF EXIST ", kKeepTag, " DEL ", kKeepTag}));
-    lines.push_back(line({"RD ", kKeepFolder}));
+    lines.push_back(line({"IF EXIST ", tag, " DEL ", tag}));
+    lines.push_back(line({"RD ", folder}));
     return lines;
+}
+
+BatchLines putBackLines(const std::vector<std::string>& names) {
+    if (names.empty()) return {};
+    return putBackFrom(kKeepFolder, kKeepTag, {names.begin(), names.end()}, false);
 }
 
 void append(BatchLines& to, const BatchLines& lines) { to.insert(to.end(), lines.begin(), lines.end()); }
@@ -119,17 +127,11 @@ BatchLines keepSavesLines(const GameRow& game) {
 }
 
 BatchLines putBackSavesLines(const GameRow& game) {
-    BatchLines lines;
-    for (std::string_view saves : game.saves) {
-        if (saves.empty()) continue;
-        const std::string kept = line({kSaveFolder, "\\", saves});
-        lines.push_back(line({"IF EXIST ", saves, " DEL ", saves}));
-        lines.push_back(line({"IF EXIST ", kept, " COPY ", kept, " ."}));
-        lines.push_back(line({"IF EXIST ", kept, " DEL ", kept}));
+    std::vector<std::string_view> saves;
+    for (std::string_view pattern : game.saves) {
+        if (!pattern.empty()) saves.push_back(pattern);
     }
-    lines.push_back(line({"IF EXIST ", kSaveTag, " DEL ", kSaveTag}));
-    lines.push_back(line({"RD ", kSaveFolder}));
-    return lines;
+    return putBackFrom(kSaveFolder, kSaveTag, saves, true);
 }
 
 BatchLines backupLines(const GameRow& game) {
