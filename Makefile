@@ -21,9 +21,9 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja >/dev/null
 	cmake --build $(BUILD)
 
-# Only what the demo needs: the loader, its help file, the stand-in DOS programs, the collection
+# Only what the demo needs: the loader and its wrapper, its help file, the stand-in DOS programs, the collection
 # builder and the demo's level maker; no tests or benchmarks.
-DEMO_TARGETS := zeph help_file dos_programs zeph-make-collection zeph-make-demo-levels
+DEMO_TARGETS := zeph zeph-run help_file dos_programs zeph-make-collection zeph-make-demo-levels
 demo-build: deps
 	cmake -S . -B $(BUILD) -G Ninja >/dev/null
 	cmake --build $(BUILD) --target $(DEMO_TARGETS)
@@ -46,8 +46,9 @@ test-sanitize: deps
 
 # libFuzzer targets (clang): the settings reader, catalogues, help files, the key decoder,
 # settings and catalogue lines through the checks and the batch-file writers, and outside texts
-# (printed, read as a level's description, read back as the builder's cache rows).
-FUZZ_TARGETS := settings catalogue help keys scripts texts
+# (printed, read as a level's description, read back as the builder's cache rows), and zeph-run's
+# settings and last-launch record.
+FUZZ_TARGETS := settings catalogue help keys scripts texts run
 FUZZ_SECONDS ?= 15
 fuzz: deps
 	@dpkg -s clang libclang-rt-14-dev >/dev/null 2>&1 || { $(SUDO) apt-get update -qq && \

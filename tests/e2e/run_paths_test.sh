@@ -51,6 +51,34 @@ out=$(cd "$COLL" && "$RUN" --headless again 2>&1); rc=$?
 [ "$rc" = 1 ] && echo "$out" | grep -q 'C:\\GONE of the last launch is gone' || fail "a gone folder: $rc $out"
 printf 'C:\\DOOM\r\n' > "$COLL/.zeph-run-last"
 
+# The last launch is data: a second line, or a command after the folder, never reaches DOS.
+for record in 'C:\\DOOM\r\nECHO OWNED > C:\\OWNED.TXT\r\n' 'C:\\DOOM & ECHO OWNED\r\n' 'C:\\DOOM\033]0;owned\007\r\n'; do
+    printf "$record" > "$COLL/.zeph-run-last"
+    rm -f "$C/LOG.TXT"
+    out=$(cd "$COLL" && "$RUN" --headless again 2>&1); rc=$?
+    [ "$rc" = 1 ] && echo "$out" | grep -q "does not hold a DOS game folder" || fail "a record of $record: $rc $out"
+    case "$out" in *$'\e'*) fail "the record's escape reached the terminal" ;; esac
+    [ ! -e "$C/LOG.TXT" ] && [ ! -e "$C/OWNED.TXT" ] || fail "a record of $record ran something in DOS"
+done
+printf 'C:\\DOOM\r\n' > "$COLL/.zeph-run-last"
+
+# What DOS prints goes through the code page's glyphs: an escape in it is an arrow, not an escape.
+printf 'ECHO \033]0;owned\007\033[2J\r\n' > "$C/DOOM/RUNME.BAT"
+out=$(cd "$COLL" && LC_ALL=C.UTF-8 "$RUN" --headless again 2>&1) || fail "again with escapes failed: $out"
+case "$out" in *$'\e'*|*$'\a'*) fail "DOS's output sent escapes to the terminal: $(printf %q "$out")" ;; esac
+echo "$out" | grep -qF '←]0;owned←[2J' || fail "DOS's output was not shown in its glyphs: $out"
+rm "$C/DOOM/RUNME.BAT"
+
+# zeph killed outright: zeph-run gives the terminal its modes back and leaves the alternate screen.
+start_zeph "$COLL" NO_COLOR=1 "$RUN --headless"
+wait_for "3D GAMES FRONT END LOADER"
+[ "$(pane_flag alternate_on)" = 1 ] || fail "zeph is not on the alternate screen"
+pid=$(zeph_pid) || fail "no zeph under zeph-run"
+kill -KILL "$pid"
+[ "$(wait_exit)" = 137 ] || fail "zeph-run's status after SIGKILL of zeph"
+expect_terminal_given_back "SIGKILL"
+stop_tmux
+
 # DOSBox failing: said, and not a success.
 printf '#!/bin/sh\nexit 3\n' > "$WORK/bad-dosbox" && chmod +x "$WORK/bad-dosbox"
 printf 'COPY\r\n' > "$C/DOOM/RUNME.BAT"

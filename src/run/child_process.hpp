@@ -1,0 +1,33 @@
+// The programs zeph-run starts: zeph in the terminal, DOSBox, bsdtar. Started without a shell,
+// so no text of a setting or a catalogue is ever read as a command.
+#pragma once
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zeph::run {
+
+struct ChildOptions {
+    std::vector<std::pair<std::string, std::string>> environment;  // set in the child only
+    std::optional<std::chrono::seconds> limit;                    // stopped after this long
+    bool quiet = false;                                           // its output goes nowhere
+    std::string* output = nullptr;                                // its standard output, when given
+};
+
+struct ChildEnd {
+    int status = 0;         // the exit status, or 128 + the signal that ended it
+    bool signalled = false;
+    bool timedOut = false;  // stopped at the limit
+    bool started = true;    // false when the program could not be started at all
+};
+
+// Runs argv[0] with its arguments and waits for it; Ctrl+C and Ctrl+\ go to it alone meanwhile.
+ChildEnd runChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
+
+// Runs zeph in the terminal; whatever ends it, even SIGKILL, the terminal gets its modes back
+// and leaves the alternate screen.
+ChildEnd runInTerminal(const std::vector<std::string>& argv);
+
+}  // namespace zeph::run

@@ -1,0 +1,156 @@
+#include "run/run_settings.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "utility/dos_names.hpp"
+#include "utility/printable.hpp"
+#include "utility/text.hpp"
+#include "utility/text_file.hpp"
+
+namespace zeph::run {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::size_t kMostSettingsBytes = 64 << 10;
+
+std::string trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+fs::path placed(const std::string& value, const fs::path& collection) {
+    if (value.empty()) return {};
+    if (value.rfind("~/", 0) == 0) {
+        const char* home = std::getenv("HOME");
+        return fs::path(home != nullptr ? home : "") / value.substr(2);
+    }
+    if (value.front() == '/') return value;
+    return collection / value;
+}
+
+[[noreturn]] void refuse(const fs::path& config, const std::string& what) {
+    throw UsageFailure(printableText(config.string() + ": " + what));
+}
+
+fs::path hostSetting(const fs::path& config, const std::string& key, const std::string& value, const fs::path& collection) {
+    if (!isUsableHostPath(value)) refuse(config, key + ": a folder's name may not hold a control character or \"");
+    return placed(value, collection);
+}
+
+bool isDosPathList(const std::string& list) {
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(';', start);
+        if (end == std::string::npos) end = list.size();
+        if (end > start && !isDosFolderWithDrive(list.substr(start, end - start))) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+void apply(RunSettings& s, const fs::path& config, int lineNumber, const std::string& line, const fs::path& collection) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+        refuse(config, "line " + std::to_string(lineNumber) + ": expected 'name = value', found '" + line + "'");
+    }
+    const std::string key = trimmed(line.substr(0, equals));
+    const std::string value = trimmed(line.substr(equals + 1));
+    if (key == "c_drive") {
+        s.cDrive = hostSetting(config, key, value, collection);
+    } else if (key == "cdrom") {
+        s.cdrom = hostSetting(config, key, value, collection);
+    } else if (key == "dosbox") {
+        if (!isUsableHostPath(value)) refuse(config, "dosbox: a program's name may not hold a control character or \"");
+        s.dosbox = value;
+    } else if (key == "display") {
+        if (value != "windowed" && value != "headless") refuse(config, "display: '" + value + "' is neither windowed nor headless");
+        s.headless = value == "headless";
+    } else if (key == "path") {
+        if (!isDosPathList(value)) refuse(config, "path: '" + value + "' is not DOS folders such as C:\\TOOLS, apart by semicolons");
+        s.dosPath = value;
+    } else if (key == "collection_drive") {
+        const char letter = value.size() == 1 ? upperAscii(value)[0] : '\0';
+        if (letter < 'E' || letter > 'Y') refuse(config, "collection_drive: '" + value + "' is not a letter from E to Y");
+        s.collectionDrive = letter;
+    } else {
+        refuse(config, "line " + std::to_string(lineNumber) + ": unknown setting '" + key +
+                           "' (c_drive, cdrom, dosbox, display, path, collection_drive)");
+    }
+}
+
+void requireUsable(const RunSettings& s, const fs::path& config) {
+    std::error_code error;
+    if (s.cDrive.empty()) refuse(config, "c_drive is not set: set it to the folder that holds your DOS games");
+    if (!fs::is_directory(s.cDrive, error)) {
+        refuse(config, "c_drive: no folder " + s.cDrive.string() + ": set it to the folder that holds your DOS games");
+    }
+    if (s.cdrom.empty()) refuse(config, "cdrom is not set: set it to the CD-ROM's folder or ISO image");
+    if (!fs::exists(s.cdrom, error)) {
+        refuse(config, "cdrom: nothing at " + s.cdrom.string() + ": set it to the CD-ROM's folder or ISO image");
+    }
+    if (findOnPath(s.dosbox).empty()) {
+        refuse(config, "dosbox: no program '" + s.dosbox + "': install DOSBox (apt-get install dosbox) or name it");
+    }
+}
+
+}  // namespace
+
+bool isUsableHostPath(const std::string& path) {
+    for (char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || c == '"') return false;
+    }
+    return true;
+}
+
+bool isDosFolderWithDrive(std::string_view folder) {
+    const bool drive = folder.size() >= 3 && upperAscii(folder.substr(0, 1))[0] >= 'A' &&
+                       upperAscii(folder.substr(0, 1))[0] <= 'Z' && folder.substr(1, 2) == ":\\";
+    return drive && (folder.size() == 3 || isPlainDosFolder(folder.substr(3)));
+}
+
+fs::path findOnPath(const std::string& program) {
+    if (program.empty()) return {};
+    if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0 ? fs::path(program) : fs::path();
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const fs::path candidate = fs::path(end > start ? folders.substr(start, end - start) : ".") / program;
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+RunSettings readRunSettings(const fs::path& config, const fs::path& collection) {
+    std::error_code error;
+    if (!fs::is_regular_file(config, error)) {
+        throw UsageFailure(printableText("no settings file " + config.string() +
+                                         ": copy zeph-run.conf from the demo collection and set c_drive and cdrom"));
+    }
+    const std::optional<std::string> text = readBoundedFile(config, kMostSettingsBytes);
+    if (!text) refuse(config, "cannot be read, or is larger than settings are (64 KiB)");
+    RunSettings settings;
+    int lineNumber = 0;
+    for (std::size_t start = 0; start < text->size();) {
+        std::size_t end = text->find('\n', start);
+        if (end == std::string::npos) end = text->size();
+        std::string line = text->substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        line = trimmed(line.substr(0, line.find('#')));
+        if (!line.empty()) apply(settings, config, lineNumber, line, collection);
+    }
+    requireUsable(settings, config);
+    return settings;
+}
+
+}  // namespace zeph::run

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "run/last_launch.hpp"
+#include "run/run_settings.hpp"
+#include "test_support.hpp"
+
+namespace zeph {
+namespace {
+
+namespace fs = std::filesystem;
+using run::RunSettings;
+using run::UsageFailure;
+
+// zeph-run.conf's values reach DOSBox's configuration between quotes, one line each: a host
+// path may hold blanks and any printable text, never a quote or a control byte; DOS folders
+// follow DOS's rules.
+TEST(RunSettings, HostPathsAndDosFoldersAreCheckedBeforeTheyReachDosbox) {
+    test::TempDir dir;
+    fs::create_directories(dir.path() / "my games (DOS)");
+    fs::create_directories(dir.path() / "cd");
+    const std::string base = "c_drive = my games (DOS)\ncdrom = cd\ndosbox = /bin/true\n";
+    struct Case { const char* what; std::string extra; const char* refusal; };
+    const Case cases[] = {
+        {"blanks and brackets in a host path", "", nullptr},
+        {"a comment and CR LF", "# a comment\r\npath = C:\\TOOLS;C:\\UTIL\\ZIP\r\n", nullptr},
+        {"a quote in c_drive", "c_drive = my\"games\n", "c_drive: a folder's name may not hold"},
+        {"an escape in cdrom", "cdrom = cd\x1b]0;x\x07\n", "cdrom: a folder's name may not hold"},
+        {"a quote in the DOSBox program", "dosbox = /bin/true\" -c \"DEL\n", "dosbox: a program's name may not hold"},
+        {"a DOS command in path", "path = C:\\TOOLS & DEL *.*\n", "path: 'C:\\TOOLS & DEL *.*' is not DOS folders"},
+        {"a relative DOS folder", "path = TOOLS\n", "path: 'TOOLS' is not DOS folders"},
+        {"a collection drive past Y", "collection_drive = Z\n", "collection_drive: 'Z' is not a letter from E to Y"},
+        {"a drive and a command", "collection_drive = E:\n", "collection_drive: 'E:' is not a letter"},
+        {"a display of no kind", "display = tv\n", "display: 'tv' is neither windowed nor headless"},
+        {"a line without =", "c_drive\n", "line 4: expected 'name = value'"},
+        {"an unknown setting", "cdrom_2 = x\n", "line 4: unknown setting 'cdrom_2'"},
+        {"no c_drive folder", "c_drive = nowhere\n", "c_drive: no folder"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir.path() / "zeph-run.conf", std::ios::binary) << base << c.extra;
+        try {
+            const RunSettings s = run::readRunSettings(dir.path() / "zeph-run.conf", dir.path());
+            EXPECT_EQ(c.refusal, nullptr) << c.what << " was taken";
+            EXPECT_EQ(s.cDrive, dir.path() / "my games (DOS)") << c.what;
+        } catch (const UsageFailure& failure) {
+            ASSERT_NE(c.refusal, nullptr) << c.what << ": " << failure.what();
+            EXPECT_NE(std::string(failure.what()).find(c.refusal), std::string::npos) << c.what << ": " << failure.what();
+            for (char ch : std::string(failure.what())) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << c.what;
+        }
+    }
+}
+
+// The last launch is a record of one DOS folder: what else it holds never reaches DOS.
+TEST(LastLaunch, IsOneDosFolderWrittenByRenameAndNeverThroughALink) {
+    test::TempDir dir;
+    std::string why;
+    EXPECT_FALSE(run::lastLaunch(dir.path(), why));
+    EXPECT_EQ(why, "") << "no record is no launch, not a fault";
+    struct Case { const char* what; std::string text; bool taken; };
+    const Case cases[] = {
+        {"a folder", "C:\\DOOM\n", true},
+        {"CR LF", "C:\\GAMES\\DOOM2\r\n", true},
+        {"a second line", "C:\\DOOM\r\nDEL *.*\r\n", false},
+        {"a command after the folder", "C:\\DOOM & DEL *.*\n", false},
+        {"an escape", "C:\\DOOM\x1b[2J\n", false},
+        {"no drive", "DOOM\n", false},
+        {"a path out", "C:\\..\\DOOM\n", false},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir.path() / run::kLastLaunchFile, std::ios::binary) << c.text;
+        why.clear();
+        EXPECT_EQ(run::lastLaunch(dir.path(), why).has_value(), c.taken) << c.what;
+        EXPECT_EQ(why.empty(), c.taken) << c.what << ": " << why;
+    }
+    fs::remove(dir.path() / run::kLastLaunchFile);
+    std::ofstream(dir.path() / "outside", std::ios::binary) << "the user's own";
+    fs::create_symlink(dir.path() / "outside", dir.path() / run::kLastLaunchFile);
+    run::rememberLaunch(dir.path(), "C:\\DOOM");
+    EXPECT_EQ(dir.read("outside"), "the user's own");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / run::kLastLaunchFile)));
+    EXPECT_EQ(run::lastLaunch(dir.path(), why), std::optional<std::string>("C:\\DOOM"));
+}
+
+}  // namespace
+}  // namespace zeph
