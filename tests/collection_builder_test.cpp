@@ -366,6 +366,95 @@ TEST(CollectionBuilder, SolutionsAreTextsOnlyAndEveryTextIsReadWithABound) {
     EXPECT_NE(sparse.find("SPARSE"), std::string::npos) << "the level stays, described by its name: " << sparse;
 }
 
+// A folder of the collection that is a link to a user's folder is refused before anything is
+// written there; a file the builder did not write is never deleted; a link at a solution's name
+// is replaced by the solution, never written through.
+TEST(CollectionBuilder, WritesAndDeletesOnlyInsideTheCollectionAndOnlyItsOwnFiles) {
+    Built b;
+    writeZip(b.src / "abyss.zip", {{"ABYSS.WAD", mapWad("MAP01")}});
+    const fs::path users = b.dir.path() / "users";
+    writeZip(users / "MINE.ZIP", {{"MINE.WAD", mapWad("MAP02")}});
+    writeText(users / "notes.txt", "the user's notes");
+    fs::create_directories(b.out);
+    fs::create_symlink(users, b.out / "cd");
+    try {
+        b.build();
+        ADD_FAILURE() << "a linked cd/ was written into";
+    } catch (const collection::BuildFailure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("is a link"), std::string::npos) << failure.what();
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(users)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"MINE.ZIP", "notes.txt"})) << "nothing written or deleted there";
+    fs::remove(b.out / "cd");
+
+    b.build();
+    writeZip(b.out / "cd/DOOM2/WADS-M-O/MINE.ZIP", {{"MINE.WAD", mapWad("MAP02")}});
+    fs::remove(b.src / "abyss.zip");
+    b.build();
+    EXPECT_FALSE(fs::exists(b.out / "cd/DOOM2/WADS-A-C/ABYSS.ZIP")) << "the builder's own orphan goes";
+    EXPECT_TRUE(fs::exists(b.out / "cd/DOOM2/WADS-M-O/MINE.ZIP")) << "a file it did not write stays";
+
+    const fs::path hints = b.dir.path() / "hints";
+    writeText(hints / "CHEATS.TXT", "IDDQD");
+    fs::create_symlink(users / "notes.txt", b.out / "CHEATS.TXT");
+    BuildOptions options;
+    options.sources = {b.src};
+    options.collection = b.out;
+    options.solutions = hints;
+    collection::buildCollection(options, {});
+    EXPECT_EQ(b.dir.read("users/notes.txt"), "the user's notes");
+    EXPECT_FALSE(fs::is_symlink(b.out / "CHEATS.TXT"));
+    EXPECT_EQ(b.dir.read("collection/CHEATS.TXT"), "IDDQD");
+}
+
+std::uint32_t crc32Of(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+std::string littleEndian(std::uint64_t value, int width) {
+    std::string out;
+    for (int i = 0; i < width; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// A stored member's local header and data, and its central directory entry at offset.
+std::string localMember(const std::string& name, const std::string& data) {
+    return "PK\x03\x04" + littleEndian(10, 2) + std::string(8, '\0') + littleEndian(crc32Of(data), 4) +
+           littleEndian(data.size(), 4) + littleEndian(data.size(), 4) + littleEndian(name.size(), 2) +
+           littleEndian(0, 2) + name + data;
+}
+std::string centralMember(const std::string& name, const std::string& data, std::uint64_t offset) {
+    return "PK\x01\x02" + littleEndian(20, 2) + littleEndian(10, 2) + std::string(8, '\0') +
+           littleEndian(crc32Of(data), 4) + littleEndian(data.size(), 4) + littleEndian(data.size(), 4) +
+           littleEndian(name.size(), 2) + std::string(12, '\0') + littleEndian(offset, 4) + name;
+}
+
+// A member whose stored data is another whole member: each is consistent alone, and a reader
+// that takes both unpacks the same bytes twice. Nested deeper, a few kilobytes unpack to gigabytes.
+TEST(CollectionBuilder, MembersThatShareTheirDataBytesLeaveTheArchiveOut) {
+    Built b;
+    const std::string level = mapWad("MAP01");
+    const std::string inner = localMember("LEVEL.WAD", level);
+    const std::string body = localMember("NOTES.TXT", inner);
+    const std::string directory = centralMember("NOTES.TXT", inner, 0) + centralMember("LEVEL.WAD", level, 30 + 9);
+    const std::string end = "PK\x05\x06" + std::string(4, '\0') + littleEndian(2, 2) + littleEndian(2, 2) +
+                            littleEndian(directory.size(), 4) + littleEndian(body.size(), 4) + littleEndian(0, 2);
+    writeText(b.src / "nested.zip", body + directory + end);
+    writeZip(b.src / "plain.zip", {{"LEVEL.WAD", level}, {"NOTES.TXT", inner}});
+    const BuildReport report = b.build();
+    ASSERT_EQ(report.leftOut.size(), 1u);
+    EXPECT_EQ(report.leftOut[0].source.filename(), "nested.zip");
+    EXPECT_NE(report.leftOut[0].reason.find("share their data bytes"), std::string::npos) << report.leftOut[0].reason;
+    EXPECT_NE(b.line("DOOM2P-R.DAT", "PLAIN.ZIP"), "") << "the same members, each of its own bytes, are a level";
+}
+
 // The cache is read back from the collection, where anyone may have changed it: a row whose names
 // or folders the builder could not have made is no row, and the archive is read again.
 TEST(BuildCache, ARowNamingAPathOrAFileOfOursIsNotTrusted) {

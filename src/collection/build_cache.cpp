@@ -191,6 +191,15 @@ std::map<std::string, std::string> BuildCache::names(const std::filesystem::path
     return names;
 }
 
+std::set<std::string> BuildCache::namesGiven() const {
+    std::set<std::string> given;
+    for (const auto& [source, row] : old_) {
+        const std::vector<std::string> parts = split(row.names, kField);
+        for (std::size_t i = 0; i + 1 < parts.size(); i += 2) given.insert(parts[i] + "/" + parts[i + 1]);
+    }
+    return given;
+}
+
 void BuildCache::keep(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis,
                       const std::map<std::string, std::string>& names) {
     std::vector<std::string> parts;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "collection/archive_plan.hpp"
@@ -33,6 +34,9 @@ public:
     // The 8.3 names the source's archive had in each CD folder, whatever became of it since:
     // the same source keeps its names from run to run.
     std::map<std::string, std::string> names(const std::filesystem::path& source) const;
+    // Every CD path (DOOM/WADS-A-C/NAME.ZIP) that an earlier run gave a source: the files on the
+    // CD that the builder wrote, the only ones it may delete.
+    std::set<std::string> namesGiven() const;
     void keep(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis,
               const std::map<std::string, std::string>& names);
     // Keeps the source's row as it was, when nothing of it changed.

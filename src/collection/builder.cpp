@@ -308,7 +308,7 @@ std::unordered_set<std::string> surveyCd(const fs::path& collection) {
     std::unordered_set<std::string> found;
     std::error_code error;
     for (const CatalogueFolder& c : allCatalogues()) {
-        fs::remove(scratchPathFor(collection / c.catalogue), error);
+        removeStaleScratch(collection / c.catalogue);
         for (const auto& entry : fs::directory_iterator(collection / "cd" / c.cdFolder, error)) {
             const std::string name = entry.path().filename().string();
             if (name.front() == '.' && name.find(".zeph-new") != std::string::npos) {
@@ -318,7 +318,7 @@ std::unordered_set<std::string> surveyCd(const fs::path& collection) {
             }
         }
     }
-    fs::remove(scratchPathFor(collection / kLogFile), error);
+    removeStaleScratch(collection / kLogFile);
     return found;
 }
 
@@ -352,6 +352,19 @@ std::string extraLines(const BuildOptions& options, const CatalogueFolder& c, co
     return text;
 }
 
+// A folder of the collection that is a link would take what the builder writes, and lose what it
+// deletes, in a folder of the user's: refused before anything is written.
+void requireNoLinkOnTheWay(const fs::path& collection, const fs::path& folder) {
+    const fs::path link = linkOnTheWay(collection, folder);
+    if (link.empty()) return;
+    throw BuildFailure(link.string() + " is a link: the collection's folders must be its own, so that nothing is written or "
+                                       "deleted elsewhere; put a folder in its place");
+}
+
+void requireOwnFolders(const fs::path& collection) {
+    for (const CatalogueFolder& c : allCatalogues()) requireNoLinkOnTheWay(collection, collection / "cd" / c.cdFolder);
+}
+
 // The whole CD tree, an empty folder where no archive belongs, as the loader's help describes it.
 void makeCdFolders(const fs::path& collection) {
     for (const CatalogueFolder& c : allCatalogues()) fs::create_directories(collection / "cd" / c.cdFolder);
@@ -361,21 +374,27 @@ void copyExtrasOntoCd(const BuildOptions& options) {
     if (!options.extras || !fs::is_directory(*options.extras / "cd")) return;
     for (const auto& entry : fs::recursive_directory_iterator(*options.extras / "cd")) {
         const fs::path target = options.collection / "cd" / entry.path().lexically_relative(*options.extras / "cd");
+        requireNoLinkOnTheWay(options.collection, entry.is_directory() ? target : target.parent_path());
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(target, error);
         if (entry.is_directory()) {
             fs::create_directories(target);
-        } else if (!fs::exists(target)) {
+        } else if (!fs::exists(status) || fs::is_symlink(status)) {
             fs::create_directories(target.parent_path());
-            fs::copy_file(entry.path(), target);
+            copyAtomically(entry.path(), target);
         }
     }
 }
 
-// Archives of ours, on the CD when the run started, that no line names any more.
-void removeOrphans(const std::unordered_set<std::string>& onCd, const std::vector<Placed>& placed) {
+// Archives of ours, on the CD when the run started, that no line names any more. A file the
+// builder did not write (the user's own, or one planted there) is never deleted.
+void removeOrphans(const fs::path& collection, const std::unordered_set<std::string>& onCd,
+                   const std::vector<Placed>& placed, const std::set<std::string>& ours) {
     std::unordered_set<std::string> kept;
     for (const Placed& p : placed) kept.insert(p.target);
+    const std::string cd = collection.string() + "/cd/";
     for (const std::string& archive : onCd) {
-        if (kept.count(archive) == 0) fs::remove(archive);
+        if (kept.count(archive) == 0 && ours.count(archive.substr(cd.size())) != 0) fs::remove(archive);
     }
 }
 
@@ -468,7 +487,7 @@ void writeCd(const BuildOptions& options, const std::unordered_set<std::string>&
         const auto start = std::chrono::steady_clock::now();
         try {
             if (p.entry.cdFolder.empty()) {
-                fs::copy_file(p.plan->source, p.target, fs::copy_options::overwrite_existing);
+                copyAtomically(p.plan->source, p.target);
             } else {
                 writeCdArchive(*p.plan, p.target);
             }
@@ -512,6 +531,7 @@ void writeCatalogues(const BuildOptions& options, const DosDisk& disk, const std
 
 BuildReport buildCollection(const BuildOptions& options, const ProgressHook& progress) {
     requireWritable(options.collection);
+    requireOwnFolders(options.collection);
     const std::vector<Source> sources = findSources(options);
     BuildReport report;
     BuildCache cache(options.collection / kCacheFile);
@@ -538,8 +558,9 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     writeCd(options, onCd, origins, plans, placed, report);
     const DosDisk disk(options.collection, options.collection);
     writeCatalogues(options, disk, placed, report);
+    // Before the commit forgets them: a kill in between leaves them known for the next run.
+    removeOrphans(options.collection, onCd, placed, cache.namesGiven());
     cache.commit();
-    removeOrphans(onCd, placed);
     writeExtras(disk, options);
     std::sort(report.leftOut.begin(), report.leftOut.end(), [](const LeftOut& a, const LeftOut& b) { return a.source < b.source; });
     writeLog(options.collection, disk, report.leftOut);

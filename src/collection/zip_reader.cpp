@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -29,6 +30,54 @@ bool hasZip64Locator(const std::filesystem::path& path) {
            bytes.find(std::string("PK\x06\x06", 4)) != std::string::npos;
 }
 
+std::uint64_t little(const std::string& bytes, std::size_t at, int width) {
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+std::string bytesAt(std::ifstream& in, std::uint64_t at, std::uint64_t count) {
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    in.seekg(static_cast<std::streamoff>(at));
+    in.read(bytes.data(), static_cast<std::streamsize>(count));
+    if (static_cast<std::uint64_t>(in.gcount()) != count) return {};
+    return bytes;
+}
+
+// Where each member's local header starts and how far its packed data reaches, from the central
+// directory; empty when the directory is ZIP64 or cannot be read (libzip judges those).
+std::vector<std::pair<std::uint64_t, std::uint64_t>> memberSpans(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+    const std::uint64_t tail = std::min<std::uint64_t>(size, 65536 + 22);
+    const std::string end = bytesAt(in, size - tail, tail);
+    const std::size_t record = end.rfind(std::string("PK\x05\x06", 4));
+    if (record == std::string::npos || record + 22 > end.size()) return {};
+    const std::uint64_t directorySize = little(end, record + 12, 4), directoryAt = little(end, record + 16, 4);
+    if (directoryAt == 0xFFFFFFFF || directoryAt + directorySize > size) return {};
+    const std::string directory = bytesAt(in, directoryAt, directorySize);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+    for (std::size_t at = 0; at + 46 <= directory.size() && directory.compare(at, 4, "PK\x01\x02", 4) == 0;) {
+        const std::uint64_t packed = little(directory, at + 20, 4), offset = little(directory, at + 42, 4);
+        const std::uint64_t nameLength = little(directory, at + 28, 2);
+        if (packed != 0xFFFFFFFF && offset != 0xFFFFFFFF) spans.emplace_back(offset, offset + 30 + nameLength + packed);
+        at += 46 + nameLength + little(directory, at + 30, 2) + little(directory, at + 32, 2);
+    }
+    return spans;
+}
+
+// Members whose data overlap make a small archive unpack to any size, each copy checked alone.
+void refuseOverlappingMembers(const std::filesystem::path& path) {
+    auto spans = memberSpans(path);
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].first < spans[i - 1].second) {
+            throw ArchiveProblem("members share their data bytes: the archive is a bomb");
+        }
+    }
+}
+
 }  // namespace
 
 bool isDosMethod(std::uint16_t method) { return method == ZIP_CM_STORE || method == ZIP_CM_DEFLATE; }
@@ -37,6 +86,12 @@ ZipReader::ZipReader(const std::filesystem::path& path) {
     int error = 0;
     archive_ = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (archive_ == nullptr) throw ArchiveProblem("not a readable ZIP archive (" + libzipError(error) + ")");
+    try {
+        refuseOverlappingMembers(path);
+    } catch (...) {
+        zip_discard(archive_);
+        throw;
+    }
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;

@@ -166,6 +166,8 @@ pid_t scratchWriter(const std::string& entry, const std::string& prefix) {
     return pid;
 }
 
+}  // namespace
+
 // The scratch files of target whose writer is gone (killed half-way), and the one of an earlier
 // build without the writer's number; a live writer's scratch file is its own business.
 void removeStaleScratch(const fs::path& target) {
@@ -179,8 +181,6 @@ void removeStaleScratch(const fs::path& target) {
         if (gone || name == prefix) ::unlinkat(::dirfd(dir.get()), name.c_str(), 0);
     }
 }
-
-}  // namespace
 
 fs::path scratchPathFor(const fs::path& target) {
     return target.parent_path() / (kScratchPrefix + target.filename().string() + "." + std::to_string(::getpid()));
@@ -206,6 +206,32 @@ void replaceAtomically(const fs::path& target, const fs::path& scratch, unsigned
         throw;
     }
     syncFolder(target.parent_path());
+}
+
+void copyAtomically(const fs::path& source, const fs::path& target) {
+    HostFile in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd() < 0) failOn(source, "cannot open");
+    replaceAtomically(target, modeForReplacement(target), [&](const ContentSink& sink) {
+        std::vector<char> buffer(std::size_t{1} << 20);
+        for (;;) {
+            const ssize_t n = ::read(in.fd(), buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failOn(source, "cannot read");
+            if (n == 0) return;
+            sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        }
+    });
+}
+
+fs::path linkOnTheWay(const fs::path& folder, const fs::path& path) {
+    fs::path at = folder;
+    for (const fs::path& part : path.lexically_relative(folder)) {
+        if (part == "." || part.empty()) continue;
+        at /= part;
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return at;
+    }
+    return {};
 }
 
 void closeInBackground(HostFile file) {

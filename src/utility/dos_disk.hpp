@@ -46,10 +46,20 @@ using ContentSink = std::function<void(std::string_view)>;
 // way removes the scratch file and leaves the target as it was.
 void replaceAtomically(const std::filesystem::path& target, const std::filesystem::path& scratch, unsigned mode,
                        const std::function<void(const ContentSink&)>& produce);
+// Removes the scratch files of target that writers killed half-way left (and only those).
+void removeStaleScratch(const std::filesystem::path& target);
 // The same through this process's own scratch file, after removing those that writers killed
 // half-way left.
 void replaceAtomically(const std::filesystem::path& target, unsigned mode,
                        const std::function<void(const ContentSink&)>& produce);
+
+// Puts a copy of source at target in one step, as replaceAtomically does: a link at target's name
+// is replaced by the copy, never written through.
+void copyAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// The first entry on the way from folder down to path (path itself included) that is a symbolic
+// link, or an empty path when there is none: what is written there would land elsewhere.
+std::filesystem::path linkOnTheWay(const std::filesystem::path& folder, const std::filesystem::path& path);
 
 // Closes the file on a thread of its own: the last close of a replaced file of some hundred
 // megabytes frees its pages, which takes a while and need not hold up the next screen.
