@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <unistd.h>
 
 #include "catalogue_lines.hpp"
@@ -121,6 +123,36 @@ TEST(CatalogueIndex, ACatalogueShortenedWhileShownIsNeitherACrashNorMarked) {
     markCatalogueLine(h.disk, "CAT.DAT", index, 1500);
     EXPECT_EQ(h.dir.read("CAT.DAT"), crlf(lines).substr(0, 1000));
     EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"CAT.DAT"}));
+}
+
+// A file of nothing but line ends is refused once its parts have found more lines than an index
+// holds, whatever their number and however the file is split; one line fewer is a catalogue.
+TEST(CatalogueIndex, MoreLinesThanAnIndexHoldsAreRefusedEarly) {
+    MenuHarness h;
+    h.dir.write("EMPTY.DAT", std::string(100000, '\n'));
+    h.dir.write("ENOUGH.DAT", std::string(1000, '\n'));
+    for (const CatalogueLoad& load : {CatalogueLoad{1, 4096, 1000}, CatalogueLoad{4, 4096, 1000}, CatalogueLoad{8, 97, 1000}}) {
+        try {
+            const CatalogueIndex index(h.disk, "EMPTY.DAT", load);
+            ADD_FAILURE() << index.count() << " lines taken in " << load.parts << " parts";
+        } catch (const DosFailure& failure) {
+            EXPECT_EQ(failure.code(), static_cast<int>(DosError::TooManyFiles));
+            EXPECT_NE(std::string(failure.what()).find("more than 1000 lines"), std::string::npos) << failure.what();
+        }
+        EXPECT_EQ(CatalogueIndex(h.disk, "ENOUGH.DAT", load).count(), 1000);
+    }
+    // A line of gigabytes reads as its first kilobyte.
+    ASSERT_EQ(::truncate((h.dir.path() / "ENOUGH.DAT").c_str(), 0), 0);
+    h.dir.write("LONG.DAT", "X.ZIP\r\n");
+    ASSERT_EQ(::truncate((h.dir.path() / "LONG.DAT").c_str(), std::int64_t{3} << 30), 0);
+    {
+        std::ofstream append(h.dir.path() / "LONG.DAT", std::ios::binary | std::ios::app);
+        append << "\r\n";
+    }
+    const CatalogueIndex index(h.disk, "LONG.DAT", {1, 1 << 20, 1000});
+    ASSERT_EQ(index.count(), 2);
+    EXPECT_EQ(index.length(2), (std::uint64_t{3} << 30) - 7);
+    EXPECT_EQ(index.line(2).size(), kMostLineBytes);
 }
 
 struct MarkCase {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -87,14 +88,23 @@ Head headOf(const char* line, const char* limit) {
     return head;
 }
 
+// The lines all parts have found so far, against the most an index holds: a file of nothing but
+// line ends must not take gigabytes before it is found to be no catalogue.
+struct LineBudget {
+    std::atomic<std::uint64_t> found{0};
+    std::uint64_t most = 0;
+    bool spent() const { return found.load(std::memory_order_relaxed) > most; }
+};
+
 // Finds the line ends of one part of the file, block by block. A CR followed by LF is one line
 // end, found at the CR; the LF after it is passed over.
 class PartScanner {
 public:
-    PartScanner(int fd, std::uint64_t from, std::uint64_t to, std::size_t blockBytes)
-        : fd_(fd), from_(from), to_(to), blockBytes_(blockBytes), buffer_(pageAligned(blockBytes + kLookahead)) {
+    PartScanner(int fd, std::uint64_t from, std::uint64_t to, std::size_t blockBytes, LineBudget& budget)
+        : fd_(fd), from_(from), to_(to), blockBytes_(blockBytes), budget_(budget),
+          buffer_(pageAligned(blockBytes + kLookahead)) {
         part_.base = from;
-        const std::size_t guess = static_cast<std::size_t>((to - from) / 200 + 16);
+        const std::size_t guess = static_cast<std::size_t>(std::min((to - from) / 200 + 16, budget.most + 1));
         part_.next.reserve(guess);
         part_.flags.reserve(guess);
         part_.first.reserve(guess);
@@ -113,6 +123,7 @@ private:
     const int fd_;
     const std::uint64_t from_, to_;
     const std::size_t blockBytes_;
+    LineBudget& budget_;
     Buffer buffer_;
     std::uint64_t blockStart_ = 0;
     bool haveLast_ = false;
@@ -128,7 +139,10 @@ CatalogueIndex::Part PartScanner::scan(Head* firstHead) {
         std::size_t got = 0;
         const bool whole = readBlock(at, size, got);
         if (at == from_ && firstHead != nullptr) *firstHead = headOf(data(), data() + got);
+        const std::size_t before = part_.next.size();
         scanBlock(at, size, got);
+        budget_.found.fetch_add(part_.next.size() - before, std::memory_order_relaxed);
+        if (budget_.spent()) break;
         if (!whole) {
             part_.cutShort = true;
             break;
@@ -211,7 +225,8 @@ std::vector<std::uint64_t> partBounds(std::uint64_t size, unsigned parts, std::s
     return bounds;
 }
 
-std::vector<CatalogueIndex::Part> scanParts(int fd, std::uint64_t size, const CatalogueLoad& load, Head& firstHead) {
+std::vector<CatalogueIndex::Part> scanParts(int fd, std::uint64_t size, const CatalogueLoad& load, Head& firstHead,
+                                            LineBudget& budget) {
     const std::size_t blockBytes = std::max<std::size_t>(load.blockBytes, 1);
     const std::vector<std::uint64_t> bounds = partBounds(size, partsFor(size, load), blockBytes);
     const std::size_t n = bounds.size() - 1;
@@ -219,7 +234,7 @@ std::vector<CatalogueIndex::Part> scanParts(int fd, std::uint64_t size, const Ca
     std::vector<std::exception_ptr> failures(n);
     auto scanPart = [&](std::size_t k) {
         try {
-            parts[k] = PartScanner(fd, bounds[k], bounds[k + 1], blockBytes).scan(k == 0 ? &firstHead : nullptr);
+            parts[k] = PartScanner(fd, bounds[k], bounds[k + 1], blockBytes, budget).scan(k == 0 ? &firstHead : nullptr);
         } catch (...) {
             failures[k] = std::current_exception();
         }
@@ -247,7 +262,13 @@ CatalogueIndex::CatalogueIndex(const DosDisk& disk, const std::string& name, Cat
     struct stat st {};
     if (::fstat(file_.fd(), &st) != 0) throwHostFailure(errno, "cannot read " + name);
     Head firstHead;
-    std::vector<Part> parts = scanParts(file_.fd(), static_cast<std::uint64_t>(st.st_size), load, firstHead);
+    LineBudget budget;
+    budget.most = load.mostLines;
+    std::vector<Part> parts = scanParts(file_.fd(), static_cast<std::uint64_t>(st.st_size), load, firstHead, budget);
+    if (budget.spent()) {
+        throw DosFailure(DosError::TooManyFiles, name + " holds more than " + std::to_string(load.mostLines) +
+                                                     " lines: it is no catalogue zeph can show");
+    }
     firstLine_ = {firstHead.flags, firstHead.first};
     join(std::move(parts));
     if (count_ > 0) longest_ = std::max(longest_, firstHead.shown);

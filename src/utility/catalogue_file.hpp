@@ -18,6 +18,9 @@ namespace zeph {
 struct CatalogueLoad {
     unsigned parts = 0;  // 0: one per processor, at most 8, none smaller than 4 MiB
     std::size_t blockBytes = std::size_t{512} << 10;
+    // More lines than any collection has (16 Mi, some 100 MB of index): a file with more is refused
+    // with "too many files" (67) as soon as its parts have found them, not after gigabytes.
+    std::uint64_t mostLines = std::uint64_t{1} << 24;
 };
 
 class CatalogueIndex {
