@@ -409,6 +409,17 @@ TEST(CollectionBuilder, WritesAndDeletesOnlyInsideTheCollectionAndOnlyItsOwnFile
     EXPECT_EQ(b.dir.read("collection/CHEATS.TXT"), "IDDQD");
 }
 
+// Archive and member names come from anywhere: the log names them with their escapes shown.
+TEST(CollectionBuilder, TheLogShowsNamesWithoutTheirEscapes) {
+    Built b;
+    writeZip(b.src / "evil\x1b]0;owned\x07.zip", {{"X.WAD", "not a wad"}});
+    b.build();
+    const std::string log = b.dir.read("collection/zeph-make-collection.log");
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x07'), std::string::npos) << log;
+    EXPECT_NE(log.find("evil\\x1b]0;owned\\x07.zip"), std::string::npos) << log;
+}
+
 std::uint32_t crc32Of(const std::string& bytes) {
     std::uint32_t crc = 0xFFFFFFFF;
     for (char c : bytes) {
