@@ -138,14 +138,16 @@ TEST(CollectionBuilder, EveryKindOfArchiveFindsItsCatalogueAndADosReadyCdArchive
             const auto found = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.name == name; });
             ASSERT_NE(found, members.end()) << name << " in " << c.archive;
             EXPECT_TRUE(collection::isDosMethod(found->method)) << name;
-            EXPECT_FALSE(cd.read(*found).empty());
+            EXPECT_FALSE(collection::readMember(cd, *found, 1 << 20).empty());
         }
         for (const auto& member : cd.members()) EXPECT_EQ(member.name, collection::shortDosName(member.name)) << c.archive;
     }
-    struct stat source {}, linked {};
-    ::stat((b.src / "wolf/nazi.zip").c_str(), &source);
-    ::stat((b.out / "cd/WOLF/NAZI.ZIP").c_str(), &linked);
-    EXPECT_EQ(source.st_ino, linked.st_ino) << "an archive DOS can read is linked, not repacked";
+    EXPECT_EQ(b.dir.read("collection/cd/WOLF/NAZI.ZIP"), b.dir.read("src/wolf/nazi.zip")) << "an archive DOS reads is taken as it is";
+    writeText(b.src / "wolf/nazi.zip", "overwritten by its owner");
+    EXPECT_NE(b.dir.read("collection/cd/WOLF/NAZI.ZIP"), "overwritten by its owner") << "and shares nothing with its source";
+    const collection::ZipReader stray(b.out / "cd/DOOM/WADS-A-C/BOMB.ZIP");
+    ASSERT_EQ(stray.members().size(), 1u) << "a filler that unpacks to 100 times its size stays out, the level in";
+    EXPECT_EQ(stray.members()[0].name, "BOMB.WAD");
 
     const std::string music = b.line("MUSIC1.DAT", "METAL.ZIP");
     EXPECT_EQ(lineField(music, kAddOnFolderField), "MUSIC\\DOOM");
@@ -160,7 +162,6 @@ TEST(CollectionBuilder, EveryKindOfArchiveFindsItsCatalogueAndADosReadyCdArchive
     const std::map<std::string, std::string> expected = {
         {"iwad.zip", "IWAD"}, {"locked.zip", "encrypted"}, {"climb.zip", "climbs out"},
         {"empty.zip", "nothing a game can play"}, {"liar.zip", "lies about its directory"}, {"corrupt.zip", "CRC"},
-        {"bomb.zip", "100 times its packed size"},
     };
     EXPECT_EQ(reasons.size(), expected.size());
     for (const auto& [archive, reason] : expected) {
@@ -484,13 +485,13 @@ TEST(BuildCache, ARowNamingAPathOrAFileOfOursIsNotTrusted) {
         {"a program as a member", [](collection::ArchivePlan& p) { p.members[0].dosName = "DOOM2.COM"; }},
         {"a line end in the description", [](collection::ArchivePlan& p) { p.description += "\r\nPLANTED.ZIP  *"; }},
     };
-    const auto decoded = collection::decodeAnalysis(collection::encodeAnalysis({good, {}}), good.source);
-    ASSERT_TRUE(decoded && decoded->plan) << "a row the builder wrote is read back";
-    EXPECT_EQ(decoded->plan->names, good.names);
+    const auto decoded = collection::decodeAnalysis(collection::encodeAnalysis({{good}, {}, false, {}}), good.source);
+    ASSERT_TRUE(decoded && decoded->plans.size() == 1) << "a row the builder wrote is read back";
+    EXPECT_EQ(decoded->plans[0].names, good.names);
     for (const Case& c : cases) {
         collection::ArchivePlan bad = good;
         c.spoil(bad);
-        EXPECT_FALSE(collection::decodeAnalysis(collection::encodeAnalysis({bad, {}}), bad.source)) << c.what;
+        EXPECT_FALSE(collection::decodeAnalysis(collection::encodeAnalysis({{good, bad}, {}, false, {}}), bad.source)) << c.what;
     }
 }
 

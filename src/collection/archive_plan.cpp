@@ -1,13 +1,13 @@
 #include "collection/archive_plan.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <set>
 
 #include "collection/dos_short_name.hpp"
 #include "collection/level_text.hpp"
 #include "collection/wad.hpp"
+#include "utility/catalogue_line.hpp"
 #include "utility/dos_names.hpp"
 #include "utility/text.hpp"
 #include "utility/text_file.hpp"
@@ -16,8 +16,9 @@ namespace zeph::collection {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::size_t kDoomNames = 10;
+constexpr std::size_t kWadGameNames = kFileNames;
 constexpr std::size_t kOtherNames = 4;
+constexpr std::uint64_t kMostPatchBytes = std::uint64_t{1} << 20;
 
 std::string baseName(const std::string& memberName) {
     const std::size_t slash = memberName.find_last_of("/\\");
@@ -49,73 +50,173 @@ bool climbs(const std::string& name) {
     return false;
 }
 
+// What a Mac's archiver adds beside the files: resource forks, never a level's.
+bool isMacLeftover(const std::string& name) {
+    return upperAscii(name).find("__MACOSX/") != std::string::npos || baseName(name).rfind("._", 0) == 0;
+}
+
 bool mentionsHeretic(const std::string& text) { return upperAscii(text).find("HERETIC") != std::string::npos; }
 
-bool pathMentionsHeretic(const fs::path& archive, const fs::path& root) {
-    for (const fs::path& part : archive.lexically_relative(root).parent_path()) {
+// Any folder of the archive's whole path: a source folder called heretic, or one above it.
+bool pathMentionsHeretic(const fs::path& archive) {
+    for (const fs::path& part : fs::absolute(archive).lexically_normal().parent_path()) {
         if (mentionsHeretic(part.string())) return true;
     }
     return false;
 }
 
-// What the members say, gathered in one pass.
-struct Findings {
-    std::vector<ZipMember> doomMaps, doom2Maps, music, sounds, wolf, spear, triad, descent, text;
-    ZipMember doomMusicWad{};
-    bool doomMusic = false, doom2Music = false, iwad = false;
+// The game a text names, its blanks and case aside: "Doom 2", "Doom II", "DOOM2" are DOOM II;
+// "Doom / Doom 2" both.
+struct NamedGames {
+    bool doom = false, doom2 = false, hexen = false, strife = false, heretic = false;
 };
 
-void noteWad(const ZipReader& zip, const ZipMember& member, Findings& found) {
-    std::string why;
-    const std::optional<WadContents> wad = readWad(zip.read(member), why);
-    if (!wad) throw ArchiveProblem(baseName(member.name) + " " + why);
-    if (wad->iwad) {
-        found.iwad = true;
-    } else if (wad->doom2Maps) {
-        found.doom2Maps.push_back(member);
-    } else if (wad->doomMaps) {
-        found.doomMaps.push_back(member);
-    } else if (wad->music) {
-        found.music.push_back(member);
-        found.doomMusic = found.doomMusic || wad->doomMusic;
-        found.doom2Music = found.doom2Music || wad->doom2Music;
-    } else if (wad->sounds) {
-        found.sounds.push_back(member);
+NamedGames gamesNamed(const std::string& field) {
+    std::string word;
+    for (char c : upperAscii(field)) {
+        if (c != ' ' && c != '\t' && c != '-' && c != '_') word += c;
     }
-}
-
-Findings survey(const ZipReader& zip) {
-    Findings found;
-    for (const ZipMember& member : zip.members()) {
-        if (member.folder) continue;
-        if (climbs(member.name)) throw ArchiveProblem(member.name + " climbs out of its folder");
-        if (member.encrypted) throw ArchiveProblem("it is encrypted");
-        if (const std::string problem = oversizeProblem(member); !problem.empty()) throw ArchiveProblem(problem);
-        const std::string name = upperAscii(baseName(member.name));
-        const std::string ext = extensionOf(name);
-        if (ext == "WAD") {
-            noteWad(zip, member, found);
-        } else if (name == "GAMEMAPS.WL6" || name == "MAPHEAD.WL6" || name == "VSWAP.WL6") {
-            found.wolf.push_back(member);
-        } else if (name == "GAMEMAPS.SOD" || name == "MAPHEAD.SOD") {
-            found.spear.push_back(member);
-        } else if (ext == "RTL" || ext == "RTC") {
-            found.triad.push_back(member);
-        } else if (ext == "HOG" || ext == "MSN" || ext == "RDL") {
-            found.descent.push_back(member);
-        } else if (ext == "TXT") {
-            found.text.push_back(member);
+    NamedGames named;
+    named.hexen = word.find("HEXEN") != std::string::npos;
+    named.strife = word.find("STRIFE") != std::string::npos;
+    named.heretic = word.find("HERETIC") != std::string::npos;
+    for (std::size_t at = word.find("DOOM"); at != std::string::npos; at = word.find("DOOM", at + 4)) {
+        const std::string after = word.substr(at + 4, 2);
+        if (after.rfind('2', 0) == 0 || after == "II") {
+            named.doom2 = true;
+        } else {
+            named.doom = true;
         }
     }
+    return named;
+}
+
+enum class Role { WadFile, GameFile, Patch, Text };
+
+// A member that may go into a line or the CD archive.
+struct Candidate {
+    const ArchiveMember* member;
+    Role role;
+    std::string upperName;  // its own name, without folders
+};
+
+// The game files of the games without WADs, by name.
+std::optional<Game> gameOfFile(const std::string& name, const std::string& ext) {
+    if (name == "GAMEMAPS.WL6" || name == "MAPHEAD.WL6" || name == "VSWAP.WL6" || name == "GAMEMAPS.WL1" ||
+        name == "MAPHEAD.WL1") {
+        return Game::Wolf;
+    }
+    if (name == "GAMEMAPS.SOD" || name == "MAPHEAD.SOD" || name == "VSWAP.SOD") return Game::Spear;
+    if (ext == "RTL" || ext == "RTC") return Game::Triad;
+    if (ext == "HOG" || ext == "MSN" || ext == "RDL") return Game::Descent;
+    return std::nullopt;
+}
+
+// What the archive's members may be, strays left aside: Mac leftovers, programs, 0-byte WADs,
+// and fillers that unpack to more than 100 times their size where no line needs them. A file a
+// line needs that is a bomb, encrypted or climbs out leaves the whole archive out.
+struct Listing {
+    std::vector<Candidate> candidates;
+    bool descent2 = false;
+    bool innerZip = false;
+};
+
+Listing listMembers(const LevelArchive& archive) {
+    Listing listing;
+    for (const ArchiveMember& member : archive.members()) {
+        if (member.folder || isMacLeftover(member.name)) continue;
+        if (climbs(member.name)) throw ArchiveProblem(member.name + " climbs out of its folder");
+        const std::string name = upperAscii(baseName(member.name));
+        const std::string ext = extensionOf(name);
+        if (isProgramName(name)) continue;
+        if (ext == "MN2") listing.descent2 = true;
+        if (ext == "ZIP") listing.innerZip = true;
+        std::optional<Role> role;
+        if (ext == "WAD") {
+            if (member.size == 0) continue;
+            role = Role::WadFile;
+        } else if (gameOfFile(name, ext)) {
+            role = Role::GameFile;
+        } else if (ext == "DEH" || ext == "BEX") {
+            role = Role::Patch;
+        } else if (ext == "TXT") {
+            role = Role::Text;
+        }
+        if (!role) continue;
+        const std::string problem = oversizeProblem(member);
+        const bool needed = *role == Role::WadFile || *role == Role::GameFile;
+        if (needed && member.encrypted) throw ArchiveProblem("it is encrypted");
+        if (needed && !problem.empty()) throw ArchiveProblem(problem);
+        if (member.encrypted || !problem.empty()) continue;
+        if (*role == Role::Text && member.size > kMostTextBytes) continue;
+        if (*role == Role::Patch && member.size > kMostPatchBytes) continue;
+        listing.candidates.push_back({&member, *role, name});
+    }
+    return listing;
+}
+
+// What reading the candidates found: each WAD's contents and each text's bytes. Every candidate
+// is read once to its end here, so its CRC is checked before anything is written.
+struct Findings {
+    std::map<std::uint64_t, WadContents> wads;
+    std::map<std::uint64_t, std::string> texts;
+};
+
+Findings readCandidates(const LevelArchive& archive, const std::vector<Candidate>& candidates) {
+    std::vector<std::uint64_t> wanted;
+    std::map<std::uint64_t, Role> roles;
+    for (const Candidate& c : candidates) {
+        wanted.push_back(c.member->index);
+        roles[c.member->index] = c.role;
+    }
+    std::sort(wanted.begin(), wanted.end());
+    Findings found;
+    std::map<std::uint64_t, WadScanner> scanners;
+    MemberSink sink;
+    sink.data = [&](const ArchiveMember& m, std::string_view piece) {
+        const Role role = roles.at(m.index);
+        if (role == Role::WadFile) {
+            scanners[m.index].feed(piece);
+        } else if (role == Role::Text) {
+            std::string& text = found.texts[m.index];
+            if (text.size() + piece.size() > kMostTextBytes) throw ArchiveProblem(m.name + " is larger than a text is");
+            text.append(piece);
+        }
+    };
+    sink.done = [&](const ArchiveMember& m) {
+        if (roles.at(m.index) != Role::WadFile) return;
+        std::string why;
+        const std::optional<WadContents> wad = scanners[m.index].finish(why);
+        if (!wad) throw ArchiveProblem(baseName(m.name) + " " + why);
+        found.wads[m.index] = *wad;
+        scanners.erase(m.index);
+    };
+    archive.stream(wanted, sink);
     return found;
 }
 
-std::optional<std::string> innerText(const ZipReader& zip, const Findings& found, const std::string& archiveStem) {
-    if (found.text.empty()) return std::nullopt;
-    for (const ZipMember& member : found.text) {
-        if (upperAscii(stemOf(baseName(member.name))) == upperAscii(archiveStem)) return zip.read(member);
+bool hasTemplateFields(const std::string& text) {
+    const LevelText level = readLevelText(text);
+    return !level.title.empty() || !level.description.empty() || !level.game.empty();
+}
+
+// The archive's own text: the one named like the archive, the one in the template, or the first.
+std::optional<std::string> innerText(const Listing& listing, const Findings& found, const std::string& archiveStem) {
+    std::vector<const std::string*> texts, named;
+    for (const Candidate& c : listing.candidates) {
+        const auto it = found.texts.find(c.member->index);
+        if (it == found.texts.end()) continue;
+        texts.push_back(&it->second);
+        if (stemOf(c.upperName) == upperAscii(archiveStem)) named.push_back(&it->second);
     }
-    return zip.read(found.text.front());
+    for (const auto* group : {&named, &texts}) {
+        for (const std::string* text : *group) {
+            if (hasTemplateFields(*text)) return *text;
+        }
+    }
+    if (!named.empty()) return *named.front();
+    if (!texts.empty()) return *texts.front();
+    return std::nullopt;
 }
 
 std::string gameFolder(Game game) {
@@ -131,11 +232,11 @@ std::string gameFolder(Game game) {
     return {};
 }
 
-std::vector<CatalogueEntry> missionEntries(Game game, std::size_t names, const std::string& description) {
+std::vector<CatalogueEntry> missionEntries(Game game, std::size_t mapWads, const std::string& description) {
     if (game == Game::Doom || game == Game::Doom2) {
         const std::string word = gameFolder(game);
         const std::string number = game == Game::Doom ? "1" : "2";
-        if (names >= 2) return {{"COMBOS" + number + ".DAT", word + "/COMBOS"}};
+        if (mapWads >= 2) return {{"COMBOS" + number + ".DAT", word + "/COMBOS"}};
         const std::string group = letterGroup(description);
         return {{word + group + ".DAT", word + "/WADS-" + group}};
     }
@@ -150,43 +251,195 @@ std::vector<CatalogueEntry> addOnEntries(Kind kind, bool doom, bool doom2) {
     return entries;
 }
 
-void pick(ArchivePlan& plan, const std::vector<ZipMember>& members) {
+// The files of a line first, under their 8.3 names, then what goes on the CD beside them; a
+// second file that would take a name already given is a stray copy, unless the line needs it.
+void pick(ArchivePlan& plan, const std::vector<const Candidate*>& named, const std::vector<const Candidate*>& beside) {
     std::map<std::string, std::string> seen;
-    for (const ZipMember& member : members) {
-        const std::string dosName = shortDosName(baseName(member.name));
+    for (const Candidate* c : named) {
+        const std::string dosName = shortDosName(baseName(c->member->name));
         if (seen.count(dosName) != 0) {
-            throw ArchiveProblem(seen[dosName] + " and " + member.name + " cannot both become " + dosName);
+            throw ArchiveProblem(seen[dosName] + " and " + c->member->name + " cannot both become " + dosName);
         }
-        seen[dosName] = member.name;
-        plan.members.push_back({member, dosName});
+        seen[dosName] = c->member->name;
+        plan.members.push_back({*c->member, dosName});
         plan.names.push_back(dosName);
+    }
+    for (const Candidate* c : beside) {
+        const std::string dosName = shortDosName(baseName(c->member->name));
+        if (!seen.emplace(dosName, c->member->name).second) continue;
+        plan.members.push_back({*c->member, dosName});
+        plan.patch = plan.patch || c->role == Role::Patch;
     }
 }
 
-bool isDosReady(const ZipReader& zip) {
-    if (zip.usesZip64()) return false;
-    return std::all_of(zip.members().begin(), zip.members().end(), [](const ZipMember& m) {
-        return !m.folder && !m.encrypted && isDosMethod(m.method) && m.name == shortDosName(m.name) &&
-               m.name.find('/') == std::string::npos;
+// The source can go on the CD as it is: a ZIP DOS reads holding exactly what was picked, each
+// member under its own 8.3 name.
+bool isDosReady(const LevelArchive& archive, const ArchivePlan& plan) {
+    if (!archive.isZip() || archive.usesZip64() || archive.members().size() != plan.members.size()) return false;
+    return std::all_of(plan.members.begin(), plan.members.end(), [](const PickedMember& m) {
+        return !m.source.encrypted && isDosMethod(m.source.method) && m.source.name == m.dosName;
     });
 }
 
-struct Choice {
-    Kind kind;
-    Game game;
-    const std::vector<ZipMember>* members;
+// A patch is for DOS players to know of: it has to be loaded with the game's -deh option.
+std::string withPatchMark(const std::string& description) {
+    const std::string mark = " (DEH)";
+    if (description.size() + mark.size() <= kDescriptionWidth) return description + mark;
+    return description.substr(0, kDescriptionWidth - mark.size()) + mark;
+}
+
+// What the WADs and files say, sorted by what they are for.
+struct Sorted {
+    std::vector<const Candidate*> doomMaps, doom2Maps, support, music, sounds, patches, texts;
+    std::map<Game, std::vector<const Candidate*>> gameFiles;
+    bool iwad = false, hexen = false, textMaps = false, doomMusic = false, doom2Music = false;
 };
 
-std::optional<Choice> choose(const Findings& found, bool heretic) {
-    if (!found.doom2Maps.empty()) return Choice{Kind::Mission, Game::Doom2, &found.doom2Maps};
-    if (!found.doomMaps.empty()) return Choice{Kind::Mission, heretic ? Game::Heretic : Game::Doom, &found.doomMaps};
-    if (!found.wolf.empty()) return Choice{Kind::Mission, Game::Wolf, &found.wolf};
-    if (!found.spear.empty()) return Choice{Kind::Mission, Game::Spear, &found.spear};
-    if (!found.triad.empty()) return Choice{Kind::Mission, Game::Triad, &found.triad};
-    if (!found.descent.empty()) return Choice{Kind::Mission, Game::Descent, &found.descent};
-    if (!found.music.empty()) return Choice{Kind::Music, Game::Doom, &found.music};
-    if (!found.sounds.empty()) return Choice{Kind::Sound, Game::Doom, &found.sounds};
-    return std::nullopt;
+Sorted sortCandidates(const Listing& listing, const Findings& found) {
+    Sorted s;
+    for (const Candidate& c : listing.candidates) {
+        if (c.role == Role::Patch) s.patches.push_back(&c);
+        if (c.role == Role::Text) s.texts.push_back(&c);
+        if (c.role == Role::GameFile) s.gameFiles[*gameOfFile(c.upperName, extensionOf(c.upperName))].push_back(&c);
+        if (c.role != Role::WadFile) continue;
+        const WadContents& wad = found.wads.at(c.member->index);
+        s.hexen = s.hexen || wad.hexenMaps;
+        s.textMaps = s.textMaps || wad.textMaps;
+        if (wad.iwad) {
+            s.iwad = true;
+        } else if (wad.doom2Maps) {
+            s.doom2Maps.push_back(&c);
+        } else if (wad.doomMaps) {
+            s.doomMaps.push_back(&c);
+        } else if (wad.lumps > 0) {
+            // Textures, sprites, music or sounds for the maps beside it.
+            s.support.push_back(&c);
+            if (wad.music) s.music.push_back(&c);
+            if (wad.sounds && !wad.music) s.sounds.push_back(&c);
+            s.doomMusic = s.doomMusic || wad.doomMusic;
+            s.doom2Music = s.doom2Music || wad.doom2Music;
+        }
+    }
+    return s;
+}
+
+// Why an archive of another game is left out; empty when it is one of ours.
+std::string otherGame(const Sorted& s, const Listing& listing, const NamedGames& named) {
+    if (s.hexen) return "is a HEXEN level (its maps have BEHAVIOR lumps), a game zeph does not run";
+    if (named.hexen) return "is a HEXEN level, a game zeph does not run";
+    if (named.strife) return "is a STRIFE level, a game zeph does not run";
+    if (s.textMaps) return "holds maps in text form (TEXTMAP), which no DOS game reads";
+    if (listing.descent2) return "is a DESCENT II mission (.MN2), a game zeph does not run";
+    return {};
+}
+
+struct Level {
+    Game game;
+    std::vector<const Candidate*> maps;
+};
+
+// The mission lines an archive gives: one per game it has maps for.
+std::vector<Level> levelsOf(const Sorted& s, bool heretic) {
+    std::vector<Level> levels;
+    if (!s.doomMaps.empty()) levels.push_back({heretic ? Game::Heretic : Game::Doom, s.doomMaps});
+    if (!s.doom2Maps.empty()) levels.push_back({Game::Doom2, s.doom2Maps});
+    if (!levels.empty()) return levels;
+    for (Game game : {Game::Wolf, Game::Spear, Game::Triad, Game::Descent}) {
+        const auto it = s.gameFiles.find(game);
+        if (it != s.gameFiles.end()) return {{game, it->second}};
+    }
+    return {};
+}
+
+struct Context {
+    const LevelArchive& archive;
+    const fs::path& source;
+    const LevelText& level;
+    const std::string& stem;
+};
+
+std::optional<ArchivePlan> missionPlan(const Context& c, const Sorted& s, const Level& level, std::string& whyNot) {
+    const bool wadGame = level.game == Game::Doom || level.game == Game::Doom2 || level.game == Game::Heretic;
+    std::vector<const Candidate*> named = level.maps;
+    if (wadGame) named.insert(named.end(), s.support.begin(), s.support.end());
+    const std::size_t most = wadGame ? kWadGameNames : kOtherNames;
+    if (named.size() > most) {
+        whyNot = "its " + gameFolder(level.game) + " version has " + std::to_string(named.size()) +
+                 " files to play, more than the " + std::to_string(most) + " names a line holds";
+        return std::nullopt;
+    }
+    std::vector<const Candidate*> beside = s.texts;
+    if (wadGame) beside.insert(beside.begin(), s.patches.begin(), s.patches.end());
+    ArchivePlan plan;
+    plan.source = c.source;
+    plan.kind = Kind::Mission;
+    pick(plan, named, beside);
+    plan.description = catalogueDescription(c.level, c.stem);
+    if (plan.patch) plan.description = withPatchMark(plan.description);
+    plan.entries = missionEntries(level.game, level.maps.size(), plan.description);
+    plan.dosReady = isDosReady(c.archive, plan);
+    return plan;
+}
+
+std::optional<ArchivePlan> addOnPlan(const Context& c, const Sorted& s, const NamedGames& named) {
+    const bool music = !s.music.empty();
+    const auto& wads = music ? s.music : s.sounds;
+    if (wads.empty()) return std::nullopt;
+    if (wads.size() > 1) throw ArchiveProblem("has " + std::to_string(wads.size()) + " add-on WADs, more than the one a line names");
+    ArchivePlan plan;
+    plan.source = c.source;
+    plan.kind = music ? Kind::Music : Kind::Sound;
+    pick(plan, wads, s.texts);
+    plan.description = catalogueDescription(c.level, c.stem);
+    // The tracks' names tell DOOM's music from DOOM II's; sounds have one set of names.
+    const bool byLumps = music && (s.doomMusic || s.doom2Music);
+    plan.entries = addOnEntries(plan.kind, byLumps ? s.doomMusic : named.doom, byLumps ? s.doom2Music : named.doom2);
+    plan.dosReady = isDosReady(c.archive, plan);
+    return plan;
+}
+
+Analysis analyseOpened(const LevelArchive& archive, const fs::path& source, const std::optional<std::string>& siblingText) {
+    const Listing listing = listMembers(archive);
+    const Findings found = readCandidates(archive, listing.candidates);
+    const std::string stem = source.stem().string();
+    const std::optional<std::string> text = siblingText ? siblingText : innerText(listing, found, stem);
+    const LevelText level = readLevelText(text.value_or(""));
+    const NamedGames named = gamesNamed(level.game);
+    const Sorted sorted = sortCandidates(listing, found);
+    Analysis analysis;
+    if (std::string other = otherGame(sorted, listing, named); !other.empty()) {
+        analysis.leftOut = std::move(other);
+        return analysis;
+    }
+    const bool heretic = named.heretic || pathMentionsHeretic(source);
+    const Context context{archive, source, level, stem};
+    std::string whyNot;
+    for (const Level& l : levelsOf(sorted, heretic)) {
+        if (std::optional<ArchivePlan> plan = missionPlan(context, sorted, l, whyNot)) {
+            analysis.plans.push_back(std::move(*plan));
+        } else {
+            analysis.notes.push_back(whyNot);
+        }
+    }
+    if (analysis.plans.empty() && whyNot.empty()) {
+        if (std::optional<ArchivePlan> plan = addOnPlan(context, sorted, named)) analysis.plans.push_back(std::move(*plan));
+    }
+    for (const ArchivePlan& plan : analysis.plans) {
+        if (plan.patch) analysis.notes.push_back("comes with a DEHACKED patch, on the CD beside its WADs: load it with -deh");
+    }
+    if (analysis.plans.empty()) {
+        analysis.leftOut = !whyNot.empty()       ? whyNot
+                           : sorted.iwad         ? "holds an IWAD, a whole game rather than an add-on"
+                           : listing.innerZip    ? "holds only other archives, and nothing a game can play"
+                                                 : "holds nothing a game can play";
+        analysis.notes.clear();
+    }
+    return analysis;
+}
+
+bool isProgramFile(const fs::path& path) {
+    const std::string ext = upperAscii(path.extension().string());
+    return ext == ".EXE" || ext == ".COM";
 }
 
 }  // namespace
@@ -198,77 +451,65 @@ std::string letterGroup(const std::string& description) {
     return kGroups[first >= 'V' ? 7 : (first - 'A') / 3];
 }
 
-Analysis analyseArchive(const fs::path& archive, const fs::path& sourceRoot,
-                        const std::optional<std::string>& siblingText) {
+bool isArchiveName(const fs::path& path) {
+    static const std::set<std::string> kExtensions = {".ZIP", ".7Z",  ".RAR", ".LHA", ".LZH", ".TAR", ".TGZ", ".GZ",
+                                                      ".BZ2", ".TBZ", ".XZ",  ".TXZ", ".EXE", ".ARJ", ".ZOO", ".ARC"};
+    return kExtensions.count(upperAscii(path.extension().string())) != 0;
+}
+
+Analysis analyseArchive(const fs::path& archive, const std::optional<std::string>& siblingText) {
+    std::unique_ptr<LevelArchive> opened;
     try {
-        const ZipReader zip(archive);
-        const Findings found = survey(zip);
-        const std::string stem = archive.stem().string();
-        const std::optional<std::string> text = siblingText ? siblingText : innerText(zip, found, stem);
-        const LevelText level = readLevelText(text.value_or(""));
-        const bool heretic = mentionsHeretic(level.game) || pathMentionsHeretic(archive, sourceRoot);
-        const std::optional<Choice> choice = choose(found, heretic);
-        if (!choice) {
-            return {std::nullopt, found.iwad ? "holds an IWAD, a whole game rather than an add-on"
-                                             : "holds nothing a game can play"};
-        }
-        ArchivePlan plan;
-        plan.source = archive;
-        plan.kind = choice->kind;
-        plan.description = catalogueDescription(level, stem);
-        const bool doomLike = choice->game == Game::Doom || choice->game == Game::Doom2;
-        const std::size_t most = choice->kind == Kind::Mission ? (doomLike ? kDoomNames : kOtherNames) : 1;
-        if (choice->members->size() > most) {
-            return {std::nullopt, "has " + std::to_string(choice->members->size()) + " files to play, more than a line holds"};
-        }
-        pick(plan, *choice->members);
-        plan.dosReady = isDosReady(zip);
-        if (choice->kind == Kind::Mission) {
-            plan.entries = missionEntries(choice->game, plan.names.size(), plan.description);
-        } else if (choice->kind == Kind::Music) {
-            plan.entries = addOnEntries(Kind::Music, found.doomMusic, found.doom2Music);
-        } else {
-            const std::string game = upperAscii(level.game);
-            const bool doom2 = game.find("DOOM2") != std::string::npos || game.find("DOOM II") != std::string::npos;
-            const bool doom = !doom2 && game.find("DOOM") != std::string::npos;
-            plan.entries = addOnEntries(Kind::Sound, doom, doom2);
-        }
-        return {std::move(plan), {}};
+        opened = openLevelArchive(archive);
     } catch (const ArchiveProblem& problem) {
-        return {std::nullopt, problem.what()};
+        // A program beside the levels that is no self-extracting archive is just a program.
+        if (isProgramFile(archive)) return {{}, "is a program, not a self-extracting archive", false, {}};
+        return {{}, problem.what(), true, {}};
+    }
+    try {
+        return analyseOpened(*opened, archive, siblingText);
+    } catch (const ArchiveProblem& problem) {
+        return {{}, problem.what(), true, {}};
     }
 }
 
 Analysis analyseSolution(const fs::path& file) {
     const std::string stem = file.stem().string();
-    if (upperAscii(file.extension().string()) != ".ZIP") {
+    if (!isArchiveName(file)) {
         // The viewer shows it, DOS must never run it: a text by its name and by its bytes.
-        if (isProgramName(file.filename().string())) return {std::nullopt, "is a program, not a text"};
+        if (isProgramName(file.filename().string())) return {{}, "is a program, not a text", false, {}};
         const std::optional<std::string> text = readBoundedFile(file, kMostTextBytes);
-        if (!text) return {std::nullopt, "is larger than a text of solutions is (1 MiB) or cannot be read"};
-        if (!looksLikeText(*text)) return {std::nullopt, "is not text: it holds NUL or control bytes"};
+        if (!text) return {{}, "is larger than a text of solutions is (1 MiB) or cannot be read", false, {}};
+        if (!looksLikeText(*text)) return {{}, "is not text: it holds NUL or control bytes", false, {}};
         ArchivePlan plan;
         plan.source = file;
         plan.kind = Kind::Solution;
         plan.description = catalogueDescription(readLevelText(*text), stem);
         plan.entries = {{"SOLVES.DAT", ""}};
-        return {std::move(plan), {}};
+        return {{std::move(plan)}, {}, false, {}};
     }
     try {
-        const ZipReader zip(file);
-        const Findings found = survey(zip);
-        if (found.text.empty()) return {std::nullopt, "holds no text file"};
-        if (found.text.size() > kOtherNames) return {std::nullopt, "holds more than four text files"};
+        const std::unique_ptr<LevelArchive> archive = openLevelArchive(file);
+        const Listing listing = listMembers(*archive);
+        std::vector<const Candidate*> texts;
+        for (const Candidate& c : listing.candidates) {
+            if (c.role == Role::Text) texts.push_back(&c);
+        }
+        if (texts.empty()) return {{}, "holds no text file", false, {}};
+        if (texts.size() > kOtherNames) return {{}, "holds more than four text files", false, {}};
+        std::vector<Candidate> onlyTexts;
+        for (const Candidate* c : texts) onlyTexts.push_back(*c);
+        const Findings found = readCandidates(*archive, onlyTexts);
         ArchivePlan plan;
         plan.source = file;
         plan.kind = Kind::Solution;
-        plan.description = catalogueDescription(readLevelText(innerText(zip, found, stem).value_or("")), stem);
-        pick(plan, found.text);
-        plan.dosReady = isDosReady(zip);
+        plan.description = catalogueDescription(readLevelText(innerText(listing, found, stem).value_or("")), stem);
+        pick(plan, texts, {});
+        plan.dosReady = isDosReady(*archive, plan);
         plan.entries = {{"SOLVES.DAT", "SOLVES"}};
-        return {std::move(plan), {}};
+        return {{std::move(plan)}, {}, false, {}};
     } catch (const ArchiveProblem& problem) {
-        return {std::nullopt, problem.what()};
+        return {{}, problem.what(), true, {}};
     }
 }
 

@@ -1,12 +1,12 @@
-// What one source archive becomes: the game and catalogue it belongs to, the members to put on
-// the CD and pass to the game, and the description; or why it is left out.
+// What one source archive becomes: the game and catalogue each of its levels belongs to, the
+// members to put on the CD and pass to the game, and the description; or why it is left out.
 #pragma once
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "collection/zip_reader.hpp"
+#include "collection/level_archive.hpp"
 
 namespace zeph::collection {
 
@@ -15,7 +15,7 @@ enum class Kind { Mission, Music, Sound, Solution };
 
 // A member of the source archive as it goes into the CD archive, under its 8.3 name.
 struct PickedMember {
-    ZipMember source;
+    ArchiveMember source;
     std::string dosName;
 };
 
@@ -28,27 +28,31 @@ struct CatalogueEntry {
 struct ArchivePlan {
     std::filesystem::path source;
     Kind kind = Kind::Mission;
-    std::vector<PickedMember> members;  // what the CD archive holds
+    std::vector<PickedMember> members;  // what the CD archive holds: the named files, a patch, texts
     std::vector<std::string> names;     // what the line names: for the game, or the add-on's file
     std::string description;            // code page 437
     std::vector<CatalogueEntry> entries;
     bool dosReady = false;  // the source itself can go on the CD as it is
+    bool patch = false;     // a DEHACKED patch comes with the level
 };
 
 struct Analysis {
-    std::optional<ArchivePlan> plan;
-    std::string leftOut;  // the reason, when there is no plan
+    std::vector<ArchivePlan> plans;  // one per game the archive has a version for
+    std::string leftOut;             // why nothing of it is taken, when there is no plan
+    bool unreadable = false;         // it could not be read, rather than holding nothing for zeph
+    std::vector<std::string> notes;  // for the log: a patch that comes with the level, a version left out
 };
 
-// sourceRoot is the folder the archive was found under (its folders may say "heretic");
-// siblingText the NAME.txt beside it, if any.
-Analysis analyseArchive(const std::filesystem::path& archive, const std::filesystem::path& sourceRoot,
-                        const std::optional<std::string>& siblingText);
+// siblingText is the NAME.txt beside the archive, if any. The archive's folders may say "heretic".
+Analysis analyseArchive(const std::filesystem::path& archive, const std::optional<std::string>& siblingText);
 
 // An archive of text files from the solutions folder, or a plain text file.
 Analysis analyseSolution(const std::filesystem::path& file);
 
 // The letter-group suffix of a description: "A-C" and so on, "1-9" for digits and the rest.
 std::string letterGroup(const std::string& description);
+
+// The source archives the builder reads, by their names: ZIP, 7z, RAR, LHA, tar and the rest.
+bool isArchiveName(const std::filesystem::path& path);
 
 }  // namespace zeph::collection

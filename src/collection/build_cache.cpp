@@ -53,24 +53,25 @@ void exec(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-std::string encodeAnalysis(const Analysis& analysis) {
-    if (!analysis.plan) return join({"out", analysis.leftOut}, kRecord);
-    const ArchivePlan& p = *analysis.plan;
-    std::vector<std::string> records = {"plan", std::to_string(static_cast<int>(p.kind)), p.description,
-                                        p.dosReady ? "1" : "0", join(p.names, kField)};
+namespace {
+
+constexpr char kPlan = '\x1d';
+
+std::string encodePlan(const ArchivePlan& p) {
+    std::vector<std::string> records = {std::to_string(static_cast<int>(p.kind)), p.description, p.dosReady ? "1" : "0",
+                                        p.patch ? "1" : "0", join(p.names, kField)};
     std::vector<std::string> entries;
     for (const CatalogueEntry& e : p.entries) entries.push_back(e.catalogue + kField + e.cdFolder);
     records.push_back(join(entries, kField));
     for (const PickedMember& m : p.members) {
-        records.push_back(join({std::to_string(m.source.index), m.source.name, m.dosName, std::to_string(m.source.size),
-                                std::to_string(m.source.packed), std::to_string(m.source.method),
-                                std::to_string(m.source.modified)},
+        const ArchiveMember& s = m.source;
+        records.push_back(join({std::to_string(s.index), s.name, m.dosName, std::to_string(s.size), std::to_string(s.packed),
+                                std::to_string(s.method), std::to_string(s.modified), std::to_string(s.crc),
+                                std::to_string(s.flags)},
                                kField));
     }
     return join(records, kRecord);
 }
-
-namespace {
 
 bool isKnownEntry(const CatalogueEntry& entry) {
     if (entry.catalogue == "SOLVES.DAT" && entry.cdFolder.empty()) return true;  // a plain file
@@ -80,46 +81,76 @@ bool isKnownEntry(const CatalogueEntry& entry) {
     });
 }
 
+bool hasControlBytes(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
 // A row read back from disk is outside input like any other: it is used only when every name in
 // it is one that the builder itself could have made.
 bool isPlausible(const ArchivePlan& plan) {
     const auto safe = [](std::string_view name) { return isSafeCatalogueName(name); };
-    const bool lineBreak = std::any_of(plan.description.begin(), plan.description.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-    return !lineBreak && std::all_of(plan.entries.begin(), plan.entries.end(), isKnownEntry) &&
+    return !hasControlBytes(plan.description) && std::all_of(plan.entries.begin(), plan.entries.end(), isKnownEntry) &&
            std::all_of(plan.names.begin(), plan.names.end(), safe) &&
            std::all_of(plan.members.begin(), plan.members.end(), [&](const PickedMember& m) { return safe(m.dosName); });
 }
 
+std::optional<ArchivePlan> decodePlan(const std::string& text, const std::filesystem::path& source) {
+    const std::vector<std::string> records = split(text, kRecord);
+    if (records.size() < 6) return std::nullopt;
+    ArchivePlan p;
+    p.source = source;
+    const int kind = std::stoi(records[0]);
+    if (kind < 0 || kind > static_cast<int>(Kind::Solution)) return std::nullopt;
+    p.kind = static_cast<Kind>(kind);
+    p.description = records[1];
+    p.dosReady = records[2] == "1";
+    p.patch = records[3] == "1";
+    if (!records[4].empty()) p.names = split(records[4], kField);
+    const std::vector<std::string> entries = split(records[5], kField);
+    for (std::size_t i = 0; i + 1 < entries.size(); i += 2) p.entries.push_back({entries[i], entries[i + 1]});
+    for (std::size_t r = 6; r < records.size(); ++r) {
+        const std::vector<std::string> f = split(records[r], kField);
+        if (f.size() != 9) return std::nullopt;
+        ArchiveMember m;
+        m.index = std::stoull(f[0]);
+        m.name = f[1];
+        m.size = std::stoull(f[3]);
+        m.packed = std::stoull(f[4]);
+        m.method = static_cast<std::uint16_t>(std::stoul(f[5]));
+        m.modified = static_cast<std::uint32_t>(std::stoul(f[6]));
+        m.crc = static_cast<std::uint32_t>(std::stoul(f[7]));
+        m.flags = static_cast<std::uint16_t>(std::stoul(f[8]));
+        p.members.push_back({m, f[2]});
+    }
+    if (!isPlausible(p)) return std::nullopt;
+    return p;
+}
+
 }  // namespace
+
+std::string encodeAnalysis(const Analysis& analysis) {
+    std::string text = join({"v2", analysis.leftOut, analysis.unreadable ? "1" : "0", join(analysis.notes, kField)}, kRecord);
+    for (const ArchivePlan& plan : analysis.plans) text += kPlan + encodePlan(plan);
+    return text;
+}
 
 std::optional<Analysis> decodeAnalysis(const std::string& text, const std::filesystem::path& source) {
     try {
-        const std::vector<std::string> records = split(text, kRecord);
-        if (records.size() == 2 && records[0] == "out") return Analysis{std::nullopt, records[1]};
-        if (records.size() < 6 || records[0] != "plan") return std::nullopt;
-        ArchivePlan p;
-        p.source = source;
-        p.kind = static_cast<Kind>(std::stoi(records[1]));
-        p.description = records[2];
-        p.dosReady = records[3] == "1";
-        if (!records[4].empty()) p.names = split(records[4], kField);
-        const std::vector<std::string> entries = split(records[5], kField);
-        for (std::size_t i = 0; i + 1 < entries.size(); i += 2) p.entries.push_back({entries[i], entries[i + 1]});
-        for (std::size_t r = 6; r < records.size(); ++r) {
-            const std::vector<std::string> f = split(records[r], kField);
-            if (f.size() != 7) return std::nullopt;
-            ZipMember m;
-            m.index = std::stoull(f[0]);
-            m.name = f[1];
-            m.size = std::stoull(f[3]);
-            m.packed = std::stoull(f[4]);
-            m.method = static_cast<std::uint16_t>(std::stoul(f[5]));
-            m.modified = static_cast<std::uint32_t>(std::stoul(f[6]));
-            p.members.push_back({m, f[2]});
+        const std::vector<std::string> parts = split(text, kPlan);
+        const std::vector<std::string> head = split(parts[0], kRecord);
+        if (head.size() != 4 || head[0] != "v2") return std::nullopt;
+        Analysis analysis;
+        analysis.leftOut = head[1];
+        analysis.unreadable = head[2] == "1";
+        if (!head[3].empty()) analysis.notes = split(head[3], kField);
+        if (hasControlBytes(analysis.leftOut)) return std::nullopt;
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            std::optional<ArchivePlan> plan = decodePlan(parts[i], source);
+            if (!plan) return std::nullopt;
+            analysis.plans.push_back(std::move(*plan));
         }
-        if (!isPlausible(p)) return std::nullopt;
-        return Analysis{std::move(p), {}};
+        if (analysis.plans.empty() == analysis.leftOut.empty()) return std::nullopt;
+        return analysis;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -217,17 +248,29 @@ void BuildCache::keepAsIs(const std::filesystem::path& source) {
     ++keptAsIs_;
 }
 
-void BuildCache::commit() {
-    if (new_.empty() && keptAsIs_ == old_.size()) return;
-    for (auto& [path, row] : old_) {
-        if (row.keep) new_.insert({path, row});
-    }
+void BuildCache::remember(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis) {
+    constexpr std::size_t kBatch = 256;
+    constexpr auto kEvery = std::chrono::seconds(5);
+    const auto it = old_.find(source.string());
+    pending_.push_back({source.string(), Row{stamp, encodeAnalysis(analysis), it != old_.end() ? it->second.names : ""}});
+    if (pending_.size() >= kBatch || std::chrono::steady_clock::now() - lastFlush_ >= kEvery) flush();
+}
+
+void BuildCache::flush() {
+    if (!pending_.empty()) write(pending_, false);
+    pending_.clear();
+    lastFlush_ = std::chrono::steady_clock::now();
+}
+
+void BuildCache::write(const std::vector<std::pair<std::string, Row>>& rows, bool replaceAll) {
     exec(db_, "BEGIN IMMEDIATE");
+    sqlite3_stmt* insert = nullptr;
     try {
-        exec(db_, "DELETE FROM sources");
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db_, "INSERT INTO sources VALUES (?, ?, ?, ?, ?, ?)", -1, &insert, nullptr);
-        for (const auto& [path, row] : new_) {
+        if (replaceAll) exec(db_, "DELETE FROM sources");
+        if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO sources VALUES (?, ?, ?, ?, ?, ?)", -1, &insert, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        }
+        for (const auto& [path, row] : rows) {
             sqlite3_bind_text(insert, 1, path.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(row.stamp.size));
             sqlite3_bind_int64(insert, 3, row.stamp.modified);
@@ -240,9 +283,19 @@ void BuildCache::commit() {
         sqlite3_finalize(insert);
         exec(db_, "COMMIT");
     } catch (...) {
+        sqlite3_finalize(insert);
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void BuildCache::commit() {
+    flush();
+    if (new_.empty() && keptAsIs_ == old_.size()) return;
+    for (auto& [path, row] : old_) {
+        if (row.keep) new_.insert({path, row});
+    }
+    write({new_.begin(), new_.end()}, true);
 }
 
 }  // namespace zeph::collection

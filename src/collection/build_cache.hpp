@@ -1,12 +1,15 @@
 // What earlier runs learnt of each source archive, kept in the collection (SQLite), so that a
 // re-run opens only the archives that changed: keyed by path, size and modification time.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "collection/archive_plan.hpp"
 
@@ -39,6 +42,11 @@ public:
     std::set<std::string> namesGiven() const;
     void keep(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis,
               const std::map<std::string, std::string>& names);
+    // What this run learnt of a source, written to the file in batches as the run goes, so that
+    // a run stopped half-way keeps what it read; the source keeps its names until commit.
+    void remember(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis);
+    // Writes what remember holds back.
+    void flush();
     // Keeps the source's row as it was, when nothing of it changed.
     void keepAsIs(const std::filesystem::path& source);
     // Replaces the whole cache with what was kept since it was opened, in one transaction; an
@@ -56,6 +64,9 @@ private:
     std::map<std::string, Row> old_;
     std::map<std::string, Row> new_;  // rows that changed
     std::size_t keptAsIs_ = 0;        // rows of old_ kept unchanged; the others are gone
+    std::vector<std::pair<std::string, Row>> pending_;  // remembered, not yet written
+    std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
+    void write(const std::vector<std::pair<std::string, Row>>& rows, bool replaceAll);
 };
 
 std::string encodeAnalysis(const Analysis& analysis);

@@ -34,10 +34,9 @@ namespace {
 constexpr const char* kCacheFile = "zeph-make-collection.cache";
 constexpr const char* kLogFile = "zeph-make-collection.log";
 
-// A source archive, the folder it was found under, and the text file beside it.
+// A source archive and the text file beside it.
 struct Source {
     fs::path archive;
-    fs::path root;
     bool solution = false;
     std::optional<fs::path> text;
 };
@@ -64,22 +63,62 @@ void attachTexts(std::vector<Source>& sources, const TextFiles& texts) {
     }
 }
 
+// Each archive once, however often it is reached: a source given twice, or inside another.
+class SourceList {
+public:
+    explicit SourceList(const fs::path& collection) {
+        std::error_code error;
+        collection_ = fs::weakly_canonical(collection, error);
+    }
+    void take(const fs::path& archive, bool solution) {
+        std::error_code error;
+        if (seen_.insert(fs::weakly_canonical(archive, error).string()).second) found_.push_back({archive, solution, std::nullopt});
+    }
+    // The collection is never its own source: a run from inside the levels folder would read
+    // the CD archives of the last run again, and each run would add them once more.
+    bool isCollection(const fs::path& folder) const {
+        std::error_code error;
+        return fs::weakly_canonical(folder, error) == collection_;
+    }
+    std::vector<Source> done(const TextFiles& texts) {
+        std::sort(found_.begin(), found_.end(), [](const Source& a, const Source& b) { return a.archive < b.archive; });
+        attachTexts(found_, texts);
+        return std::move(found_);
+    }
+
+private:
+    fs::path collection_;
+    std::set<std::string> seen_;
+    std::vector<Source> found_;
+};
+
+void walkFolder(const fs::path& folder, SourceList& list, TextFiles& texts) {
+    if (list.isCollection(folder)) return;
+    fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied);
+    for (auto it = fs::begin(walk); it != fs::end(walk); ++it) {
+        std::error_code error;
+        if (it->is_directory(error) && list.isCollection(it->path())) {
+            it.disable_recursion_pending();
+        } else if (it->is_regular_file(error)) {
+            if (isArchiveName(it->path())) list.take(it->path(), false);
+            noteText(texts, it->path());
+        }
+    }
+}
+
 std::vector<Source> findSources(const BuildOptions& options) {
-    std::vector<Source> found;
+    SourceList list(options.collection);
     TextFiles texts;
     for (const fs::path& source : options.sources) {
         std::error_code error;
-        if (fs::is_regular_file(source, error) && hasExtension(source, ".ZIP")) {
-            found.push_back({source, source.parent_path(), false, std::nullopt});
+        if (!fs::exists(source, error)) throw BuildFailure(source.string() + " does not exist");
+        if (fs::is_regular_file(source, error) && isArchiveName(source)) {
+            list.take(source, false);
             for (const auto& entry : fs::directory_iterator(source.parent_path(), error)) noteText(texts, entry.path());
         } else if (fs::is_directory(source, error)) {
-            for (const auto& entry : fs::recursive_directory_iterator(source, fs::directory_options::skip_permission_denied)) {
-                if (!entry.is_regular_file()) continue;
-                if (hasExtension(entry.path(), ".ZIP")) found.push_back({entry.path(), source, false, std::nullopt});
-                noteText(texts, entry.path());
-            }
+            walkFolder(source, list, texts);
         } else {
-            throw BuildFailure(source.string() + " is neither a folder nor a .zip file");
+            throw BuildFailure(source.string() + " is neither a folder nor an archive (.zip, .7z, .rar, .lha and the like)");
         }
     }
     if (options.solutions) {
@@ -87,12 +126,10 @@ std::vector<Source> findSources(const BuildOptions& options) {
         if (!fs::is_directory(*options.solutions, error)) throw BuildFailure(options.solutions->string() + " is not a folder");
         for (const auto& entry : fs::directory_iterator(*options.solutions)) {
             // Archives of text files, and every other file a plain text.
-            if (entry.is_regular_file()) found.push_back({entry.path(), *options.solutions, true, std::nullopt});
+            if (entry.is_regular_file()) list.take(entry.path(), true);
         }
     }
-    std::sort(found.begin(), found.end(), [](const Source& a, const Source& b) { return a.archive < b.archive; });
-    attachTexts(found, texts);
-    return found;
+    return list.done(texts);
 }
 
 std::string readFile(const fs::path& path) {
@@ -122,7 +159,7 @@ SourceStamp stampOf(const Source& s) {
 Analysis analyse(const Source& s) {
     if (s.solution) return analyseSolution(s.archive);
     // A text beside the archive larger than any description is left out: the name describes it.
-    return analyseArchive(s.archive, s.root, s.text ? readBoundedFile(*s.text, kMostTextBytes) : std::nullopt);
+    return analyseArchive(s.archive, s.text ? readBoundedFile(*s.text, kMostTextBytes) : std::nullopt);
 }
 
 // Runs work(i) for i in 0..count-1 on the given number of threads.
@@ -138,6 +175,8 @@ void inParallel(std::size_t count, unsigned jobs, Work work) {
     for (std::thread& thread : threads) thread.join();
 }
 
+using FolderNames = std::map<std::string, std::string>;  // CD folder -> 8.3 name
+
 // One line of one catalogue, with the file it names on the CD (or in the collection).
 struct Placed {
     const ArchivePlan* plan;
@@ -145,75 +184,90 @@ struct Placed {
     std::string dosName;
     std::string cdPath;  // the key of its mark: DOOM/WADS-A-C/NAME.ZIP, or NAME.TXT in the collection
     std::string target;  // host path, kept as text: a re-run builds thousands of them
+    const FolderNames* remembered;  // the names its source had before, in every folder
 };
 
-std::string planName(const ArchivePlan& plan, bool attempt2) {
+constexpr int kNameAttempts = 100;
+
+// The 8.3 name of a plan's archive: its own, then others made from it for sources of one name.
+std::string planName(const ArchivePlan& plan, int attempt) {
     const std::string host = plan.source.filename().string();
-    if (plan.kind == Kind::Solution && !hasExtension(plan.source, ".ZIP")) {
-        return shortDosName(attempt2 ? "solution " + host : host);
+    const std::string seed = attempt == 0 ? host : attempt == 1 ? "zeph " + host : "zeph " + std::to_string(attempt) + " " + host;
+    if (plan.kind == Kind::Solution && !hasExtension(plan.source, ".ZIP") && !isArchiveName(plan.source)) {
+        return shortDosName(attempt == 0 ? host : "solution " + seed);
     }
-    return shortDosName(attempt2 ? "zeph " + host : host, "ZIP");
+    return shortDosName(seed, "ZIP");
 }
 
 std::string cdPathOf(const CatalogueEntry& entry, const std::string& dosName) {
     return entry.cdFolder.empty() ? dosName : entry.cdFolder + "/" + dosName;
 }
 
-using FolderNames = std::map<std::string, std::string>;  // CD folder -> 8.3 name
+// Which 8.3 names are taken in which folder, and by whom.
+class NameBook {
+public:
+    explicit NameBook(const fs::path& collection) : collection_(collection.string()) {}
+    bool isFree(const CatalogueEntry& entry, const std::string& name) const {
+        return !(entry.cdFolder.empty() && isCollectionFileName(name)) && taken_.count(cdPathOf(entry, name)) == 0;
+    }
+    Placed place(const ArchivePlan& plan, const CatalogueEntry& entry, const std::string& name, const FolderNames& remembered) {
+        const std::string target = collection_ + (entry.cdFolder.empty() ? "" : "/cd/" + entry.cdFolder) + "/" + name;
+        taken_[cdPathOf(entry, name)] = &plan;
+        return {&plan, entry, name, cdPathOf(entry, name), target, &remembered};
+    }
+    const ArchivePlan* holder(const CatalogueEntry& entry, const std::string& name) const {
+        const auto it = taken_.find(cdPathOf(entry, name));
+        return it == taken_.end() ? nullptr : it->second;
+    }
+
+private:
+    std::string collection_;
+    std::unordered_map<std::string, const ArchivePlan*> taken_;
+};
+
+// A plan's remembered names, when the cache has one for each of its folders and all are free.
+// The cache is read back from disk: a name in it is used only when it is one 8.3 name that zeph
+// would take (never ../../PLANTED.ZIP).
+bool placeRemembered(const ArchivePlan& plan, const FolderNames& remembered, NameBook& book, std::vector<Placed>& placed) {
+    if (plan.entries.empty()) return false;
+    for (const CatalogueEntry& e : plan.entries) {
+        const auto it = remembered.find(e.cdFolder);
+        if (it == remembered.end() || !isSafeCatalogueName(it->second) || !book.isFree(e, it->second)) return false;
+    }
+    for (const CatalogueEntry& e : plan.entries) placed.push_back(book.place(plan, e, remembered.at(e.cdFolder), remembered));
+    return true;
+}
+
+// The first of the plan's names that is free in the entry's folder; empty when none is.
+std::string freeName(const ArchivePlan& plan, const CatalogueEntry& entry, const NameBook& book) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = planName(plan, attempt);
+        if (book.isFree(entry, name)) return name;
+    }
+    return {};
+}
 
 // Each archive's 8.3 name in each of its folders. An archive keeps the names an earlier run gave
-// it; the others get their own name, or a second one when another source took that; an archive
-// that gets neither is left out whole.
+// it; the others get their own name, or another made from it when other sources took that.
 std::vector<Placed> place(const std::vector<ArchivePlan>& plans, const std::vector<FolderNames>& remembered,
                           const fs::path& collection, std::vector<LeftOut>& leftOut) {
     std::vector<Placed> placed;
     placed.reserve(plans.size());
-    std::unordered_map<std::string, const ArchivePlan*> taken;
-    auto target = [&](const CatalogueEntry& entry, const std::string& name) {
-        return collection.string() + (entry.cdFolder.empty() ? "" : "/cd/" + entry.cdFolder) + "/" + name;
-    };
-    auto isFree = [&](const CatalogueEntry& entry, const std::string& name) {
-        return !(entry.cdFolder.empty() && isCollectionFileName(name)) && taken.count(cdPathOf(entry, name)) == 0;
-    };
+    NameBook book(collection);
     std::vector<char> done(plans.size(), 0);
-    for (std::size_t i = 0; i < plans.size(); ++i) {
-        const ArchivePlan& plan = plans[i];
-        const bool allRemembered = std::all_of(plan.entries.begin(), plan.entries.end(), [&](const CatalogueEntry& e) {
-            const auto it = remembered[i].find(e.cdFolder);
-            // The cache is read back from disk: a name in it is used only when it is one 8.3 name
-            // that zeph would take (never ../../PLANTED.ZIP).
-            return it != remembered[i].end() && isSafeCatalogueName(it->second) && isFree(e, it->second);
-        });
-        if (!allRemembered || plan.entries.empty()) continue;
-        for (const CatalogueEntry& e : plan.entries) {
-            const std::string& name = remembered[i].at(e.cdFolder);
-            placed.push_back({&plan, e, name, cdPathOf(e, name), target(e, name)});
-            taken[placed.back().cdPath] = &plan;
-        }
-        done[i] = 1;
-    }
+    for (std::size_t i = 0; i < plans.size(); ++i) done[i] = placeRemembered(plans[i], remembered[i], book, placed) ? 1 : 0;
     for (std::size_t i = 0; i < plans.size(); ++i) {
         if (done[i]) continue;
-        const ArchivePlan& plan = plans[i];
-        const std::size_t first = placed.size();
-        std::string clash;
-        for (const CatalogueEntry& entry : plan.entries) {
-            std::string name = planName(plan, false);
-            if (!isFree(entry, name)) name = planName(plan, true);
-            if (!isFree(entry, name)) {
-                const auto other = taken.find(cdPathOf(entry, planName(plan, false)));
-                clash = "its 8.3 name " + planName(plan, false) + " is taken" +
-                        (other != taken.end() ? " by " + other->second->source.string() : "");
+        for (const CatalogueEntry& entry : plans[i].entries) {
+            const std::string name = freeName(plans[i], entry, book);
+            if (name.empty()) {
+                const ArchivePlan* other = book.holder(entry, planName(plans[i], 0));
+                leftOut.push_back({plans[i].source, "its 8.3 name " + planName(plans[i], 0) + " is taken" +
+                                                        (other != nullptr ? " by " + other->source.string() : "")});
                 break;
             }
-            placed.push_back({&plan, entry, name, cdPathOf(entry, name), target(entry, name)});
+            placed.push_back(book.place(plans[i], entry, name, remembered[i]));
         }
-        if (!clash.empty()) {
-            placed.resize(first);
-            leftOut.push_back({plan.source, clash});
-            continue;
-        }
-        for (std::size_t k = first; k < placed.size(); ++k) taken[placed[k].cdPath] = &plan;
     }
     return placed;
 }
@@ -255,6 +309,19 @@ Existing readExisting(const fs::path& collection) {
     return existing;
 }
 
+// A mark stays with its archive: when a new title moves its line to another letter group of the
+// same game, the line there is marked as the old one was.
+bool isMarked(const Placed& p, const std::set<std::string>& marks) {
+    if (marks.count(p.cdPath) != 0) return true;
+    const auto familyOf = [](const std::string& folder) { return folder.substr(0, folder.find('/')); };
+    for (const auto& [folder, name] : *p.remembered) {
+        if (folder != p.entry.cdFolder && familyOf(folder) == familyOf(p.entry.cdFolder) && marks.count(folder + "/" + name) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Sorted by description without regard to case, so that the list's first-letter search works.
 std::string catalogueText(const std::vector<const Placed*>& lines, const std::set<std::string>& marks) {
     std::vector<std::pair<std::string, const Placed*>> keyed;
@@ -262,7 +329,7 @@ std::string catalogueText(const std::vector<const Placed*>& lines, const std::se
     for (const Placed* p : lines) keyed.emplace_back(upperAscii(p->plan->description) + '\0' + p->dosName, p);
     std::sort(keyed.begin(), keyed.end());
     std::string text;
-    for (const auto& [key, p] : keyed) text += lineFor(*p, marks.count(p->cdPath) != 0 ? '*' : ' ') + "\r\n";
+    for (const auto& [key, p] : keyed) text += lineFor(*p, isMarked(*p, marks) ? '*' : ' ') + "\r\n";
     return text;
 }
 
@@ -301,25 +368,38 @@ void writeExtras(const DosDisk& disk, const BuildOptions& options) {
     }
 }
 
-// The archives in the CD folders of the catalogues, by host path. Scratch files a killed run
-// left there (.NAME.ZIP.zeph-new, and libzip's .NAME.ZIP.zeph-new.XXXXXX) go on the way, with
-// those beside the catalogues and the log, files only the builder writes.
+// The archives in the CD folders of the catalogues, by host path.
 std::unordered_set<std::string> surveyCd(const fs::path& collection) {
     std::unordered_set<std::string> found;
     std::error_code error;
     for (const CatalogueFolder& c : allCatalogues()) {
-        removeStaleScratch(collection / c.catalogue);
         for (const auto& entry : fs::directory_iterator(collection / "cd" / c.cdFolder, error)) {
             const std::string name = entry.path().filename().string();
-            if (name.front() == '.' && name.find(".zeph-new") != std::string::npos) {
-                fs::remove(entry.path(), error);
-            } else if (entry.is_regular_file() && hasExtension(entry.path(), ".ZIP")) {
+            if (name.front() != '.' && entry.is_regular_file() && hasExtension(entry.path(), ".ZIP")) {
                 found.insert(collection.string() + "/cd/" + c.cdFolder + "/" + name);
             }
         }
     }
-    removeStaleScratch(collection / kLogFile);
     return found;
+}
+
+// What killed runs left and this run's own: scratch files beside the catalogues, the log and the
+// cache, and in every folder of the CD. Under the lock, so that no writer of zeph's is half-way.
+void sweepScratch(const fs::path& collection) {
+    const CollectionLock lock(collection);
+    removeStaleScratchIn(collection);
+    std::error_code error;
+    if (!fs::is_directory(collection / "cd", error)) return;
+    std::vector<fs::path> folders = {collection / "cd"};
+    for (auto it = fs::recursive_directory_iterator(collection / "cd", error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (it->is_symlink(error)) {
+            it.disable_recursion_pending();
+        } else if (it->is_directory(error)) {
+            folders.push_back(it->path());
+        }
+    }
+    for (const fs::path& folder : folders) removeStaleScratchIn(folder);
 }
 
 // The extra lines of a catalogue as given, read with a bound: a catalogue is never that large.
@@ -398,10 +478,11 @@ void removeOrphans(const fs::path& collection, const std::unordered_set<std::str
     }
 }
 
-void writeLog(const fs::path& collection, const DosDisk& disk, const std::vector<LeftOut>& leftOut) {
+void writeLog(const fs::path& collection, const DosDisk& disk, const BuildReport& report) {
     std::string log;
     // Names and reasons come from the archives: the log shows them, it never carries escapes.
-    for (const LeftOut& l : leftOut) log += printableText(l.source.string() + ": " + l.reason, true) + "\n";
+    for (const LeftOut& l : report.leftOut) log += printableText(l.source.string() + ": " + l.reason, true) + "\n";
+    for (const LeftOut& l : report.notes) log += printableText(l.source.string() + ": " + l.reason, true) + "\n";
     if (readFile(collection / kLogFile) != log || !fs::exists(collection / kLogFile)) disk.replaceFile(kLogFile, log);
 }
 
@@ -418,13 +499,15 @@ struct Surveyed {
     Analysis analysis;
     SourceStamp stamp;
     bool unchanged = false;
+    std::optional<std::size_t> copyOf;  // an earlier source of the same bytes
 };
 
-// Only the archives that changed since the last run are opened.
-std::vector<Surveyed> surveySources(const std::vector<Source>& sources, const BuildCache& cache, unsigned jobs,
+// Only the archives that changed since the last run are opened; what is learnt goes into the
+// cache as the run goes, so that a run stopped half-way keeps what it read.
+std::vector<Surveyed> surveySources(const std::vector<Source>& sources, BuildCache& cache, unsigned jobs,
                                     const ProgressHook& progress) {
     std::vector<Surveyed> surveyed(sources.size());
-    std::mutex progressLock;
+    std::mutex lock;
     std::size_t done = 0;
     inParallel(sources.size(), jobs, [&](std::size_t i) {
         const Source& s = sources[i];
@@ -433,10 +516,51 @@ std::vector<Surveyed> surveySources(const std::vector<Source>& sources, const Bu
         std::optional<Analysis> known = cache.find(s.archive, out.stamp);
         out.unchanged = known.has_value();
         out.analysis = known ? std::move(*known) : analyse(s);
-        const std::lock_guard<std::mutex> lock(progressLock);
+        const std::lock_guard<std::mutex> guard(lock);
+        if (!out.unchanged) cache.remember(s.archive, out.stamp, out.analysis);
         if (progress) progress(++done, sources.size(), s.archive.filename().string());
     });
+    cache.flush();
     return surveyed;
+}
+
+bool sameBytes(const fs::path& a, const fs::path& b) {
+    std::ifstream one(a, std::ios::binary), two(b, std::ios::binary);
+    std::vector<char> x(1 << 16), y(1 << 16);
+    while (one && two) {
+        one.read(x.data(), static_cast<std::streamsize>(x.size()));
+        two.read(y.data(), static_cast<std::streamsize>(y.size()));
+        if (one.gcount() != two.gcount() || !std::equal(x.begin(), x.begin() + one.gcount(), y.begin())) return false;
+    }
+    return !one && !two;
+}
+
+// What a plan's archive holds, as far as its line goes: copies of one archive hold the same.
+std::string contentsKey(const Surveyed& s) {
+    std::string key = std::to_string(s.stamp.size);
+    for (const ArchivePlan& plan : s.analysis.plans) {
+        for (const PickedMember& m : plan.members) key += "|" + m.source.name + ":" + std::to_string(m.source.crc);
+    }
+    return key;
+}
+
+// Byte-identical copies of an archive in other folders make one line: the first one's.
+void findCopies(const std::vector<Source>& sources, std::vector<Surveyed>& surveyed, BuildReport& report) {
+    std::unordered_map<std::string, std::vector<std::size_t>> alike;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (!surveyed[i].analysis.plans.empty()) alike[contentsKey(surveyed[i])].push_back(i);
+    }
+    for (auto& [key, group] : alike) {
+        for (std::size_t k = 1; k < group.size(); ++k) {
+            for (std::size_t j = 0; j < k; ++j) {
+                if (surveyed[group[j]].copyOf || !sameBytes(sources[group[j]].archive, sources[group[k]].archive)) continue;
+                surveyed[group[k]].copyOf = group[j];
+                report.notes.push_back({sources[group[k]].archive,
+                                        "is a copy of " + sources[group[j]].archive.string() + ": one line for both"});
+                break;
+            }
+        }
+    }
 }
 
 // A plan with where it came from.
@@ -446,29 +570,32 @@ struct Origin {
     FolderNames remembered;
 };
 
-// The names each plan got, as the cache keeps them; a source without a plan keeps its row.
+// The names each source's plans got, as the cache keeps them; a source without a plan keeps its row.
 void keepInCache(BuildCache& cache, const std::vector<Source>& sources, const std::vector<Surveyed>& surveyed,
                  const std::vector<ArchivePlan>& plans, const std::vector<Origin>& origins,
                  const std::vector<Placed>& placed) {
-    std::vector<FolderNames> given(plans.size());
-    for (const Placed& p : placed) given[static_cast<std::size_t>(p.plan - plans.data())][p.entry.cdFolder] = p.dosName;
-    std::vector<char> planned(sources.size(), 0);
+    std::vector<FolderNames> given(sources.size());
+    std::vector<Analysis> planned(sources.size());
+    std::vector<char> hasPlan(sources.size(), 0);
+    for (const Placed& p : placed) {
+        given[origins[static_cast<std::size_t>(p.plan - plans.data())].source][p.entry.cdFolder] = p.dosName;
+    }
     for (std::size_t k = 0; k < plans.size(); ++k) {
-        const Origin& o = origins[k];
-        planned[o.source] = 1;
-        if (o.unchanged && given[k] == o.remembered) {
-            cache.keepAsIs(sources[o.source].archive);
-        } else {
-            cache.keep(sources[o.source].archive, surveyed[o.source].stamp, Analysis{plans[k], {}}, given[k]);
-        }
+        hasPlan[origins[k].source] = 1;
+        planned[origins[k].source].plans.push_back(plans[k]);
     }
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        if (planned[i]) continue;
-        if (surveyed[i].unchanged) {
+        const bool asBefore = !hasPlan[i] || given[i] == cache.names(sources[i].archive);
+        if (surveyed[i].unchanged && asBefore) {
             cache.keepAsIs(sources[i].archive);
-        } else {
-            cache.keep(sources[i].archive, surveyed[i].stamp, surveyed[i].analysis, {});
+            continue;
         }
+        if (!hasPlan[i]) {
+            cache.keep(sources[i].archive, surveyed[i].stamp, surveyed[i].analysis, cache.names(sources[i].archive));
+            continue;
+        }
+        planned[i].notes = surveyed[i].analysis.notes;
+        cache.keep(sources[i].archive, surveyed[i].stamp, planned[i], given[i]);
     }
 }
 
@@ -502,7 +629,7 @@ void writeCd(const BuildOptions& options, const std::unordered_set<std::string>&
     std::set<const ArchivePlan*> failed;
     for (std::size_t i = 0; i < placed.size(); ++i) {
         if (!failures[i].empty() && failed.insert(placed[i].plan).second) {
-            report.leftOut.push_back({placed[i].plan->source, failures[i]});
+            report.leftOut.push_back({placed[i].plan->source, failures[i], true});
         }
     }
     placed.erase(std::remove_if(placed.begin(), placed.end(), [&](const Placed& p) { return failed.count(p.plan) != 0; }),
@@ -529,23 +656,34 @@ void writeCatalogues(const BuildOptions& options, const DosDisk& disk, const std
 
 }  // namespace
 
+std::size_t BuildReport::failures() const {
+    return static_cast<std::size_t>(std::count_if(leftOut.begin(), leftOut.end(), [](const LeftOut& l) { return l.failure; }));
+}
+
 BuildReport buildCollection(const BuildOptions& options, const ProgressHook& progress) {
+    // A source that is not there stops the build before a collection folder is made for it.
+    const std::vector<Source> sources = findSources(options);
     requireWritable(options.collection);
     requireOwnFolders(options.collection);
-    const std::vector<Source> sources = findSources(options);
     BuildReport report;
     BuildCache cache(options.collection / kCacheFile);
     std::vector<Surveyed> surveyed = surveySources(sources, cache, options.jobs, progress);
+    findCopies(sources, surveyed, report);
 
     std::vector<ArchivePlan> plans;
     std::vector<Origin> origins;
     plans.reserve(sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        if (surveyed[i].analysis.plan) {
-            plans.push_back(std::move(*surveyed[i].analysis.plan));
+        const Analysis& analysis = surveyed[i].analysis;
+        for (const std::string& note : analysis.notes) report.notes.push_back({sources[i].archive, note});
+        if (analysis.plans.empty()) {
+            report.leftOut.push_back({sources[i].archive, analysis.leftOut, analysis.unreadable});
+            continue;
+        }
+        if (surveyed[i].copyOf) continue;
+        for (const ArchivePlan& plan : analysis.plans) {
+            plans.push_back(plan);
             origins.push_back({i, surveyed[i].unchanged, cache.names(sources[i].archive)});
-        } else {
-            report.leftOut.push_back({sources[i].archive, surveyed[i].analysis.leftOut});
         }
     }
     std::vector<FolderNames> remembered;
@@ -562,8 +700,11 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     removeOrphans(options.collection, onCd, placed, cache.namesGiven());
     cache.commit();
     writeExtras(disk, options);
-    std::sort(report.leftOut.begin(), report.leftOut.end(), [](const LeftOut& a, const LeftOut& b) { return a.source < b.source; });
-    writeLog(options.collection, disk, report.leftOut);
+    const auto bySource = [](const LeftOut& a, const LeftOut& b) { return a.source < b.source; };
+    std::sort(report.leftOut.begin(), report.leftOut.end(), bySource);
+    std::stable_sort(report.notes.begin(), report.notes.end(), bySource);
+    writeLog(options.collection, disk, report);
+    sweepScratch(options.collection);
     return report;
 }
 

@@ -25,11 +25,15 @@ struct BuildOptions {
 struct LeftOut {
     std::filesystem::path source;
     std::string reason;
+    bool failure = false;  // it could not be read, and may hold a level
 };
 
 struct BuildReport {
     std::map<std::string, int> lines;  // per catalogue
     std::vector<LeftOut> leftOut;
+    std::vector<LeftOut> notes;  // taken, with something a player should know, or a copy of another
+    // Archives that could not be read: the only ones that make the build's exit status 1.
+    std::size_t failures() const;
     double repackSeconds = 0;  // summed over the jobs, for the benchmark
 };
 

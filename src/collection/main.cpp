@@ -18,15 +18,20 @@ using zeph::collection::BuildOptions;
 
 constexpr const char* kAbout =
     "Builds or updates a collection for zeph from folders of level archives\n"
-    "(NAME.zip, with NAME.txt beside or inside it): every catalogue zeph reads,\n"
-    "the CD-ROM tree under COLLECTION/cd, and DRIVES.DAT, ZEPH.BAT, ZEPH.HLP and\n"
-    "zeph-run.conf where they are missing. Marks of played missions are kept.\n"
-    "Archives that cannot be used are left out and listed with their reasons in\n"
-    "COLLECTION/zeph-make-collection.log.";
+    "(NAME.zip, .7z, .rar, .lha and more, with NAME.txt beside or inside it):\n"
+    "every catalogue zeph reads, the CD-ROM tree under COLLECTION/cd, and\n"
+    "DRIVES.DAT, ZEPH.BAT, ZEPH.HLP and zeph-run.conf where they are missing.\n"
+    "Marks of played missions are kept. Archives that cannot be used are left\n"
+    "out and listed with their reasons in COLLECTION/zeph-make-collection.log.";
 
 constexpr const char* kFooter =
-    "Exit status: 0 every archive taken, 1 some left out, 2 bad options or a\n"
-    "failure that stopped the build (the collection is then as it was).\n"
+    "Archives are read by their bytes: ZIP (every method, PKZIP 1's and\n"
+    "Deflate64 too), 7z, RAR, LHA/LZH, tar with gzip, bzip2 or xz, and\n"
+    "self-extracting DOS and Windows programs of those.\n\n"
+    "Exit status: 0 the build is done (archives of other games, or with nothing\n"
+    "to play, are counted in the log); 1 some archive could not be read (broken,\n"
+    "truncated or of a format not read); 2 bad options or a failure that stopped\n"
+    "the build (the collection is then as it was).\n"
     "See zeph-make-collection(1).";
 
 // ZEPH.HLP beside the program (the build folder) or in its installed place.
@@ -101,7 +106,7 @@ int main(int argc, char** argv) {
         const auto report = zeph::collection::buildCollection(options, progress);
         if (progress.shown) std::fputs("\r\033[K", stderr);
         printReport(report, options.collection);
-        return report.leftOut.empty() ? 0 : 1;
+        return report.failures() == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         if (progress.shown) std::fputs("\r\033[K", stderr);
         std::fprintf(stderr, "zeph-make-collection: %s\n", zeph::printableText(e.what()).c_str());

@@ -53,34 +53,63 @@ void noteLump(WadContents& wad, const std::string& name) {
         if (std::find(kDoom2Tracks.begin(), kDoom2Tracks.end(), name) != kDoom2Tracks.end()) wad.doom2Music = true;
     }
     if (name.size() > 2 && (name.rfind("DS", 0) == 0 || name.rfind("DP", 0) == 0)) wad.sounds = true;
+    if (name == "BEHAVIOR") wad.hexenMaps = true;
+    if (name == "TEXTMAP") wad.textMaps = true;
 }
+
+constexpr std::uint64_t kMostLumps = 1u << 20;
 
 }  // namespace
 
-std::optional<WadContents> readWad(std::string_view bytes, std::string& why) {
-    if (bytes.size() < kHeaderBytes || (bytes.substr(0, 4) != "IWAD" && bytes.substr(0, 4) != "PWAD")) {
+void WadScanner::feed(std::string_view piece) {
+    const std::uint64_t from = seen_;
+    seen_ += piece.size();
+    if (header_.size() < kHeaderBytes) {
+        const std::size_t take = std::min(piece.size(), kHeaderBytes - header_.size());
+        header_.append(piece.substr(0, take));
+        if (header_.size() == kHeaderBytes && (header_.substr(0, 4) == "IWAD" || header_.substr(0, 4) == "PWAD")) {
+            const std::uint64_t lumps = littleEndian(header_, 4);
+            tooLarge_ = lumps > kMostLumps;
+            directoryAt_ = littleEndian(header_, 8);
+            directoryBytes_ = tooLarge_ ? 0 : lumps * kEntryBytes;
+            directoryKnown_ = true;
+        }
+    }
+    if (!directoryKnown_ || directory_.size() >= directoryBytes_) return;
+    // The part of this piece that lies in the directory.
+    const std::uint64_t start = std::max(from, directoryAt_ + directory_.size());
+    const std::uint64_t end = std::min(seen_, directoryAt_ + directoryBytes_);
+    if (start < end) directory_.append(piece.substr(static_cast<std::size_t>(start - from), static_cast<std::size_t>(end - start)));
+}
+
+std::optional<WadContents> WadScanner::finish(std::string& why) const {
+    if (header_.size() < kHeaderBytes || !directoryKnown_) {
         why = "is not a WAD file";
         return std::nullopt;
     }
-    WadContents wad;
-    wad.iwad = bytes.substr(0, 4) == "IWAD";
-    const std::uint64_t lumps = littleEndian(bytes, 4);
-    const std::uint64_t directory = littleEndian(bytes, 8);
-    if (lumps > bytes.size() / kEntryBytes || directory + lumps * kEntryBytes > bytes.size()) {
+    if (tooLarge_ || directoryAt_ + directoryBytes_ > seen_ || directory_.size() != directoryBytes_) {
         why = "has a header that lies about its directory";
         return std::nullopt;
     }
-    for (std::uint64_t i = 0; i < lumps; ++i) {
-        const std::size_t entry = static_cast<std::size_t>(directory + i * kEntryBytes);
-        const std::uint64_t offset = littleEndian(bytes, entry);
-        const std::uint64_t size = littleEndian(bytes, entry + 4);
-        if (offset + size > bytes.size()) {
+    WadContents wad;
+    wad.iwad = header_.substr(0, 4) == "IWAD";
+    wad.lumps = directoryBytes_ / kEntryBytes;
+    for (std::size_t entry = 0; entry < directory_.size(); entry += kEntryBytes) {
+        const std::uint64_t offset = littleEndian(directory_, entry);
+        const std::uint64_t size = littleEndian(directory_, entry + 4);
+        if (offset + size > seen_) {
             why = "has a directory that points past its end";
             return std::nullopt;
         }
-        noteLump(wad, lumpName(bytes, entry + 8));
+        noteLump(wad, lumpName(directory_, entry + 8));
     }
     return wad;
+}
+
+std::optional<WadContents> readWad(std::string_view bytes, std::string& why) {
+    WadScanner scanner;
+    scanner.feed(bytes);
+    return scanner.finish(why);
 }
 
 }  // namespace zeph::collection

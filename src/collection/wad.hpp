@@ -1,5 +1,5 @@
-// A WAD file's header and directory, read from its bytes and never trusted beyond them, and what
-// its lump names say it holds.
+// A WAD file's header and directory, read as its bytes stream past and never trusted beyond them,
+// and what its lump names say it holds.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -17,9 +17,28 @@ struct WadContents {
     bool doom2Music = false;  // DOOM II's track names
     bool music = false;       // any D_ lump
     bool sounds = false;      // DS or DP lumps
+    bool hexenMaps = false;   // BEHAVIOR lumps: HEXEN's map format
+    bool textMaps = false;    // TEXTMAP lumps: maps in text form, for newer ports only
+    std::uint64_t lumps = 0;
 };
 
-// The contents, or nothing with the reason when the header or directory lies about the bytes.
+// Takes a WAD's bytes in pieces, keeping only its header and directory.
+class WadScanner {
+public:
+    void feed(std::string_view piece);
+    // The contents once every byte has passed, or nothing with the reason when the header or
+    // directory lies about the bytes.
+    std::optional<WadContents> finish(std::string& why) const;
+
+private:
+    std::uint64_t seen_ = 0;
+    std::string header_;
+    std::uint64_t directoryAt_ = 0, directoryBytes_ = 0;
+    bool directoryKnown_ = false, tooLarge_ = false;
+    std::string directory_;
+};
+
+// The same for a WAD held whole.
 std::optional<WadContents> readWad(std::string_view bytes, std::string& why);
 
 }  // namespace zeph::collection

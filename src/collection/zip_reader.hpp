@@ -1,60 +1,48 @@
-// Reading a ZIP archive through libzip: its members as stored, and a member's bytes, checked
-// against what the archive says of them.
+// A ZIP archive through libzip: the members as its central directory lists them, and their bytes,
+// checked against their CRC. PKZIP 1's methods and Deflate64, which libzip does not unpack, go
+// through the builder's own decoders.
 #pragma once
-#include <cstdint>
 #include <filesystem>
-#include <stdexcept>
-#include <string>
-#include <vector>
+#include <optional>
+
+#include "collection/level_archive.hpp"
 
 struct zip;
 
 namespace zeph::collection {
 
-// Why an archive, or a member of it, cannot be used; the text goes to the builder's log.
-struct ArchiveProblem : std::runtime_error {
-    using std::runtime_error::runtime_error;
+// libzip could not open the file as a ZIP at all (another format, or a broken one).
+struct NotAZip : ArchiveProblem {
+    using ArchiveProblem::ArchiveProblem;
 };
 
-struct ZipMember {
-    std::uint64_t index = 0;
-    std::string name;  // as stored, with its folders
-    std::uint64_t size = 0;
-    std::uint64_t packed = 0;
-    std::uint16_t method = 0;
-    bool encrypted = false;
-    bool folder = false;
-    std::uint32_t modified = 0;  // seconds since 1970
-};
-
-// Members larger than this, or more than this many times their packed size, are not read.
-inline constexpr std::uint64_t kMostMemberBytes = 512ull << 20;
-inline constexpr std::uint64_t kMostExpansion = 100;
-
-class ZipReader {
+class ZipReader : public LevelArchive {
 public:
+    // Throws NotAZip when libzip cannot open it, ArchiveProblem when it is a bomb.
     explicit ZipReader(const std::filesystem::path& path);
-    ~ZipReader();
+    ~ZipReader() override;
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
 
-    const std::vector<ZipMember>& members() const { return members_; }
-    // The whole member, refused when it is too large, expands too much, or its data is broken.
-    std::string read(const ZipMember& member) const;
-    // True when the archive has ZIP64 records, which DOS's unpacker cannot read.
-    bool usesZip64() const { return zip64_; }
+    const std::vector<ArchiveMember>& members() const override { return members_; }
+    void stream(const std::vector<std::uint64_t>& wanted, const MemberSink& sink) const override;
+    bool isZip() const override { return true; }
+    bool usesZip64() const override { return zip64_; }
+    // True when every member's method is one this reader unpacks.
+    bool readsEveryMethod() const;
+    zip* handle() const { return archive_; }
 
 private:
+    void streamOne(const ArchiveMember& member, const MemberSink& sink) const;
     zip* archive_ = nullptr;
-    std::vector<ZipMember> members_;
+    std::vector<ArchiveMember> members_;
     bool zip64_ = false;
 };
 
-// Why a member may not be unpacked at all, or empty: over 512 MB, or more than 100 times its
-// packed size (a bomb that would fill the game's disk).
-std::string oversizeProblem(const ZipMember& member);
-
-// Stored (0) or deflated (8): what PKUNZIP 2 reads and libzip writes.
-bool isDosMethod(std::uint16_t method);
+// What libzip said when it could not open a ZIP.
+struct ZipOpenFailure {
+    std::string text;
+};
+std::unique_ptr<ZipReader> openZip(const std::filesystem::path& path, ZipOpenFailure& failure);
 
 }  // namespace zeph::collection

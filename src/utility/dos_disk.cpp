@@ -182,6 +182,36 @@ void removeStaleScratch(const fs::path& target) {
     }
 }
 
+namespace {
+
+// The writer of a scratch name of any kind: the last of its dot-separated parts that is a number
+// (libzip adds a random part after ours); 0 when none is.
+pid_t lastWriter(const std::string& name) {
+    pid_t writer = 0;
+    std::size_t start = 0;
+    for (std::size_t dot = name.find('.', 1); start != std::string::npos; dot = name.find('.', start)) {
+        const std::string part = name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (const pid_t pid = scratchWriter(part, ""); pid > 0) writer = pid;
+        start = dot == std::string::npos ? dot : dot + 1;
+    }
+    return writer;
+}
+
+}  // namespace
+
+void removeStaleScratchIn(const fs::path& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const bool ours = name.rfind(kScratchPrefix, 0) == 0;
+        const bool olderKind = !ours && name.front() == '.' && name.find(".zeph-new") != std::string::npos;
+        if (!ours && !olderKind) continue;
+        const pid_t writer = lastWriter(name);
+        const bool gone = olderKind || writer == 0 || writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH);
+        if (gone) fs::remove_all(entry.path(), error);
+    }
+}
+
 fs::path scratchPathFor(const fs::path& target) {
     return target.parent_path() / (kScratchPrefix + target.filename().string() + "." + std::to_string(::getpid()));
 }

@@ -48,6 +48,9 @@ void replaceAtomically(const std::filesystem::path& target, const std::filesyste
                        const std::function<void(const ContentSink&)>& produce);
 // Removes the scratch files of target that writers killed half-way left (and only those).
 void removeStaleScratch(const std::filesystem::path& target);
+// The same for every scratch file and folder in folder, whatever it was for, and this process's
+// own: for a run that ends and must leave none behind.
+void removeStaleScratchIn(const std::filesystem::path& folder);
 // The same through this process's own scratch file, after removing those that writers killed
 // half-way left.
 void replaceAtomically(const std::filesystem::path& target, unsigned mode,

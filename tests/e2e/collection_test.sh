@@ -16,7 +16,7 @@ long=$(echo "$out" | awk 'length > 80' | head -1)
 "$BUILDER" "$WORK/nowhere" "$WORK/out" >/dev/null 2>"$WORK/err"; rc=$?
 [ "$rc" = 2 ] || fail "a missing source: status $rc"
 grep -q "nowhere" "$WORK/err" || fail "the missing source is not named"
-[ ! -e "$WORK/out/DOOMA-C.DAT" ] || fail "a failed build wrote catalogues"
+[ ! -e "$WORK/out" ] || fail "a missing source made a collection folder"
 
 mkdir -p "$WORK/src"
 python3 - "$WORK/src" <<'PY'
@@ -30,14 +30,18 @@ with zipfile.ZipFile(f"{sys.argv[1]}/broken.zip", "w") as z:
     z.writestr("README.TXT", "nothing to play")
 PY
 "$BUILDER" "$WORK/src" "$WORK/piped" > "$WORK/report" 2> "$WORK/progress"; rc=$?
-[ "$rc" = 1 ] || fail "one archive left out: status $rc"
+[ "$rc" = 0 ] || fail "an archive with nothing to play is counted, not a failure: status $rc"
+head -c 60 "$WORK/src/level00.zip" > "$WORK/cut.zip"
+"$BUILDER" -q "$WORK/src" "$WORK/cut.zip" "$WORK/cut" > /dev/null; rc=$?
+[ "$rc" = 1 ] || fail "an archive that could not be read: status $rc"
+grep -q "cut.zip: is truncated" "$WORK/cut/zeph-make-collection.log" || fail "the cut archive is not named truncated: $(cat "$WORK/cut/zeph-make-collection.log")"
 [ ! -s "$WORK/progress" ] || fail "a progress line into a pipe: $(cat "$WORK/progress")"
 grep -q "DOOM2J-L.DAT *40" "$WORK/report" || fail "no count per catalogue: $(cat "$WORK/report")"
 grep -q "1 archives left out" "$WORK/report" || fail "no count of those left out"
 grep -q "broken.zip: holds nothing a game can play" "$WORK/piped/zeph-make-collection.log" || fail "no reason in the log"
 
 start_zeph "$WORK" "" "'$BUILDER' -j 1 '$WORK/src' '$WORK/shown'"
-[ "$(wait_exit)" = 1 ] || fail "status on a terminal"
+[ "$(wait_exit)" = 0 ] || fail "status on a terminal"
 screen_history | grep -q "DOOM2J-L.DAT" || fail "no report on a terminal"
 stop_tmux
 start_zeph "$WORK" "" "script -qfc \"'$BUILDER' -j 1 '$WORK/src' '$WORK/seen'\" '$WORK/typescript'"

@@ -30,20 +30,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path archive = scratch() / "level.zip";
     std::ofstream(archive, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                      static_cast<std::streamsize>(size));
-    for (const auto& analysis : {zeph::collection::analyseArchive(archive, scratch(), std::nullopt),
+    for (const auto& analysis : {zeph::collection::analyseArchive(archive, std::nullopt),
                                  zeph::collection::analyseSolution(archive)}) {
-        if (!analysis.plan) {
-            if (analysis.leftOut.empty()) std::abort();
-            continue;
-        }
-        for (const std::string& name : analysis.plan->names) {
-            if (!zeph::isSafeCatalogueName(name)) std::abort();
-        }
-        for (const auto& member : analysis.plan->members) {
-            if (!zeph::isSafeCatalogueName(member.dosName)) std::abort();
-        }
-        for (char c : analysis.plan->description) {
-            if (static_cast<unsigned char>(c) < 0x20) std::abort();
+        if (analysis.plans.empty() && analysis.leftOut.empty()) std::abort();
+        for (const auto& plan : analysis.plans) {
+            for (const std::string& name : plan.names) {
+                if (!zeph::isSafeCatalogueName(name)) std::abort();
+            }
+            for (const auto& member : plan.members) {
+                if (!zeph::isSafeCatalogueName(member.dosName)) std::abort();
+            }
+            for (char c : plan.description) {
+                if (static_cast<unsigned char>(c) < 0x20) std::abort();
+            }
         }
     }
     return 0;

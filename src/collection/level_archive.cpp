@@ -1,0 +1,60 @@
+#include "collection/level_archive.hpp"
+
+#include <fstream>
+
+#include "collection/libarchive_reader.hpp"
+#include "collection/zip_reader.hpp"
+
+namespace zeph::collection {
+namespace {
+
+bool startsWith(const std::filesystem::path& path, std::string_view magic) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(magic.size(), '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    return in.gcount() == static_cast<std::streamsize>(magic.size()) && head == magic;
+}
+
+// Formats neither library reads, named so that the log says what the archive is.
+std::string unreadFormat(const std::filesystem::path& path) {
+    if (startsWith(path, "\x60\xEA")) return "an ARJ archive, which the builder cannot read";
+    if (startsWith(path, "ZOO ")) return "a ZOO archive, which the builder cannot read";
+    if (startsWith(path, "\x1A\x08") || startsWith(path, "\x1A\x09")) return "an ARC archive, which the builder cannot read";
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<LevelArchive> openLevelArchive(const std::filesystem::path& path) {
+    if (const std::string format = unreadFormat(path); !format.empty()) throw ArchiveProblem("is " + format);
+    ZipOpenFailure failure;
+    std::unique_ptr<ZipReader> zip = openZip(path, failure);
+    if (zip && zip->readsEveryMethod()) return zip;
+    const bool zipBytes = startsWith(path, "PK\x03\x04");
+    zip.reset();
+    try {
+        return std::make_unique<LibarchiveReader>(path);
+    } catch (const ArchiveProblem& problem) {
+        // A ZIP's own end record missing means the download stopped before the end.
+        if (zipBytes && failure.text.find("Not a zip archive") != std::string::npos) {
+            throw ArchiveProblem("is truncated, a download that did not finish (no ZIP directory at its end)");
+        }
+        if (!failure.text.empty() && zipBytes) throw ArchiveProblem(failure.text);
+        throw;
+    }
+}
+
+std::string readMember(const LevelArchive& archive, const ArchiveMember& member, std::uint64_t most) {
+    if (member.size > most) throw ArchiveProblem(member.name + " is larger than " + std::to_string(most) + " bytes");
+    std::string bytes;
+    archive.stream({member.index}, {[&](const ArchiveMember&, std::string_view piece) {
+                                        if (bytes.size() + piece.size() > most) {
+                                            throw ArchiveProblem(member.name + " is larger than " + std::to_string(most) + " bytes");
+                                        }
+                                        bytes.append(piece);
+                                    },
+                                    [](const ArchiveMember&) {}});
+    return bytes;
+}
+
+}  // namespace zeph::collection
