@@ -18,6 +18,7 @@
 #include "utility/catalogue_file.hpp"
 #include "level_archives.hpp"
 #include "test_support.hpp"
+#include "zip_bytes.hpp"
 #include "utility/catalogue_line.hpp"
 #include "utility/cp437.hpp"
 #include "utility/dos_names.hpp"
@@ -421,44 +422,16 @@ TEST(CollectionBuilder, TheLogShowsNamesWithoutTheirEscapes) {
     EXPECT_NE(log.find("evil\\x1b]0;owned\\x07.zip"), std::string::npos) << log;
 }
 
-std::uint32_t crc32Of(const std::string& bytes) {
-    std::uint32_t crc = 0xFFFFFFFF;
-    for (char c : bytes) {
-        crc ^= static_cast<unsigned char>(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-std::string littleEndian(std::uint64_t value, int width) {
-    std::string out;
-    for (int i = 0; i < width; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    return out;
-}
-
-// A stored member's local header and data, and its central directory entry at offset.
-std::string localMember(const std::string& name, const std::string& data) {
-    return "PK\x03\x04" + littleEndian(10, 2) + std::string(8, '\0') + littleEndian(crc32Of(data), 4) +
-           littleEndian(data.size(), 4) + littleEndian(data.size(), 4) + littleEndian(name.size(), 2) +
-           littleEndian(0, 2) + name + data;
-}
-std::string centralMember(const std::string& name, const std::string& data, std::uint64_t offset) {
-    return "PK\x01\x02" + littleEndian(20, 2) + littleEndian(10, 2) + std::string(8, '\0') +
-           littleEndian(crc32Of(data), 4) + littleEndian(data.size(), 4) + littleEndian(data.size(), 4) +
-           littleEndian(name.size(), 2) + std::string(12, '\0') + littleEndian(offset, 4) + name;
-}
-
 // A member whose stored data is another whole member: each is consistent alone, and a reader
 // that takes both unpacks the same bytes twice. Nested deeper, a few kilobytes unpack to gigabytes.
 TEST(CollectionBuilder, MembersThatShareTheirDataBytesLeaveTheArchiveOut) {
     Built b;
     const std::string level = mapWad("MAP01");
-    const std::string inner = localMember("LEVEL.WAD", level);
-    const std::string body = localMember("NOTES.TXT", inner);
-    const std::string directory = centralMember("NOTES.TXT", inner, 0) + centralMember("LEVEL.WAD", level, 30 + 9);
-    const std::string end = "PK\x05\x06" + std::string(4, '\0') + littleEndian(2, 2) + littleEndian(2, 2) +
-                            littleEndian(directory.size(), 4) + littleEndian(body.size(), 4) + littleEndian(0, 2);
-    writeText(b.src / "nested.zip", body + directory + end);
+    const std::string inner = test::localMember({"LEVEL.WAD", level, level});
+    const std::string body = test::localMember({"NOTES.TXT", inner, inner});
+    const std::string directory = test::centralMember({"NOTES.TXT", inner, inner}, 0) +
+                                  test::centralMember({"LEVEL.WAD", level, level}, 30 + 9);
+    writeText(b.src / "nested.zip", body + directory + test::endRecord(2, directory.size(), body.size()));
     writeZip(b.src / "plain.zip", {{"LEVEL.WAD", level}, {"NOTES.TXT", inner}});
     const BuildReport report = b.build();
     ASSERT_EQ(report.leftOut.size(), 1u);

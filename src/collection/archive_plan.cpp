@@ -401,7 +401,7 @@ std::optional<ArchivePlan> addOnPlan(const Context& c, const Sorted& s, const Na
 Analysis analyseOpened(const LevelArchive& archive, const fs::path& source, const std::optional<std::string>& siblingText) {
     const Listing listing = listMembers(archive);
     const Findings found = readCandidates(archive, listing.candidates);
-    const std::string stem = source.stem().string();
+    const std::string stem = archiveStem(source);
     const std::optional<std::string> text = siblingText ? siblingText : innerText(listing, found, stem);
     const LevelText level = readLevelText(text.value_or(""));
     const NamedGames named = gamesNamed(level.game);
@@ -455,6 +455,11 @@ bool isArchiveName(const fs::path& path) {
     static const std::set<std::string> kExtensions = {".ZIP", ".7Z",  ".RAR", ".LHA", ".LZH", ".TAR", ".TGZ", ".GZ",
                                                       ".BZ2", ".TBZ", ".XZ",  ".TXZ", ".EXE", ".ARJ", ".ZOO", ".ARC"};
     return kExtensions.count(upperAscii(path.extension().string())) != 0;
+}
+
+std::string archiveStem(const fs::path& path) {
+    const fs::path stem = path.stem();
+    return upperAscii(stem.extension().string()) == ".TAR" ? stem.stem().string() : stem.string();
 }
 
 Analysis analyseArchive(const fs::path& archive, const std::optional<std::string>& siblingText) {

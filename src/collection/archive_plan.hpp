@@ -54,5 +54,7 @@ std::string letterGroup(const std::string& description);
 
 // The source archives the builder reads, by their names: ZIP, 7z, RAR, LHA, tar and the rest.
 bool isArchiveName(const std::filesystem::path& path);
+// The archive's name without its extensions: "monastery" of monastery.tar.gz as of monastery.zip.
+std::string archiveStem(const std::filesystem::path& path);
 
 }  // namespace zeph::collection

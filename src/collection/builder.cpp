@@ -49,7 +49,7 @@ bool hasExtension(const fs::path& path, std::string_view extension) {
 // without the extension, upper-cased.
 using TextFiles = std::unordered_map<std::string, fs::path>;
 
-std::string textKey(const fs::path& file) { return upperAscii((file.parent_path() / file.stem()).string()); }
+std::string textKey(const fs::path& file) { return upperAscii((file.parent_path() / archiveStem(file)).string()); }
 
 void noteText(TextFiles& texts, const fs::path& file) {
     if (hasExtension(file, ".TXT")) texts.emplace(textKey(file), file);

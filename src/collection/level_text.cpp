@@ -56,11 +56,14 @@ void append(std::string& field, std::string_view more) {
     field += piece;
 }
 
-// Upper case in code page 437, its accented small letters included.
+// Upper case in code page 437, its accented small letters included; a small letter the code page
+// has no capital of loses its accent (TITULO from Título).
 std::string upperCp437(std::string text) {
     static constexpr std::pair<unsigned char, unsigned char> kPairs[] = {
-        {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
-        {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+        {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99},
+        {0xA4, 0xA5}, {0x83, 'A'},  {0x85, 'A'},  {0xA0, 'A'},  {0x88, 'E'},  {0x89, 'E'},  {0x8A, 'E'},
+        {0x8B, 'I'},  {0x8C, 'I'},  {0x8D, 'I'},  {0xA1, 'I'},  {0x93, 'O'},  {0x95, 'O'},  {0xA2, 'O'},
+        {0x96, 'U'},  {0x97, 'U'},  {0xA3, 'U'},  {0x98, 'Y'},
     };
     text = upperAscii(text);
     for (char& c : text) {
@@ -73,7 +76,9 @@ std::string upperCp437(std::string text) {
 
 }  // namespace
 
-LevelText readLevelText(std::string_view text) {
+LevelText readLevelText(std::string_view bytes) {
+    // Line ends and the template's words are the same in every code page the texts come in.
+    const std::string text = textToCp437(bytes, true);
     LevelText found;
     std::string* current = nullptr;
     for (std::string_view line : splitLines(text)) {
@@ -95,10 +100,10 @@ LevelText readLevelText(std::string_view text) {
 }
 
 std::string catalogueDescription(const LevelText& text, std::string_view fallbackTitle) {
-    std::string title = collapseBlanks(textToCp437(text.title));
+    std::string title = collapseBlanks(text.title);
     if (title.empty()) title = collapseBlanks(textToCp437(fallbackTitle));
     title = upperCp437(title);
-    const std::string description = collapseBlanks(textToCp437(text.description));
+    const std::string description = collapseBlanks(text.description);
     if (description.empty()) return title;
     return title + " - " + description;
 }

@@ -12,7 +12,8 @@ struct LevelText {
     std::string game;
 };
 
-// The fields found, each with its lines joined by single blanks; empty where none is given.
+// The fields found, in code page 437 whatever the text's own (see textToCp437), each with its
+// lines joined by single blanks; empty where none is given.
 LevelText readLevelText(std::string_view text);
 
 // "TITLE - description" in code page 437, title upper-cased, blanks collapsed.

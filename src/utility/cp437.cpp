@@ -139,15 +139,73 @@ std::string plainForm(char32_t ch) {
 
 }  // namespace
 
-std::string textToCp437(std::string_view bytes) {
+namespace {
+
+// Windows-1252's characters at 0x80 to 0x9F, where Latin-1 has control codes.
+constexpr std::array<char32_t, 32> kWindows1252 = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+bool isAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isBoxDrawing(int c) { return c >= 0xB0 && c <= 0xDF; }
+
+// A text that is not UTF-8 is one of DOS's (code page 437) or of Windows (1252): the bytes each
+// uses for letters tell them apart. Windows' letters are 0xC0 to 0xFF inside words, and its
+// quotes and dashes 0x91 to 0x97 beside blanks; DOS's letters are 0x80 to 0xA5 inside words, and
+// its boxes 0xB0 to 0xDF in runs.
+bool looksLikeWindows1252(std::string_view bytes) {
+    int dos = 0, windows = 0;
+    const auto at = [&](std::size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : ' '; };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int b = at(i);
+        if (b < 0x80) continue;
+        const int before = i > 0 ? at(i - 1) : ' ', after = at(i + 1);
+        const bool letterBefore = isAsciiLetter(before), letterAfter = isAsciiLetter(after);
+        if (b >= 0xE0) {
+            windows += letterBefore || letterAfter ? 2 : 0;
+        } else if (isBoxDrawing(b)) {
+            if (isBoxDrawing(before) || isBoxDrawing(after)) {
+                dos += 1;
+            } else if (b >= 0xC0 && (letterBefore || letterAfter)) {
+                windows += 1;
+            }
+        } else if (b >= 0x91 && b <= 0x97) {
+            if (letterBefore && letterAfter) {
+                // "don't" with Windows' apostrophe, or a DOS letter inside a word.
+                (b == 0x92 && before >= 'a' && after >= 'a' ? windows : dos) += 2;
+            } else {
+                windows += 2;
+            }
+        } else if (b <= 0xA5 && (letterBefore || letterAfter)) {
+            dos += 2;
+        }
+    }
+    return windows > dos;
+}
+
+}  // namespace
+
+std::string textToCp437(std::string_view bytes, bool keepLineEnds) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     const bool utf8 = isValidUtf8(bytes);
+    const bool windows = !utf8 && looksLikeWindows1252(bytes);
     std::string out;
     for (std::size_t at = 0; at < bytes.size();) {
         char32_t ch = static_cast<unsigned char>(bytes[at]);
         std::size_t length = 1;
         if (utf8) decodeUtf8(bytes.substr(at), ch, length);
         at += length;
-        if (ch < 32 || ch == 127 || (ch >= 0x80 && ch < 0xA0)) {
+        if (ch < 32 || ch == 127) {
+            out += keepLineEnds && (ch == '\r' || ch == '\n') ? static_cast<char>(ch) : ' ';
+            continue;
+        }
+        if (!utf8 && !windows && ch >= 0x80) {
+            out += static_cast<char>(ch);  // a DOS text is code page 437 already
+            continue;
+        }
+        if (windows && ch >= 0x80 && ch < 0xA0) ch = kWindows1252[ch - 0x80];
+        if (ch >= 0x80 && ch < 0xA0) {
             out += ' ';
             continue;
         }

@@ -23,9 +23,11 @@ enum class Utf8 { Whole, Partial, Broken };
 Utf8 decodeUtf8(std::string_view bytes, char32_t& ch, std::size_t& length);
 std::string cp437ToUtf8(std::string_view text);
 
-// Text from outside (UTF-8, or Latin-1 when it is not valid UTF-8) as code page 437: what the
-// code page shows stays, other characters become their plain forms (dashes, quotes, accented
-// letters without their accents) or "?"; control characters become blanks.
-std::string textToCp437(std::string_view bytes);
+// Text from outside as code page 437: UTF-8 (with or without a byte-order mark) when it is valid
+// UTF-8, else Windows-1252 or code page 437 itself, told apart by the bytes each uses for
+// letters. What the code page shows stays, other characters become their plain forms (dashes,
+// quotes, accented letters without their accents) or "?"; control characters become blanks.
+// keepLineEnds keeps CR and LF, for a whole text read line by line afterwards.
+std::string textToCp437(std::string_view bytes, bool keepLineEnds = false);
 
 }  // namespace zeph
