@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -193,6 +195,108 @@ TEST(CollectionBuilder, ARebuildKeepsMarksAddsWhatIsNewAndDropsWhatIsGone) {
     EXPECT_EQ(b.line("DOOMA-C.DAT", "BRAVO.ZIP")[kMarkColumn - 1], '*') << "the mark survives";
     EXPECT_EQ(b.line("DOOMA-C.DAT", "CHARLIE.ZIP")[kMarkColumn - 1], ' ');
     EXPECT_EQ(b.report.lines["DOOMA-C.DAT"], 2);
+}
+
+TEST(CollectionBuilder, AMarkFollowsItsArchiveIntoAnotherLetterGroup) {
+    Built b;
+    writeZip(b.src / "a/alpha.zip", {{"ALPHA.WAD", mapWad("E1M1")}});
+    b.build();
+    {
+        const DosDisk disk(b.out, b.out);
+        CatalogueIndex index(disk, "DOOMA-C.DAT");
+        markCatalogueLine(disk, "DOOMA-C.DAT", index, 1);
+    }
+    writeText(b.src / "a/alpha.txt", levelText("Zenith", "Renamed by its author"));
+    b.build();
+    EXPECT_EQ(b.line("DOOMA-C.DAT", "ALPHA.ZIP"), "");
+    const std::string moved = b.line("DOOMV-Z.DAT", "ALPHA.ZIP");
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(moved[kMarkColumn - 1], '*') << "the mark went with it";
+    EXPECT_FALSE(fs::exists(b.out / "cd/DOOM/WADS-A-C/ALPHA.ZIP"));
+}
+
+// How many lines all the catalogues hold.
+int allLines(const Built& b) {
+    int lines = 0;
+    for (const auto& [catalogue, count] : b.report.lines) lines += count;
+    return lines;
+}
+
+TEST(CollectionBuilder, EachArchiveIsReadOnceAndItsOwnCollectionNever) {
+    Built b;
+    // Names DOS cannot take: the CD archives are repacked, and differ from their sources.
+    writeZip(b.src / "doom/alpha.zip", {{"alpha.wad", mapWad("E1M1")}});
+    writeZip(b.src / "doom2/level.zip", {{"one.wad", mapWad("MAP01")}});
+    writeZip(b.src / "more/level.zip", {{"two.wad", mapWad("MAP01")}});
+    writeZip(b.src / "most/level.zip", {{"three.wad", mapWad("MAP01")}});
+    writeZip(b.src / "copies/alpha.zip", {{"alpha.wad", mapWad("E1M1")}});
+    fs::copy_file(b.src / "doom/alpha.zip", b.src / "copies/alpha.zip", fs::copy_options::overwrite_existing);
+    // Run from inside the levels folder, the collection beside the levels, the folders given twice.
+    for (int run = 0; run < 3; ++run) {
+        BuildOptions options;
+        options.sources = {b.src, b.src / "doom", b.src};
+        options.collection = b.src / "my-collection";
+        b.out = options.collection;
+        b.report = collection::buildCollection(options, {});
+        EXPECT_EQ(allLines(b), 4) << "run " << run << ": the three of one name each, the copy once";
+        EXPECT_TRUE(b.report.leftOut.empty()) << run;
+    }
+    EXPECT_EQ(b.report.lines["DOOM2J-L.DAT"], 3);
+    const std::string log = b.dir.read("src/my-collection/zeph-make-collection.log");
+    EXPECT_NE(log.find("doom/alpha.zip: is a copy of " + (b.src / "copies/alpha.zip").string()), std::string::npos) << log;
+}
+
+TEST(CollectionBuilder, ARunLeavesNoScratchFileWhateverEarlierRunsLeft) {
+    Built b;
+    writeZip(b.src / "a/alpha.zip", {{"alpha.wad", mapWad("E1M1")}});  // repacked
+    b.build();
+    // What runs killed half-way leave, of every kind: a dead writer's, one without a writer.
+    const char* planted[] = {"cd/DOOM/WADS-A-C/.ALPHA.ZIP.zeph-new", "cd/DOOM/WADS-A-C/.ALPHA.ZIP.zeph-new.Xa3b9Q",
+                             "cd/DOOM/WADS-A-C/.zeph-new-ALPHA.ZIP.999999999", "cd/DOOM/WADS-A-C/.zeph-new-ALPHA.ZIP.999999999.aB3xYz",
+                             ".zeph-new-DOOMA-C.DAT.999999998", ".zeph-new-zeph-make-collection.log.999999997", "cd/.zeph-new-x"};
+    for (const char* name : planted) writeText(b.out / name, "half-written");
+    fs::create_directories(b.out / "cd/DOOM/WADS-A-C/.zeph-new-members-ALPHA.ZIP.999999996");
+    writeText(b.out / "cd/DOOM/WADS-A-C/.zeph-new-members-ALPHA.ZIP.999999996/0", "unpacked");
+    const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+    ::utimensat(AT_FDCWD, (b.src / "a/alpha.zip").c_str(), now, 0);
+    b.build();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(b.out)) {
+        if (entry.path().filename().string().find("zeph-new") != std::string::npos) left.push_back(entry.path().string());
+    }
+    EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << (left.empty() ? "" : left[0]);
+    EXPECT_FALSE(b.line("DOOMA-C.DAT", "ALPHA.ZIP").empty());
+}
+
+// A run killed half-way through reading the sources keeps in its cache what it had read.
+TEST(CollectionBuilder, ARunKilledHalfWayKeepsWhatItRead) {
+    Built b;
+    for (int i = 0; i < 600; ++i) writeZip(b.src / ("level" + std::to_string(i) + ".zip"), {{"L.WAD", mapWad("E1M1")}});
+    const pid_t child = ::fork();
+    if (child == 0) {
+        BuildOptions options;
+        options.sources = {b.src};
+        options.collection = b.out;
+        options.jobs = 1;
+        collection::buildCollection(options, [](std::size_t done, std::size_t, const std::string&) {
+            if (done == 500) ::kill(::getpid(), SIGKILL);
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run was to be killed";
+    const collection::BuildCache cache(b.out / "zeph-make-collection.cache");
+    int known = 0;
+    for (int i = 0; i < 600; ++i) {
+        const fs::path archive = b.src / ("level" + std::to_string(i) + ".zip");
+        struct stat st {};
+        ::stat(archive.c_str(), &st);
+        const collection::SourceStamp stamp{static_cast<std::uint64_t>(st.st_size),
+                                            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, ""};
+        known += cache.find(archive, stamp) ? 1 : 0;
+    }
+    EXPECT_GE(known, 256) << "the cache kept nothing of a run that was killed";
 }
 
 // The same bytes count, the same modification time, other contents: only opening it tells.
