@@ -1,16 +1,19 @@
-// The collection builder on a synthetic corpus, each figure beside its floor in the same run:
-//  - a first build, beside unpacking every archive's WAD once with `unzip -p` on as many jobs;
-//    the time spent repacking the archives that need it, on its own;
-//  - an unchanged re-run, beside a stat of every source file;
-//  - peak memory of a build of 20,000 archives.
+// The collection builder on a mix of ZIPs like the public level archive's, each figure beside its
+// floor measured in the same run:
+//  - a first build, beside a batched parallel `unzip -p` of every archive to /dev/null;
+//  - an unchanged re-run, beside `find SOURCE -exec stat {} +`;
+//  - peak resident memory of a first build of 20,000 archives, its biggest members 20 MB.
+// Two archives in three need a repack: member names DOS cannot take, folders, a program or a
+// second text to leave out, now and then a bzip2 member; the third is DOS-ready as it is. Sizes
+// are spread as on the public archive: most 50 KB to 2 MB packed, a few 8 to 20 MB.
 //
 //   bench_collection [--archives N] [--jobs J] [--memory-archives M]
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +24,6 @@
 #include <thread>
 #include <vector>
 
-#include "collection/builder.hpp"
 #include "level_archives.hpp"
 
 namespace {
@@ -31,75 +33,122 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// Small PWADs of a few kilobytes in nested folders, half with a text file beside them; one in ten
-// with a long member name in a folder, so that it has to be repacked for DOS.
-void writeCorpus(const fs::path& root, int archives) {
-    std::string things;
-    for (int i = 0; i < 3000; ++i) things += static_cast<char>((i * 7919) % 251);
-    for (int i = 0; i < archives; ++i) {
-        const fs::path folder = root / ("set" + std::to_string(i % 17)) / ("part" + std::to_string(i % 5));
-        const std::string stem = "lev" + std::to_string(i);
-        const std::string wad = zeph::levels::wadOf("PWAD", {{i % 2 ? "MAP01" : "E1M1", ""}, {"THINGS", things},
-                                                          {"LINEDEFS", things.substr(0, 1000 + i % 900)}});
-        std::string upper = stem;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        const std::string member = i % 10 == 0 ? "maps/" + stem + "_long_member_name.wad" : upper + ".WAD";
-        zeph::levels::writeZip(folder / (stem + ".zip"), {{member, wad}});
-        if (i % 2 == 0) {
-            std::ofstream(folder / (stem + ".txt")) << zeph::levels::levelText("Level " + std::to_string(i), "Generated");
+// A reproducible stream of numbers, one per archive.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    }
+    std::size_t between(std::size_t low, std::size_t high) { return low + next() % (high - low + 1); }
+};
+
+// Bytes that pack about as well as a WAD's (to some 40 %): blocks of few distinct bytes, half of
+// them repeats of a block shortly before.
+std::string lumpBytes(Random& random, std::size_t size) {
+    constexpr std::size_t kBlock = 4096;
+    std::string bytes;
+    bytes.reserve(size + kBlock);
+    while (bytes.size() < size) {
+        if (bytes.size() >= 8 * kBlock && random.next() % 2 == 0) {
+            const std::size_t from = bytes.size() - kBlock * random.between(1, 7);
+            bytes.append(bytes, from, kBlock);
+            continue;
+        }
+        for (std::size_t i = 0; i < kBlock; i += 8) {
+            std::uint64_t word = random.next();
+            for (int k = 0; k < 8; ++k, word >>= 8) bytes += static_cast<char>('@' + (word & 0x1F));
         }
     }
+    bytes.resize(size);
+    return bytes;
 }
 
-double build(const fs::path& sources, const fs::path& collection, unsigned jobs, double* repack = nullptr) {
-    zeph::collection::BuildOptions options;
-    options.sources = {sources};
-    options.collection = collection;
-    options.jobs = jobs;
-    const auto start = Clock::now();
-    const auto report = zeph::collection::buildCollection(options, {});
-    const double seconds = secondsSince(start);
-    if (repack != nullptr) *repack = report.repackSeconds;
-    return seconds;
+// Unpacked size, from the packed size the archive is to have.
+std::size_t levelSize(Random& random, int index) {
+    const std::size_t packed = index % 200 == 7 ? random.between(8 << 20, 20 << 20)
+                               : index % 5 == 0 ? random.between(300 << 10, 2 << 20)
+                                                : random.between(50 << 10, 300 << 10);
+    return packed * 5 / 2;
 }
 
-double unzipFloor(const fs::path& sources, unsigned jobs) {
-    const std::string command = "find '" + sources.string() + "' -name '*.zip' -print0 | xargs -0 -P " +
-                                std::to_string(jobs) + " -n 1 unzip -qq -p > /dev/null";
+void writeArchive(const fs::path& root, int index, bool small) {
+    Random random{0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(index + 1) * 0x2545F4914F6CDD1Dull};
+    const fs::path folder = root / ("set" + std::to_string(index % 23)) / ("part" + std::to_string(index % 7));
+    const std::string stem = "lev" + std::to_string(index);
+    std::size_t size = small ? random.between(5 << 10, 60 << 10) : levelSize(random, index);
+    if (small && index % 1000 == 3) size = 20 << 20;
+    const std::string wad = zeph::levels::wadOf("PWAD", {{index % 2 ? "MAP01" : "E1M1", ""}, {"THINGS", lumpBytes(random, size / 4)},
+                                                          {"LINEDEFS", lumpBytes(random, size - size / 4)}});
+    std::string upper = stem;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string text = zeph::levels::levelText("Level " + std::to_string(index), "Made up for the bench");
+    std::vector<zeph::levels::Member> members;
+    switch (index % 3) {
+    case 0: members = {{upper + ".WAD", wad}, {upper + ".TXT", text}}; break;  // DOS-ready
+    case 1: members = {{stem + ".wad", wad}, {stem + ".txt", text}}; break;     // names to change
+    default:
+        members = {{"maps/" + stem + "_long_name.wad", wad, index % 12 == 2 ? zeph::levels::Packing::Bzip2 : zeph::levels::Packing::Deflate},
+                   {"INSTALL.EXE", "MZ a program"}, {"docs/" + upper + ".TXT", text}, {upper + ".TXT", text}};
+    }
+    zeph::levels::writeZip(folder / (stem + ".zip"), members);
+}
+
+void writeCorpus(const fs::path& root, int archives, bool small, unsigned jobs) {
+    std::atomic<int> next{0};
+    std::vector<std::thread> threads;
+    for (unsigned j = 0; j < jobs; ++j) {
+        threads.emplace_back([&] {
+            for (int i; (i = next++) < archives;) writeArchive(root, i, small);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+}
+
+double timed(const std::string& command) {
     const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "the unzip floor failed\n");
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
     return secondsSince(start);
 }
 
-double statFloor(const fs::path& sources) {
-    const auto start = Clock::now();
-    std::size_t files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(sources)) {
-        struct stat st {};
-        if (::stat(entry.path().c_str(), &st) == 0) ++files;
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// The builder itself, as a user runs it; its peak resident memory in MB into peak. GNU time
+// reports it: the kernel counts a child's peak from before its exec, which would be the bench's.
+double build(const fs::path& builder, const fs::path& sources, const fs::path& collection, unsigned jobs, long* peak = nullptr) {
+    const fs::path report = collection.string() + ".peak";
+    const std::string command = "/usr/bin/time -f %M -o " + quoted(report) + " " + quoted(builder) + " -q -j " +
+                                std::to_string(jobs) + " " + quoted(sources) + " " + quoted(collection);
+    const double seconds = timed(command);
+    if (peak != nullptr) {
+        std::ifstream in(report);
+        long kilobytes = 0;
+        in >> kilobytes;
+        *peak = kilobytes / 1024;
     }
-    const double seconds = secondsSince(start);
-    if (files == 0) std::fprintf(stderr, "no files\n");
+    fs::remove(report);
     return seconds;
 }
 
-// A build in a child, for its peak resident memory alone.
-long peakMegabytes(const fs::path& sources, const fs::path& collection, unsigned jobs) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        build(sources, collection, jobs);
-        ::_exit(0);
-    }
-    int status = 0;
-    rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
-    return usage.ru_maxrss / 1024;
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 fs::path scratchFolder() {
     std::string pattern = (fs::temp_directory_path() / "zeph-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::exit(1);
     return pattern;
+}
+
+std::uintmax_t bytesIn(const fs::path& folder) {
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) bytes += entry.file_size();
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -112,31 +161,31 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--jobs") == 0) jobs = static_cast<unsigned>(std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--memory-archives") == 0) memoryArchives = std::atoi(argv[i + 1]);
     }
-    const fs::path dir = scratchFolder();
-    writeCorpus(dir / "src", archives);
-    const double unzip = unzipFloor(dir / "src", jobs);
-    double repack = 0;
-    const double first = build(dir / "src", dir / "collection", jobs, &repack);
-    std::printf("%d archives, %u jobs:\n", archives, jobs);
-    std::printf("  first build        %7.3f s   unzip -p floor %7.3f s   ratio %.2f (target 1.5)\n", first, unzip,
-                first / unzip);
-    std::printf("  of it repacking    %7.3f s of job time (one archive in ten)\n", repack);
-    // Short runs: the median of five of each, taken in turns.
+    const fs::path builder = fs::canonical("/proc/self/exe").parent_path().parent_path() / "zeph-make-collection";
+    const fs::path dir = scratchFolder(), src = dir / "src";
+    writeCorpus(src, archives, false, jobs);
+    std::printf("%d archives, %.0f MB, %u jobs:\n", archives, static_cast<double>(bytesIn(src)) / 1e6, jobs);
+    const std::string unzipAll = "find " + quoted(src) + " -name '*.zip' -print0 | xargs -0 -n 32 -P " + std::to_string(jobs) +
+                                 " sh -c 'for f; do unzip -qq -p \"$f\"; done' _ > /dev/null";
+    timed(unzipAll);  // the page cache warm for both
+    const double unzip = timed(unzipAll);
+    const double first = build(builder, src, dir / "collection", jobs);
+    std::printf("  first build        %7.3f s   unzip -p floor %7.3f s   ratio %.2f (target 1.5)\n", first, unzip, first / unzip);
     std::vector<double> stats, agains;
     for (int round = 0; round < 5; ++round) {
-        stats.push_back(statFloor(dir / "src"));
-        agains.push_back(build(dir / "src", dir / "collection", jobs));
+        stats.push_back(timed("find " + quoted(src) + " -exec stat {} + > /dev/null"));
+        agains.push_back(build(builder, src, dir / "collection", jobs));
     }
-    std::sort(stats.begin(), stats.end());
-    std::sort(agains.begin(), agains.end());
-    const double stat = stats[2], again = agains[2];
-    std::printf("  unchanged re-run   %7.3f s   stat floor     %7.3f s   ratio %.2f (target 3, medians of 5)\n", again,
+    const double stat = median(stats), again = median(agains);
+    std::printf("  unchanged re-run   %7.3f s   find -exec stat %6.3f s   ratio %.2f (target 1.5, medians of 5)\n", again,
                 stat, again / stat);
-    fs::remove_all(dir / "src");
     fs::remove_all(dir / "collection");
-    writeCorpus(dir / "big", memoryArchives);
-    std::printf("%d archives: peak memory of a first build %ld MB (target 100)\n", memoryArchives,
-                peakMegabytes(dir / "big", dir / "bigcollection", jobs));
-    fs::remove_all(dir);
+    fs::remove_all(src);
+    writeCorpus(dir / "big", memoryArchives, true, jobs);
+    long peak = 0;
+    build(builder, dir / "big", dir / "bigcollection", jobs, &peak);
+    std::printf("%d archives, %.0f MB: peak resident memory of a first build %ld MB (target 100)\n", memoryArchives,
+                static_cast<double>(bytesIn(dir / "big")) / 1e6, peak);
+    if (std::getenv("ZEPH_BENCH_KEEP") == nullptr) fs::remove_all(dir);
     return 0;
 }
