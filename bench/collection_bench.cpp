@@ -120,7 +120,7 @@ std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 double build(const fs::path& builder, const fs::path& sources, const fs::path& collection, unsigned jobs, long* peak = nullptr) {
     const fs::path report = collection.string() + ".peak";
     const std::string command = "/usr/bin/time -f %M -o " + quoted(report) + " " + quoted(builder) + " -q -j " +
-                                std::to_string(jobs) + " " + quoted(sources) + " " + quoted(collection);
+                                std::to_string(jobs) + " " + quoted(sources) + " " + quoted(collection) + " > /dev/null";
     const double seconds = timed(command);
     if (peak != nullptr) {
         std::ifstream in(report);

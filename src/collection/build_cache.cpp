@@ -128,10 +128,16 @@ std::optional<ArchivePlan> decodePlan(const std::string& text, const std::filesy
 
 }  // namespace
 
-std::string encodeAnalysis(const Analysis& analysis) {
-    std::string text = join({"v2", analysis.leftOut, analysis.unreadable ? "1" : "0", join(analysis.notes, kField)}, kRecord);
-    for (const ArchivePlan& plan : analysis.plans) text += kPlan + encodePlan(plan);
+std::string encodeRow(const Analysis& head, const std::vector<const ArchivePlan*>& plans) {
+    std::string text = join({"v2", head.leftOut, head.unreadable ? "1" : "0", join(head.notes, kField)}, kRecord);
+    for (const ArchivePlan* plan : plans) text += kPlan + encodePlan(*plan);
     return text;
+}
+
+std::string encodeAnalysis(const Analysis& analysis) {
+    std::vector<const ArchivePlan*> plans;
+    for (const ArchivePlan& plan : analysis.plans) plans.push_back(&plan);
+    return encodeRow(analysis, plans);
 }
 
 std::optional<Analysis> decodeAnalysis(const std::string& text, const std::filesystem::path& source) {
@@ -233,12 +239,17 @@ std::set<std::string> BuildCache::namesGiven() const {
 
 void BuildCache::keep(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis,
                       const std::map<std::string, std::string>& names) {
+    keep(source, stamp, encodeAnalysis(analysis), names);
+}
+
+void BuildCache::keep(const std::filesystem::path& source, const SourceStamp& stamp, std::string encoded,
+                      const std::map<std::string, std::string>& names) {
     std::vector<std::string> parts;
     for (const auto& [folder, name] : names) {
         parts.push_back(folder);
         parts.push_back(name);
     }
-    new_[source.string()] = Row{stamp, encodeAnalysis(analysis), join(parts, kField)};
+    new_[source.string()] = Row{stamp, std::move(encoded), join(parts, kField)};
 }
 
 void BuildCache::keepAsIs(const std::filesystem::path& source) {

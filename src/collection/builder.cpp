@@ -63,23 +63,23 @@ void attachTexts(std::vector<Source>& sources, const TextFiles& texts) {
     }
 }
 
-// Each archive once, however often it is reached: a source given twice, or inside another.
+// Each archive once, however often it is reached: a source given twice, or inside another. An
+// archive is known by its canonical path; below a folder walked that is the folder's own
+// canonical path and the rest as found (the walk follows no links), so a re-run resolves no
+// path but the folders given.
 class SourceList {
 public:
-    explicit SourceList(const fs::path& collection) {
+    explicit SourceList(const fs::path& collection) : collection_(canonical(collection)) {}
+    static std::string canonical(const fs::path& path) {
         std::error_code error;
-        collection_ = fs::weakly_canonical(collection, error);
+        return fs::weakly_canonical(path, error).string();
     }
-    void take(const fs::path& archive, bool solution) {
-        std::error_code error;
-        if (seen_.insert(fs::weakly_canonical(archive, error).string()).second) found_.push_back({archive, solution, std::nullopt});
+    void take(const fs::path& archive, bool solution, std::string key) {
+        if (seen_.insert(std::move(key)).second) found_.push_back({archive, solution, std::nullopt});
     }
     // The collection is never its own source: a run from inside the levels folder would read
     // the CD archives of the last run again, and each run would add them once more.
-    bool isCollection(const fs::path& folder) const {
-        std::error_code error;
-        return fs::weakly_canonical(folder, error) == collection_;
-    }
+    bool isCollection(const std::string& canonicalFolder) const { return canonicalFolder == collection_; }
     std::vector<Source> done(const TextFiles& texts) {
         std::sort(found_.begin(), found_.end(), [](const Source& a, const Source& b) { return a.archive < b.archive; });
         attachTexts(found_, texts);
@@ -87,20 +87,24 @@ public:
     }
 
 private:
-    fs::path collection_;
-    std::set<std::string> seen_;
+    std::string collection_;
+    std::unordered_set<std::string> seen_;
     std::vector<Source> found_;
 };
 
 void walkFolder(const fs::path& folder, SourceList& list, TextFiles& texts) {
-    if (list.isCollection(folder)) return;
+    const std::string root = SourceList::canonical(folder);
+    if (list.isCollection(root)) return;
+    std::size_t given = folder.native().size();
+    while (given > 1 && folder.native()[given - 1] == '/') --given;  // src/ walks as src does
     fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied);
     for (auto it = fs::begin(walk); it != fs::end(walk); ++it) {
         std::error_code error;
-        if (it->is_directory(error) && list.isCollection(it->path())) {
-            it.disable_recursion_pending();
+        const std::string& path = it->path().native();
+        if (it->is_directory(error)) {
+            if (list.isCollection(root + path.substr(given))) it.disable_recursion_pending();
         } else if (it->is_regular_file(error)) {
-            if (isArchiveName(it->path())) list.take(it->path(), false);
+            if (isArchiveName(it->path())) list.take(it->path(), false, root + path.substr(given));
             noteText(texts, it->path());
         }
     }
@@ -113,7 +117,7 @@ std::vector<Source> findSources(const BuildOptions& options) {
         std::error_code error;
         if (!fs::exists(source, error)) throw BuildFailure(source.string() + " does not exist");
         if (fs::is_regular_file(source, error) && isArchiveName(source)) {
-            list.take(source, false);
+            list.take(source, false, SourceList::canonical(source));
             for (const auto& entry : fs::directory_iterator(source.parent_path(), error)) noteText(texts, entry.path());
         } else if (fs::is_directory(source, error)) {
             walkFolder(source, list, texts);
@@ -126,7 +130,7 @@ std::vector<Source> findSources(const BuildOptions& options) {
         if (!fs::is_directory(*options.solutions, error)) throw BuildFailure(options.solutions->string() + " is not a folder");
         for (const auto& entry : fs::directory_iterator(*options.solutions)) {
             // Archives of text files, and every other file a plain text.
-            if (entry.is_regular_file()) list.take(entry.path(), true);
+            if (entry.is_regular_file()) list.take(entry.path(), true, "solution:" + entry.path().string());
         }
     }
     return list.done(texts);
@@ -575,27 +579,21 @@ void keepInCache(BuildCache& cache, const std::vector<Source>& sources, const st
                  const std::vector<ArchivePlan>& plans, const std::vector<Origin>& origins,
                  const std::vector<Placed>& placed) {
     std::vector<FolderNames> given(sources.size());
-    std::vector<Analysis> planned(sources.size());
-    std::vector<char> hasPlan(sources.size(), 0);
+    std::vector<std::vector<const ArchivePlan*>> planned(sources.size());
     for (const Placed& p : placed) {
         given[origins[static_cast<std::size_t>(p.plan - plans.data())].source][p.entry.cdFolder] = p.dosName;
     }
-    for (std::size_t k = 0; k < plans.size(); ++k) {
-        hasPlan[origins[k].source] = 1;
-        planned[origins[k].source].plans.push_back(plans[k]);
-    }
+    for (std::size_t k = 0; k < plans.size(); ++k) planned[origins[k].source].push_back(&plans[k]);
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        const bool asBefore = !hasPlan[i] || given[i] == cache.names(sources[i].archive);
+        const bool hasPlan = !planned[i].empty();
+        const bool asBefore = !hasPlan || given[i] == cache.names(sources[i].archive);
         if (surveyed[i].unchanged && asBefore) {
             cache.keepAsIs(sources[i].archive);
-            continue;
-        }
-        if (!hasPlan[i]) {
+        } else if (!hasPlan) {
             cache.keep(sources[i].archive, surveyed[i].stamp, surveyed[i].analysis, cache.names(sources[i].archive));
-            continue;
+        } else {
+            cache.keep(sources[i].archive, surveyed[i].stamp, encodeRow(surveyed[i].analysis, planned[i]), given[i]);
         }
-        planned[i].notes = surveyed[i].analysis.notes;
-        cache.keep(sources[i].archive, surveyed[i].stamp, planned[i], given[i]);
     }
 }
 
@@ -674,17 +672,20 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     std::vector<Origin> origins;
     plans.reserve(sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        const Analysis& analysis = surveyed[i].analysis;
+        Analysis& analysis = surveyed[i].analysis;
         for (const std::string& note : analysis.notes) report.notes.push_back({sources[i].archive, note});
         if (analysis.plans.empty()) {
             report.leftOut.push_back({sources[i].archive, analysis.leftOut, analysis.unreadable});
             continue;
         }
         if (surveyed[i].copyOf) continue;
-        for (const ArchivePlan& plan : analysis.plans) {
-            plans.push_back(plan);
+        // Moved, not copied: at 20,000 archives every copy of them counts. The analysis keeps
+        // its reason and notes; the cache gets the plans from here.
+        for (ArchivePlan& plan : analysis.plans) {
+            plans.push_back(std::move(plan));
             origins.push_back({i, surveyed[i].unchanged, cache.names(sources[i].archive)});
         }
+        analysis.plans.clear();
     }
     std::vector<FolderNames> remembered;
     for (const Origin& o : origins) remembered.push_back(o.remembered);
