@@ -250,6 +250,7 @@ TEST(ArchiveFormats, EveryFormatPeopleKeptLevelsInGivesItsLine) {
         {"selfx.exe", "zip -q plain.zip LEVEL.WAD && (printf 'MZ'; head -c 4000 /dev/zero; cat plain.zip) > " + to + "selfx.exe'"},
         {"adjusted.exe", "(printf 'MZ'; head -c 2000 /dev/zero; cat plain.zip) > adj.exe && zip -qA adj.exe && cp adj.exe " + to + "adjusted.exe'"},
         {"zip64.zip", "zip -qfz " + to + "zip64.zip' LEVEL.WAD"},
+        {"nested.zip", "zip -q inner.zip LEVEL.WAD && zip -q0 " + to + "nested.zip' inner.zip"},
         {"stored.lzh", ""},
         {"shrunk.zip", ""},
         {"imploded.zip", ""},

@@ -118,7 +118,7 @@ std::optional<Game> gameOfFile(const std::string& name, const std::string& ext) 
 struct Listing {
     std::vector<Candidate> candidates;
     bool descent2 = false;
-    bool innerZip = false;
+    std::vector<std::string> innerArchives;  // ZIPs inside it, for an archive that holds only those
 };
 
 Listing listMembers(const LevelArchive& archive) {
@@ -130,7 +130,7 @@ Listing listMembers(const LevelArchive& archive) {
         const std::string ext = extensionOf(name);
         if (isProgramName(name)) continue;
         if (ext == "MN2") listing.descent2 = true;
-        if (ext == "ZIP") listing.innerZip = true;
+        if (ext == "ZIP" && oversizeProblem(member).empty()) listing.innerArchives.push_back(member.name);
         std::optional<Role> role;
         if (ext == "WAD") {
             if (member.size == 0) continue;
@@ -398,7 +398,25 @@ std::optional<ArchivePlan> addOnPlan(const Context& c, const Sorted& s, const Na
     return plan;
 }
 
-Analysis analyseOpened(const LevelArchive& archive, const fs::path& source, const std::optional<std::string>& siblingText) {
+Analysis analyseOpened(const LevelArchive& archive, const fs::path& source, const std::optional<std::string>& siblingText,
+                       bool outermost = true);
+
+// A level packed once more, as a ZIP inside the ZIP: the one inner archive that holds it.
+std::optional<Analysis> analyseInner(const LevelArchive& archive, const Listing& listing, const fs::path& source,
+                                     const std::optional<std::string>& siblingText) {
+    if (listing.innerArchives.size() != 1) return std::nullopt;
+    const InnerArchive inner(archive, listing.innerArchives.front());
+    Analysis analysis = analyseOpened(inner.archive(), source, siblingText, false);
+    if (analysis.plans.empty()) return std::nullopt;
+    for (ArchivePlan& plan : analysis.plans) {
+        plan.inner = listing.innerArchives.front();
+        plan.dosReady = false;  // the CD gets the inner archive, repacked
+    }
+    return analysis;
+}
+
+Analysis analyseOpened(const LevelArchive& archive, const fs::path& source, const std::optional<std::string>& siblingText,
+                       bool outermost) {
     const Listing listing = listMembers(archive);
     const Findings found = readCandidates(archive, listing.candidates);
     const std::string stem = archiveStem(source);
@@ -427,10 +445,13 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source, cons
     for (const ArchivePlan& plan : analysis.plans) {
         if (plan.patch) analysis.notes.push_back("comes with a DEHACKED patch, on the CD beside its WADs: load it with -deh");
     }
+    if (analysis.plans.empty() && whyNot.empty() && outermost && !sorted.iwad) {
+        if (std::optional<Analysis> inner = analyseInner(archive, listing, source, text)) return std::move(*inner);
+    }
     if (analysis.plans.empty()) {
         analysis.leftOut = !whyNot.empty()       ? whyNot
                            : sorted.iwad         ? "holds an IWAD, a whole game rather than an add-on"
-                           : listing.innerZip    ? "holds only other archives, and nothing a game can play"
+                           : !listing.innerArchives.empty() ? "holds only other archives, and nothing a game can play"
                                                  : "holds nothing a game can play";
         analysis.notes.clear();
     }

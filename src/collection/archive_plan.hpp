@@ -34,6 +34,7 @@ struct ArchivePlan {
     std::vector<CatalogueEntry> entries;
     bool dosReady = false;  // the source itself can go on the CD as it is
     bool patch = false;     // a DEHACKED patch comes with the level
+    std::string inner;      // the archive inside the source that holds the level, if it is one
 };
 
 struct Analysis {

@@ -59,7 +59,7 @@ constexpr char kPlan = '\x1d';
 
 std::string encodePlan(const ArchivePlan& p) {
     std::vector<std::string> records = {std::to_string(static_cast<int>(p.kind)), p.description, p.dosReady ? "1" : "0",
-                                        p.patch ? "1" : "0", join(p.names, kField)};
+                                        p.patch ? "1" : "0", p.inner, join(p.names, kField)};
     std::vector<std::string> entries;
     for (const CatalogueEntry& e : p.entries) entries.push_back(e.catalogue + kField + e.cdFolder);
     records.push_back(join(entries, kField));
@@ -96,7 +96,7 @@ bool isPlausible(const ArchivePlan& plan) {
 
 std::optional<ArchivePlan> decodePlan(const std::string& text, const std::filesystem::path& source) {
     const std::vector<std::string> records = split(text, kRecord);
-    if (records.size() < 6) return std::nullopt;
+    if (records.size() < 7) return std::nullopt;
     ArchivePlan p;
     p.source = source;
     const int kind = std::stoi(records[0]);
@@ -105,10 +105,11 @@ std::optional<ArchivePlan> decodePlan(const std::string& text, const std::filesy
     p.description = records[1];
     p.dosReady = records[2] == "1";
     p.patch = records[3] == "1";
-    if (!records[4].empty()) p.names = split(records[4], kField);
-    const std::vector<std::string> entries = split(records[5], kField);
+    p.inner = records[4];
+    if (!records[5].empty()) p.names = split(records[5], kField);
+    const std::vector<std::string> entries = split(records[6], kField);
     for (std::size_t i = 0; i + 1 < entries.size(); i += 2) p.entries.push_back({entries[i], entries[i + 1]});
-    for (std::size_t r = 6; r < records.size(); ++r) {
+    for (std::size_t r = 7; r < records.size(); ++r) {
         const std::vector<std::string> f = split(records[r], kField);
         if (f.size() != 9) return std::nullopt;
         ArchiveMember m;
@@ -129,7 +130,7 @@ std::optional<ArchivePlan> decodePlan(const std::string& text, const std::filesy
 }  // namespace
 
 std::string encodeRow(const Analysis& head, const std::vector<const ArchivePlan*>& plans) {
-    std::string text = join({"v2", head.leftOut, head.unreadable ? "1" : "0", join(head.notes, kField)}, kRecord);
+    std::string text = join({"v3", head.leftOut, head.unreadable ? "1" : "0", join(head.notes, kField)}, kRecord);
     for (const ArchivePlan* plan : plans) text += kPlan + encodePlan(*plan);
     return text;
 }
@@ -144,7 +145,7 @@ std::optional<Analysis> decodeAnalysis(const std::string& text, const std::files
     try {
         const std::vector<std::string> parts = split(text, kPlan);
         const std::vector<std::string> head = split(parts[0], kRecord);
-        if (head.size() != 4 || head[0] != "v2") return std::nullopt;
+        if (head.size() != 4 || head[0] != "v3") return std::nullopt;
         Analysis analysis;
         analysis.leftOut = head[1];
         analysis.unreadable = head[2] == "1";

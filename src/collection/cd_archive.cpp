@@ -128,8 +128,10 @@ private:
 // bytes as they are (its CRC was checked when the archive was read); any other is unpacked and
 // deflated again.
 void repack(const ArchivePlan& plan, const fs::path& scratch, const fs::path& target) {
-    const std::unique_ptr<LevelArchive> archive = openLevelArchive(plan.source);
-    const auto* zip = dynamic_cast<const ZipReader*>(archive.get());
+    const std::unique_ptr<LevelArchive> outer = openLevelArchive(plan.source);
+    const std::unique_ptr<InnerArchive> inner = plan.inner.empty() ? nullptr : std::make_unique<InnerArchive>(*outer, plan.inner);
+    const LevelArchive* archive = inner ? &inner->archive() : outer.get();
+    const auto* zip = dynamic_cast<const ZipReader*>(archive);
     std::vector<std::uint64_t> toUnpack;
     for (const PickedMember& m : plan.members) {
         if (m.source.index >= archive->members().size() || archive->members()[m.source.index].name != m.source.name) {

@@ -1,5 +1,9 @@
 #include "collection/level_archive.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "collection/libarchive_reader.hpp"
@@ -42,6 +46,41 @@ std::unique_ptr<LevelArchive> openLevelArchive(const std::filesystem::path& path
         if (!failure.text.empty() && zipBytes) throw ArchiveProblem(failure.text);
         throw;
     }
+}
+
+InnerArchive::InnerArchive(const LevelArchive& outer, const std::string& memberName) {
+    const auto& members = outer.members();
+    const auto member = std::find_if(members.begin(), members.end(), [&](const ArchiveMember& m) { return m.name == memberName; });
+    if (member == members.end()) throw ArchiveProblem("it no longer holds " + memberName);
+    if (const std::string problem = oversizeProblem(*member); !problem.empty()) throw ArchiveProblem(problem);
+    std::string pattern = (std::filesystem::temp_directory_path() / "zeph-inner-XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) throw ArchiveProblem("cannot make a scratch file for " + memberName);
+    file_ = pattern;
+    try {
+        outer.stream({member->index}, {[&](const ArchiveMember&, std::string_view piece) {
+                                           if (::write(fd, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) {
+                                               throw ArchiveProblem("cannot unpack " + memberName + " to a scratch file");
+                                           }
+                                       },
+                                       [](const ArchiveMember&) {}});
+    } catch (...) {
+        ::close(fd);
+        std::filesystem::remove(file_);
+        throw;
+    }
+    ::close(fd);
+    try {
+        archive_ = openLevelArchive(file_);
+    } catch (...) {
+        std::filesystem::remove(file_);
+        throw;
+    }
+}
+
+InnerArchive::~InnerArchive() {
+    std::error_code ignored;
+    std::filesystem::remove(file_, ignored);
 }
 
 std::string readMember(const LevelArchive& archive, const ArchiveMember& member, std::uint64_t most) {
