@@ -595,12 +595,18 @@ TEST(CollectionBuilder, LinksPlantedInTheCollectionAreNeverWrittenThrough) {
     EXPECT_NE(b.line("DOOM2A-C.DAT", "ABYSS.ZIP"), "");
 }
 
-TEST(LevelText, TitleAndDescriptionInCodePage437FromUtf8OrLatin1) {
+TEST(LevelText, TitleAndDescriptionInCodePage437WhateverTheTextsOwn) {
     struct Case { const char* what; std::string text; std::string expected; };
     const Case cases[] = {
         {"UTF-8", "Title : B\xC3\xBChne \xE2\x80\x9C" "Eins\xE2\x80\x9D\nDescription : Caf\xC3\xA9  au   lait\n",
          "B\x9AHNE \"EINS\" - Caf\x82 au lait"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFTitle : T\xC3\xADtulo\nDescription : el se\xC3\xB1or\n", "TITULO - el se\xA4or"},
         {"Latin-1", "Title : B\xFChne\nDescription : Se\xF1or \xC3 la carte\n", "B\x9AHNE - Se\xA4or A la carte"},
+        {"Windows-1252", "Title : Caf\xE9 \x93Noir\x94\nDescription : Don\x92t go \x96 ever\n",
+         "CAF\x90 \"NOIR\" - Don't go - ever"},
+        {"code page 437", "Title : Caf\x82 M\x81nster\nDescription : \xC9\xCD\xCD\xBB a box, and d\x82j\x85 vu\n",
+         "CAF\x90 M\x9ANSTER - \xC9\xCD\xCD\xBB a box, and d\x82j\x85 vu"},
+        {"code page 437, no capital", "Title : T\xA1tulo \x88t\x82\n", "TITULO ET\x90"},
         {"continuation lines", "title: x\ndescription: one\n    two\n  three\nGame: DOOM\n", "X - one two three"},
         {"control bytes", "Title : a\x01" "b\tc\n", "A B C"},
     };
