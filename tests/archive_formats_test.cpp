@@ -268,6 +268,9 @@ TEST(ArchiveFormats, EveryFormatPeopleKeptLevelsInGivesItsLine) {
     const std::string whole = test::zipOf({{"LEVEL.WAD", plain, plain, 0, 0}});
     writeBytes(src / "cut.zip", whole.substr(0, whole.size() / 2));
     writeBytes(src / "notes.exe", "MZ a real program, no archive in it");
+    // A text in libarchive's mtree format names files of the host: never read as members.
+    writeBytes(work / "secret.wad", plain);
+    writeBytes(src / "planted.tar", "#mtree\nLEVEL.WAD type=file contents=" + (work / "secret.wad").string() + "\n");
 
     collection::BuildOptions options;
     options.sources = {src};
@@ -297,12 +300,13 @@ TEST(ArchiveFormats, EveryFormatPeopleKeptLevelsInGivesItsLine) {
     }
     std::map<std::string, collection::LeftOut> left;
     for (const auto& l : report.leftOut) left[l.source.filename().string()] = l;
-    ASSERT_EQ(left.size(), 3u);
+    ASSERT_EQ(left.size(), 4u);
+    EXPECT_NE(left["planted.tar"].reason.find("not an archive"), std::string::npos) << left["planted.tar"].reason;
     EXPECT_NE(left["old.arj"].reason.find("ARJ"), std::string::npos) << left["old.arj"].reason;
     EXPECT_NE(left["cut.zip"].reason.find("truncated"), std::string::npos) << left["cut.zip"].reason;
     EXPECT_TRUE(left["old.arj"].failure && left["cut.zip"].failure) << "archives that could not be read";
     EXPECT_FALSE(left["notes.exe"].failure) << "a program beside the levels is no failure";
-    EXPECT_EQ(report.failures(), 2u);
+    EXPECT_EQ(report.failures(), 3u);
 }
 
 }  // namespace

@@ -28,10 +28,21 @@ std::string errorOf(archive* a) {
     throw ArchiveProblem(what + text);
 }
 
+// Only formats of archives, by name: libarchive's mtree format would read the host's files that
+// a text names, and some of its filters start outside programs; neither is for a downloaded file.
 Reading open(const std::filesystem::path& path) {
     Reading a(archive_read_new(), archive_read_free);
-    archive_read_support_filter_all(a.get());
-    archive_read_support_format_all(a.get());
+    for (int (*filter)(archive*) : {archive_read_support_filter_gzip, archive_read_support_filter_bzip2,
+                                    archive_read_support_filter_xz, archive_read_support_filter_lzma,
+                                    archive_read_support_filter_compress}) {
+        filter(a.get());
+    }
+    for (int (*format)(archive*) : {archive_read_support_format_zip, archive_read_support_format_7zip,
+                                    archive_read_support_format_rar, archive_read_support_format_rar5,
+                                    archive_read_support_format_lha, archive_read_support_format_tar,
+                                    archive_read_support_format_cab}) {
+        format(a.get());
+    }
     if (archive_read_open_filename(a.get(), path.c_str(), 1 << 16) != ARCHIVE_OK) fail(a.get(), "not an archive the builder reads: ");
     return a;
 }
