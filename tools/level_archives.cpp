@@ -36,9 +36,10 @@ void writeZip(const std::filesystem::path& path, const std::vector<Member>& memb
     zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (zip == nullptr) throw std::runtime_error("cannot create " + path.string());
     for (const Member& member : members) {
-        void* copy = std::malloc(std::max<std::size_t>(member.bytes.size(), 1));
-        std::memcpy(copy, member.bytes.data(), member.bytes.size());
-        zip_source_t* source = zip_source_buffer(zip, copy, member.bytes.size(), 1);
+        // libzip frees a buffer it is given only when it holds bytes: an empty member has none.
+        void* copy = member.bytes.empty() ? nullptr : std::malloc(member.bytes.size());
+        if (copy != nullptr) std::memcpy(copy, member.bytes.data(), member.bytes.size());
+        zip_source_t* source = zip_source_buffer(zip, copy, member.bytes.size(), copy != nullptr ? 1 : 0);
         const zip_int64_t index = zip_file_add(zip, member.name.c_str(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) throw std::runtime_error(zip_strerror(zip));
         const auto i = static_cast<zip_uint64_t>(index);

@@ -381,11 +381,14 @@ std::optional<ArchivePlan> missionPlan(const Context& c, const Sorted& s, const 
     return plan;
 }
 
-std::optional<ArchivePlan> addOnPlan(const Context& c, const Sorted& s, const NamedGames& named) {
+std::optional<ArchivePlan> addOnPlan(const Context& c, const Sorted& s, const NamedGames& named, std::string& whyNot) {
     const bool music = !s.music.empty();
     const auto& wads = music ? s.music : s.sounds;
     if (wads.empty()) return std::nullopt;
-    if (wads.size() > 1) throw ArchiveProblem("has " + std::to_string(wads.size()) + " add-on WADs, more than the one a line names");
+    if (wads.size() > 1) {
+        whyNot = "has " + std::to_string(wads.size()) + " add-on WADs, more than the one a line names";
+        return std::nullopt;
+    }
     ArchivePlan plan;
     plan.source = c.source;
     plan.kind = music ? Kind::Music : Kind::Sound;
@@ -440,7 +443,7 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source, cons
         }
     }
     if (analysis.plans.empty() && whyNot.empty()) {
-        if (std::optional<ArchivePlan> plan = addOnPlan(context, sorted, named)) analysis.plans.push_back(std::move(*plan));
+        if (std::optional<ArchivePlan> plan = addOnPlan(context, sorted, named, whyNot)) analysis.plans.push_back(std::move(*plan));
     }
     for (const ArchivePlan& plan : analysis.plans) {
         if (plan.patch) analysis.notes.push_back("comes with a DEHACKED patch, on the CD beside its WADs: load it with -deh");
