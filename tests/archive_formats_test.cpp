@@ -267,6 +267,9 @@ TEST(ArchiveFormats, EveryFormatPeopleKeptLevelsInGivesItsLine) {
     writeBytes(src / "old.arj", std::string("\x60\xEA", 2) + std::string(100, '\0'));
     const std::string whole = test::zipOf({{"LEVEL.WAD", plain, plain, 0, 0}});
     writeBytes(src / "cut.zip", whole.substr(0, whole.size() / 2));
+    std::ifstream seven(src / "seven.7z", std::ios::binary);
+    const std::string sevenBytes((std::istreambuf_iterator<char>(seven)), std::istreambuf_iterator<char>());
+    writeBytes(src / "cut.7z", sevenBytes.substr(0, sevenBytes.size() / 2));
     writeBytes(src / "notes.exe", "MZ a real program, no archive in it");
     // A text in libarchive's mtree format names files of the host: never read as members.
     writeBytes(work / "secret.wad", plain);
@@ -300,13 +303,14 @@ TEST(ArchiveFormats, EveryFormatPeopleKeptLevelsInGivesItsLine) {
     }
     std::map<std::string, collection::LeftOut> left;
     for (const auto& l : report.leftOut) left[l.source.filename().string()] = l;
-    ASSERT_EQ(left.size(), 4u);
+    ASSERT_EQ(left.size(), 5u);
+    EXPECT_NE(left["cut.7z"].reason.find("truncated"), std::string::npos) << left["cut.7z"].reason;
     EXPECT_NE(left["planted.tar"].reason.find("not an archive"), std::string::npos) << left["planted.tar"].reason;
     EXPECT_NE(left["old.arj"].reason.find("ARJ"), std::string::npos) << left["old.arj"].reason;
     EXPECT_NE(left["cut.zip"].reason.find("truncated"), std::string::npos) << left["cut.zip"].reason;
     EXPECT_TRUE(left["old.arj"].failure && left["cut.zip"].failure) << "archives that could not be read";
     EXPECT_FALSE(left["notes.exe"].failure) << "a program beside the levels is no failure";
-    EXPECT_EQ(report.failures(), 3u);
+    EXPECT_EQ(report.failures(), 4u);
 }
 
 }  // namespace

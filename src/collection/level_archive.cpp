@@ -27,6 +27,23 @@ std::string unreadFormat(const std::filesystem::path& path) {
     return {};
 }
 
+// A 7z archive keeps its directory at its end; its first bytes say how far that is.
+bool isCut7z(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(32, '\0');
+    in.read(head.data(), 32);
+    if (in.gcount() != 32 || head.compare(0, 6, "7z\xBC\xAF\x27\x1C", 6) != 0) return false;
+    const auto field = [&](std::size_t at) {
+        std::uint64_t value = 0;
+        for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(head[at + static_cast<std::size_t>(i)]);
+        return value;
+    };
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(path, error);
+    const std::uint64_t offset = field(12), length = field(20);
+    return !error && (offset > size || length > size || 32 + offset + length > size);
+}
+
 }  // namespace
 
 std::unique_ptr<LevelArchive> openLevelArchive(const std::filesystem::path& path) {
@@ -44,6 +61,7 @@ std::unique_ptr<LevelArchive> openLevelArchive(const std::filesystem::path& path
             throw ArchiveProblem("is truncated, a download that did not finish (no ZIP directory at its end)");
         }
         if (!failure.text.empty() && zipBytes) throw ArchiveProblem(failure.text);
+        if (isCut7z(path)) throw ArchiveProblem("is truncated, a download that did not finish (its 7z directory is missing)");
         throw;
     }
 }

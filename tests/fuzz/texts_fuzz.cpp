@@ -23,12 +23,14 @@ void requireNoControls(const std::string& shown, bool asciiOnly, bool layoutAllo
 
 void checkCacheRow(const std::string& bytes) {
     const auto analysis = zeph::collection::decodeAnalysis(bytes, "/levels/x.zip");
-    if (!analysis || !analysis->plan) return;
-    for (const std::string& name : analysis->plan->names) {
-        if (!zeph::isSafeCatalogueName(name)) std::abort();
-    }
-    for (char c : analysis->plan->description) {
-        if (static_cast<unsigned char>(c) < 0x20) std::abort();
+    if (!analysis) return;
+    for (const auto& plan : analysis->plans) {
+        for (const std::string& name : plan.names) {
+            if (!zeph::isSafeCatalogueName(name)) std::abort();
+        }
+        for (char c : plan.description) {
+            if (static_cast<unsigned char>(c) < 0x20) std::abort();
+        }
     }
 }
 
