@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "utility/catalogue_line.hpp"
+
 namespace zeph::test {
 
 inline std::string padded(std::string text, std::size_t width) {
@@ -22,6 +24,16 @@ inline std::string missionLine(const std::string& archive, char mark, const std:
 inline std::string addOnLine(const std::string& archive, char mark, const std::string& description,
                              const std::string& folder, const std::string& file) {
     return padded(archive, 12) + mark + ' ' + padded(description, 75) + padded(folder, 14) + ' ' + padded(file, 12);
+}
+
+// The file names a mission line gives, in order.
+inline std::vector<std::string> namesOf(const std::string& line) {
+    std::vector<std::string> names;
+    for (std::size_t k = 1; k <= kFileNames; ++k) {
+        const std::string name = lineField(line, fileNameField(k));
+        if (!name.empty()) names.push_back(name);
+    }
+    return names;
 }
 
 inline std::string crlf(const std::vector<std::string>& lines) {

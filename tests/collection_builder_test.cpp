@@ -19,6 +19,7 @@
 #include "collection/zip_reader.hpp"
 #include "utility/catalogue_file.hpp"
 #include "level_archives.hpp"
+#include "catalogue_lines.hpp"
 #include "test_support.hpp"
 #include "zip_bytes.hpp"
 #include "utility/catalogue_line.hpp"
@@ -29,6 +30,7 @@ namespace zeph {
 namespace {
 
 namespace fs = std::filesystem;
+using test::namesOf;
 using collection::BuildOptions;
 using collection::BuildReport;
 using levels::levelText;
@@ -98,15 +100,6 @@ struct Built {
         return {};
     }
 };
-
-std::vector<std::string> namesOf(const std::string& line) {
-    std::vector<std::string> names;
-    for (std::size_t k = 1; k <= kFileNames; ++k) {
-        const std::string name = lineField(line, fileNameField(k));
-        if (!name.empty()) names.push_back(name);
-    }
-    return names;
-}
 
 TEST(CollectionBuilder, EveryKindOfArchiveFindsItsCatalogueAndADosReadyCdArchive) {
     Built b;

@@ -10,6 +10,7 @@
 #include "collection/builder.hpp"
 #include "collection/zip_reader.hpp"
 #include "level_archives.hpp"
+#include "catalogue_lines.hpp"
 #include "test_support.hpp"
 #include "utility/catalogue_file.hpp"
 #include "utility/catalogue_line.hpp"
@@ -19,6 +20,7 @@ namespace zeph {
 namespace {
 
 namespace fs = std::filesystem;
+using test::namesOf;
 using levels::levelText;
 using levels::wadOf;
 using levels::writeZip;
@@ -79,15 +81,6 @@ struct Collection {
         return "(taken)";
     }
 };
-
-std::vector<std::string> namesOf(const std::string& line) {
-    std::vector<std::string> names;
-    for (std::size_t k = 1; k <= kFileNames; ++k) {
-        const std::string name = lineField(line, fileNameField(k));
-        if (!name.empty()) names.push_back(name);
-    }
-    return names;
-}
 
 std::vector<std::string> membersOf(const fs::path& archive) {
     std::vector<std::string> names;
