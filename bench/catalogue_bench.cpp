@@ -29,8 +29,8 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 void writeCatalogue(const fs::path& path, int lines) {
-    static const char* kWords[] = {"flooded", "techbase", "gothic", "castle", "lava", "canyon", "crypt", "arena",
-                                   "imps", "secret", "outpost", "reactor", "moon", "hangar", "sewer", "temple"};
+    static const char* kWords[] = {"flooded", "techbase", "gothic",  "castle",  "lava", "canyon", "crypt", "arena",
+                                   "imps",    "secret",   "outpost", "reactor", "moon", "hangar", "sewer", "temple"};
     std::ofstream out(path, std::ios::binary);
     std::string line;
     for (int i = 1; i <= lines; ++i) {
@@ -38,8 +38,10 @@ void writeCatalogue(const fs::path& path, int lines) {
         for (int w = 0; description.size() < 60 + static_cast<std::size_t>(i % 20); ++w) {
             description += std::string(" ") + kWords[(i * 7 + w * 3) % 16];
         }
-        line = padded("M" + std::to_string(i) + ".ZIP", 12) + (i % 11 == 0 ? '*' : ' ') + ' ' + padded(description, 84) + "  ";
-        for (int k = 1; k <= 10; ++k) line += padded("F" + std::to_string(k) + "_" + std::to_string(i % 1000) + ".WAD", 12) + "  ";
+        line = padded("M" + std::to_string(i) + ".ZIP", 12) + (i % 11 == 0 ? '*' : ' ') + ' ' +
+            padded(description, 84) + "  ";
+        for (int k = 1; k <= 10; ++k)
+            line += padded("F" + std::to_string(k) + "_" + std::to_string(i % 1000) + ".WAD", 12) + "  ";
         line += "\r\n";
         out << line;
     }
@@ -73,7 +75,8 @@ double timeFloorRewrite(const fs::path& file, const std::string& bytes) {
 class AtLetterGroups {
 public:
     AtLetterGroups(const fs::path& folder, bool colour)
-        : session({zephBinary()}, folder, environmentWith({"TERM=xterm-256color", colour ? "NO_COLOR=" : "NO_COLOR=1"})) {
+        : session({zephBinary()}, folder,
+                  environmentWith({"TERM=xterm-256color", colour ? "NO_COLOR=" : "NO_COLOR=1"})) {
         if (colour) {
             session.waitFor("HIT ANY OTHER KEY");
             session.send("\r");

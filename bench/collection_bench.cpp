@@ -69,7 +69,7 @@ std::string lumpBytes(Random& random, std::size_t size) {
 // Unpacked size, from the packed size the archive is to have.
 std::size_t levelSize(Random& random, int index) {
     const std::size_t packed = index % 200 == 7 ? random.between(8 << 20, 20 << 20)
-                               : index % 5 == 0 ? random.between(300 << 10, 2 << 20)
+        : index % 5 == 0                        ? random.between(300 << 10, 2 << 20)
                                                 : random.between(50 << 10, 300 << 10);
     return packed * 5 / 2;
 }
@@ -80,18 +80,23 @@ void writeArchive(const fs::path& root, int index, bool small) {
     const std::string stem = "lev" + std::to_string(index);
     std::size_t size = small ? random.between(5 << 10, 60 << 10) : levelSize(random, index);
     if (small && index % 1000 == 3) size = 20 << 20;
-    const std::string wad = zeph::levels::wadOf("PWAD", {{index % 2 ? "MAP01" : "E1M1", ""}, {"THINGS", lumpBytes(random, size / 4)},
-                                                          {"LINEDEFS", lumpBytes(random, size - size / 4)}});
+    const std::string wad = zeph::levels::wadOf("PWAD",
+                                                {{index % 2 ? "MAP01" : "E1M1", ""},
+                                                 {"THINGS", lumpBytes(random, size / 4)},
+                                                 {"LINEDEFS", lumpBytes(random, size - size / 4)}});
     std::string upper = stem;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string text = zeph::levels::levelText("Level " + std::to_string(index), "Made up for the bench");
     std::vector<zeph::levels::Member> members;
     switch (index % 3) {
     case 0: members = {{upper + ".WAD", wad}, {upper + ".TXT", text}}; break;  // DOS-ready
-    case 1: members = {{stem + ".wad", wad}, {stem + ".txt", text}}; break;     // names to change
+    case 1: members = {{stem + ".wad", wad}, {stem + ".txt", text}}; break;    // names to change
     default:
-        members = {{"maps/" + stem + "_long_name.wad", wad, index % 12 == 2 ? zeph::levels::Packing::Bzip2 : zeph::levels::Packing::Deflate},
-                   {"INSTALL.EXE", "MZ a program"}, {"docs/" + upper + ".TXT", text}, {upper + ".TXT", text}};
+        members = {{"maps/" + stem + "_long_name.wad", wad,
+                    index % 12 == 2 ? zeph::levels::Packing::Bzip2 : zeph::levels::Packing::Deflate},
+                   {"INSTALL.EXE", "MZ a program"},
+                   {"docs/" + upper + ".TXT", text},
+                   {upper + ".TXT", text}};
     }
     zeph::levels::writeZip(folder / (stem + ".zip"), members);
 }
@@ -117,10 +122,11 @@ std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // The builder itself, as a user runs it; its peak resident memory in MB into peak. GNU time
 // reports it: the kernel counts a child's peak from before its exec, which would be the bench's.
-double build(const fs::path& builder, const fs::path& sources, const fs::path& collection, unsigned jobs, long* peak = nullptr) {
+double build(const fs::path& builder, const fs::path& sources, const fs::path& collection, unsigned jobs,
+             long* peak = nullptr) {
     const fs::path report = collection.string() + ".peak";
     const std::string command = "/usr/bin/time -f %M -o " + quoted(report) + " " + quoted(builder) + " -q -j " +
-                                std::to_string(jobs) + " " + quoted(sources) + " " + quoted(collection) + " > /dev/null";
+        std::to_string(jobs) + " " + quoted(sources) + " " + quoted(collection) + " > /dev/null";
     const double seconds = timed(command);
     if (peak != nullptr) {
         std::ifstream in(report);
@@ -165,20 +171,21 @@ int main(int argc, char** argv) {
     const fs::path dir = scratchFolder(), src = dir / "src";
     writeCorpus(src, archives, false, jobs);
     std::printf("%d archives, %.0f MB, %u jobs:\n", archives, static_cast<double>(bytesIn(src)) / 1e6, jobs);
-    const std::string unzipAll = "find " + quoted(src) + " -name '*.zip' -print0 | xargs -0 -n 32 -P " + std::to_string(jobs) +
-                                 " sh -c 'for f; do unzip -qq -p \"$f\"; done' _ > /dev/null";
+    const std::string unzipAll = "find " + quoted(src) + " -name '*.zip' -print0 | xargs -0 -n 32 -P " +
+        std::to_string(jobs) + " sh -c 'for f; do unzip -qq -p \"$f\"; done' _ > /dev/null";
     timed(unzipAll);  // the page cache warm for both
     const double unzip = timed(unzipAll);
     const double first = build(builder, src, dir / "collection", jobs);
-    std::printf("  first build        %7.3f s   unzip -p floor %7.3f s   ratio %.2f (target 1.5)\n", first, unzip, first / unzip);
+    std::printf("  first build        %7.3f s   unzip -p floor %7.3f s   ratio %.2f (target 1.5)\n", first, unzip,
+                first / unzip);
     std::vector<double> stats, agains;
     for (int round = 0; round < 5; ++round) {
         stats.push_back(timed("find " + quoted(src) + " -exec stat {} + > /dev/null"));
         agains.push_back(build(builder, src, dir / "collection", jobs));
     }
     const double stat = median(stats), again = median(agains);
-    std::printf("  unchanged re-run   %7.3f s   find -exec stat %6.3f s   ratio %.2f (target 1.5, medians of 5)\n", again,
-                stat, again / stat);
+    std::printf("  unchanged re-run   %7.3f s   find -exec stat %6.3f s   ratio %.2f (target 1.5, medians of 5)\n",
+                again, stat, again / stat);
     fs::remove_all(dir / "collection");
     fs::remove_all(src);
     writeCorpus(dir / "big", memoryArchives, true, jobs);

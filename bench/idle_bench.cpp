@@ -55,7 +55,8 @@ bool readUntil(int master, const std::string& text, std::string& seen, int timeo
     while (Clock::now() < end) {
         if (seen.find(text) != std::string::npos) return true;
         pollfd fd{master, POLLIN, 0};
-        const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+        const int left =
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
         if (poll(&fd, 1, std::max(left, 0)) <= 0) continue;
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0) return false;
@@ -71,7 +72,8 @@ std::size_t drainFor(int master, double seconds) {
     char buffer[65536];
     while (Clock::now() < end) {
         pollfd fd{master, POLLIN, 0};
-        const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+        const int left =
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
         if (poll(&fd, 1, std::max(left, 1)) > 0) {
             const ssize_t n = read(master, buffer, sizeof buffer);
             if (n <= 0) break;
@@ -164,9 +166,10 @@ int main(int argc, char** argv) {
     const std::size_t bytes = drainFor(child.master, idleSeconds);
     const Usage after = usageOf(child.pid);
     const int status = stop(child);
-    std::printf("idle at the main menu for %.0f s: %.3f s of processor time, %ld wake-ups (%.2f a second), %zu bytes written\n",
-                idleSeconds, after.cpuSeconds - before.cpuSeconds, after.switches - before.switches,
-                static_cast<double>(after.switches - before.switches) / idleSeconds, bytes);
+    std::printf(
+        "idle at the main menu for %.0f s: %.3f s of processor time, %ld wake-ups (%.2f a second), %zu bytes written\n",
+        idleSeconds, after.cpuSeconds - before.cpuSeconds, after.switches - before.switches,
+        static_cast<double>(after.switches - before.switches) / idleSeconds, bytes);
     std::printf("exit status after SIGTERM: %d\n", status);
     fs::remove_all(folder);
     return 0;

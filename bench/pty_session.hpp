@@ -120,11 +120,11 @@ public:
     }
 
     struct Screen {
-        bool seen = false;        // the text came
-        Clock::time_point last;   // when the last byte of the screen came
+        bool seen = false;       // the text came
+        Clock::time_point last;  // when the last byte of the screen came
         std::size_t bytes = 0;
-        long peakAnonKb = 0;      // the highest RssAnon seen while waiting, sampled each millisecond
-        std::string text;         // the bytes, when a screen of a few is waited for
+        long peakAnonKb = 0;  // the highest RssAnon seen while waiting, sampled each millisecond
+        std::string text;     // the bytes, when a screen of a few is waited for
     };
 
     // Reads until text has come (empty: any byte) and then nothing for quietMs.

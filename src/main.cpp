@@ -66,8 +66,9 @@ Ending runLoader(zeph::Context& ctx) {
     } catch (const StartupFailure& failure) {
         return {1, failure.what()};
     } catch (const DosFailure& failure) {
-        return {1, "error " + std::to_string(failure.code()) + " (" + describeDosError(failure.code()) +
-                       "): " + failure.what()};
+        return {1,
+                "error " + std::to_string(failure.code()) + " (" + describeDosError(failure.code()) +
+                    "): " + failure.what()};
     } catch (const std::exception& e) {
         return {1, e.what()};
     }

@@ -27,8 +27,9 @@ struct AddOnHarness : MenuHarness {
         state.launch.groupCdDir = "WADS-A-C\\";
         state.launch.archiveStem = "MAP.";
         state.launch.extractName[1] = "MAP.WAD";
-        dir.write("MUSIC" + number + ".DAT", crlf({addOnLine("TUNES.ZIP", ' ', "Loud tunes", "MUSIC", "TUNES.WAD"),
-                                                   addOnLine("DUMMY.ZIP", ' ', "Quiet", "MUSIC", "HUSH.WAD")}));
+        dir.write("MUSIC" + number + ".DAT",
+                  crlf({addOnLine("TUNES.ZIP", ' ', "Loud tunes", "MUSIC", "TUNES.WAD"),
+                        addOnLine("DUMMY.ZIP", ' ', "Quiet", "MUSIC", "HUSH.WAD")}));
         dir.write("SOUNDS" + number + ".DAT", crlf({addOnLine("BOOM.ZIP", ' ', "Big booms", "SOUNDS\\D", "BOOM.WAD")}));
     }
     // Runs the questions; true when they ended in the launch.
@@ -37,8 +38,7 @@ struct AddOnHarness : MenuHarness {
             chooseAddOns(ctx);
         } catch (const ProgramEnd&) {
             return true;
-        } catch (const ScriptedDevice::OutOfKeys&) {
-        }
+        } catch (const ScriptedDevice::OutOfKeys&) {}
         return false;
     }
 };
@@ -59,7 +59,10 @@ TEST(AddOnChoice, NoMusicThenSoundsKeepsTheMusicPanelOnScreen) {
 }
 
 TEST(AddOnChoice, AnswersAndPicksFillOnlyWhatWasChosen) {
-    struct Case { std::vector<std::string> keys; std::string music, sound; };
+    struct Case {
+        std::vector<std::string> keys;
+        std::string music, sound;
+    };
     const Case cases[] = {
         {{"N", "y", kEnterKey}, "", "BOOM.WAD"},
         {{"Y", kDown, kEnterKey, "n"}, "HUSH.WAD", ""},

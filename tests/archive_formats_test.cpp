@@ -90,7 +90,8 @@ std::pair<std::size_t, std::size_t> longestMatch(const std::string& plain, std::
     std::pair<std::size_t, std::size_t> best{0, 0};
     for (std::size_t distance = 1; distance <= std::min(reach, at); ++distance) {
         std::size_t length = 0;
-        while (length < longest && at + length < plain.size() && plain[at + length] == plain[at + length - distance]) ++length;
+        while (length < longest && at + length < plain.size() && plain[at + length] == plain[at + length - distance])
+            ++length;
         if (length >= shortest && length > best.second) best = {distance, length};
     }
     return best;
@@ -153,7 +154,8 @@ std::string sampleLevel() {
     for (int i = 0; i < 1500; ++i) things += static_cast<char>((i * 7919 / 13) % 251);
     std::string text;
     for (int i = 0; i < 40; ++i) text += "Sector " + std::to_string(i % 7) + " lights up; the imp waits. \x90\x90\x90";
-    return levels::wadOf("PWAD", {{"MAP01", ""}, {"THINGS", things}, {"LINEDEFS", text}, {"SIDEDEFS", std::string(700, '\x90')}});
+    return levels::wadOf(
+        "PWAD", {{"MAP01", ""}, {"THINGS", things}, {"LINEDEFS", text}, {"SIDEDEFS", std::string(700, '\x90')}});
 }
 
 void writeBytes(const fs::path& path, const std::string& bytes) {
@@ -175,7 +177,13 @@ TEST(OldZipMethods, ShrinkReduceAndImplodeUnpackAsInfoZipUnpacksThem) {
     test::TempDir dir;
     const std::string plain = sampleLevel();
     // Debian's unzip (and 7-Zip) leave Reduce out: its packer follows the APPNOTE alone.
-    struct Case { const char* what; int method; int flags; std::string packed; bool unzipReadsIt; };
+    struct Case {
+        const char* what;
+        int method;
+        int flags;
+        std::string packed;
+        bool unzipReadsIt;
+    };
     const Case cases[] = {
         {"shrink", 1, 0, shrink(plain), true},
         {"reduce 1", 2, 0, reduce(plain, 1), false},
@@ -187,7 +195,8 @@ TEST(OldZipMethods, ShrinkReduceAndImplodeUnpackAsInfoZipUnpacksThem) {
         const fs::path zip = dir.path() / (std::string(c.what) + ".zip");
         writeBytes(zip, test::zipOf({{"LEVEL.WAD", plain, c.packed, c.method, c.flags}}));
         if (c.unzipReadsIt) {
-            ASSERT_EQ(run("unzip -tq '" + zip.string() + "'"), 0) << c.what << ": the test's packer is wrong, not the builder";
+            ASSERT_EQ(run("unzip -tq '" + zip.string() + "'"), 0)
+                << c.what << ": the test's packer is wrong, not the builder";
         }
         EXPECT_LT(c.packed.size(), plain.size()) << c.what;
         EXPECT_EQ(unpackedBy(zip, "LEVEL.WAD"), plain) << c.what;
@@ -221,11 +230,12 @@ std::string lhaOf(const std::string& name, const std::string& data) {
         for (int k = 0; k < 8; ++k) crc = static_cast<std::uint16_t>((crc >> 1) ^ (0xA001 & (0 - (crc & 1))));
     }
     std::string header = "-lh0-" + test::littleEndian(data.size(), 4) + test::littleEndian(data.size(), 4) +
-                         test::littleEndian(0x21, 4) + "\x20" + std::string(1, '\0') + static_cast<char>(name.size()) +
-                         name + test::littleEndian(crc, 2);
+        test::littleEndian(0x21, 4) + "\x20" + std::string(1, '\0') + static_cast<char>(name.size()) + name +
+        test::littleEndian(crc, 2);
     unsigned sum = 0;
     for (char c : header) sum += static_cast<unsigned char>(c);
-    return static_cast<char>(header.size()) + std::string(1, static_cast<char>(sum & 0xFF)) + header + data + std::string(1, '\0');
+    return static_cast<char>(header.size()) + std::string(1, static_cast<char>(sum & 0xFF)) + header + data +
+        std::string(1, '\0');
 }
 
 struct FormatCase {
@@ -247,8 +257,11 @@ TEST(ArchiveFormats, EveryFormatPeopleKeptLevelsInGivesItsLine) {
         {"bzip.zip", "7z a -tzip -mm=BZip2 " + to + "bzip.zip' LEVEL.WAD"},
         {"xz.zip", "7z a -tzip -mm=xz " + to + "xz.zip' LEVEL.WAD"},
         {"d64.zip", "7z a -tzip -mm=Deflate64 " + to + "d64.zip' LEVEL.WAD"},
-        {"selfx.exe", "zip -q plain.zip LEVEL.WAD && (printf 'MZ'; head -c 4000 /dev/zero; cat plain.zip) > " + to + "selfx.exe'"},
-        {"adjusted.exe", "(printf 'MZ'; head -c 2000 /dev/zero; cat plain.zip) > adj.exe && zip -qA adj.exe && cp adj.exe " + to + "adjusted.exe'"},
+        {"selfx.exe",
+         "zip -q plain.zip LEVEL.WAD && (printf 'MZ'; head -c 4000 /dev/zero; cat plain.zip) > " + to + "selfx.exe'"},
+        {"adjusted.exe",
+         "(printf 'MZ'; head -c 2000 /dev/zero; cat plain.zip) > adj.exe && zip -qA adj.exe && cp adj.exe " + to +
+             "adjusted.exe'"},
         {"zip64.zip", "zip -qfz " + to + "zip64.zip' LEVEL.WAD"},
         {"nested.zip", "zip -q inner.zip LEVEL.WAD && zip -q0 " + to + "nested.zip' inner.zip"},
         {"stored.lzh", ""},
@@ -292,12 +305,14 @@ TEST(ArchiveFormats, EveryFormatPeopleKeptLevelsInGivesItsLine) {
     for (const FormatCase& c : cases) {
         std::string title = fs::path(c.archive).stem().string();
         if (fs::path(title).has_extension()) title = fs::path(title).stem().string();
-        std::transform(title.begin(), title.end(), title.begin(), [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+        std::transform(title.begin(), title.end(), title.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
         ASSERT_EQ(lines.count(title), 1u) << c.archive << " gave no line";
         const fs::path onCd = options.collection / folders[title] / lineField(lines[title], kArchiveField);
         const collection::ZipReader cd(onCd);
         ASSERT_EQ(cd.members().size(), 1u) << c.archive;
-        EXPECT_TRUE(collection::isDosMethod(cd.members()[0].method)) << c.archive << ": DOS cannot unpack its CD archive";
+        EXPECT_TRUE(collection::isDosMethod(cd.members()[0].method))
+            << c.archive << ": DOS cannot unpack its CD archive";
         EXPECT_FALSE(cd.usesZip64()) << c.archive;
         EXPECT_EQ(unpackedBy(onCd, "LEVEL.WAD"), plain) << c.archive;
     }

@@ -60,7 +60,8 @@ inline std::string differenceFromReference(const CatalogueIndex& index, const st
     std::vector<std::int16_t> marks{7};
     index.copyPlayed(marks);
     for (int n = 1; n <= index.count(); ++n) {
-        if ((marks[static_cast<std::size_t>(n)] != 0) != index.played(n)) return "copied mark of line " + std::to_string(n);
+        if ((marks[static_cast<std::size_t>(n)] != 0) != index.played(n))
+            return "copied mark of line " + std::to_string(n);
     }
     if (marks.size() != lines.size() + 1 || marks[0] != 7) return "copied marks";
     return {};

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <unistd.h>
+#include <fstream>
 
 #include "catalogue_lines.hpp"
 #include "catalogue_reference.hpp"
 #include "control/catalogue.hpp"
-#include "utility/catalogue_file.hpp"
 #include "screen_fixture.hpp"
+#include "utility/catalogue_file.hpp"
 #include "utility/dos_error.hpp"
 
 namespace zeph {
@@ -22,7 +22,11 @@ using test::MenuHarness;
 using test::missionLine;
 
 TEST(CatalogueIndex, CountsLineEndsOfEveryKindButNotAnUnendedLastLine) {
-    struct Case { const char* name; std::string text; int count; };
+    struct Case {
+        const char* name;
+        std::string text;
+        int count;
+    };
     const Case cases[] = {
         {"CR LF", "a\r\nb\r\nc\r\n", 3},
         {"LF alone", "a\nb\n", 2},
@@ -43,9 +47,10 @@ TEST(CatalogueIndex, CountsLineEndsOfEveryKindButNotAnUnendedLastLine) {
 TEST(CatalogueIndex, DescriptionsAreTrimmedAndCutAndMarksRead) {
     MenuHarness h;
     const std::string longText(84, 'L');
-    h.dir.write("CAT.DAT", crlf({missionLine("ONE.ZIP", ' ', "  First mission   ", {"ONE.WAD"}),
-                                 missionLine("TWO.ZIP", '*', longText, {"TWO.WAD"}), "SHORT.ZIP"}) +
-                               "\n" + missionLine("3.ZIP", ' ', "third", {}));
+    h.dir.write("CAT.DAT",
+                crlf({missionLine("ONE.ZIP", ' ', "  First mission   ", {"ONE.WAD"}),
+                      missionLine("TWO.ZIP", '*', longText, {"TWO.WAD"}), "SHORT.ZIP"}) +
+                    "\n" + missionLine("3.ZIP", ' ', "third", {}));
     CatalogueIndex index(h.disk, "CAT.DAT");
     ASSERT_EQ(index.count(), 4);
     EXPECT_EQ(index.description(1), "  First mission");
@@ -63,8 +68,9 @@ TEST(CatalogueIndex, ChunkBoundariesDoNotSplitLines) {
     MenuHarness h;
     // Lines of 241 bytes; a line end falls across the 1 MiB read boundary somewhere.
     std::vector<std::string> lines;
-    for (int i = 0; i < 10000; ++i) lines.push_back(missionLine("M" + std::to_string(i) + ".ZIP", i % 7 ? ' ' : '*',
-                                                               "Mission number " + std::to_string(i), {"A.WAD"}));
+    for (int i = 0; i < 10000; ++i)
+        lines.push_back(missionLine("M" + std::to_string(i) + ".ZIP", i % 7 ? ' ' : '*',
+                                    "Mission number " + std::to_string(i), {"A.WAD"}));
     const std::string text = crlf(lines);
     ASSERT_GT(text.size(), 1u << 20);
     h.dir.write("BIG.DAT", text);
@@ -83,7 +89,10 @@ TEST(CatalogueIndex, ReadingInPartsAndBlocksGivesTheSameIndex) {
     const std::string b = missionLine("B.ZIP", ' ', std::string(84, 'B'), {"B.WAD"});
     std::string garbage;
     for (int i = 0; i < 3000; ++i) garbage += static_cast<char>((i * 7919) % 256);
-    struct Case { const char* name; std::string text; };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
     const Case cases[] = {
         {"CR LF", crlf({a, b, a, "", b})},
         {"LF alone", a + "\n" + b + "\n\n" + a + "\n"},
@@ -131,7 +140,8 @@ TEST(CatalogueIndex, MoreLinesThanAnIndexHoldsAreRefusedEarly) {
     MenuHarness h;
     h.dir.write("EMPTY.DAT", std::string(100000, '\n'));
     h.dir.write("ENOUGH.DAT", std::string(1000, '\n'));
-    for (const CatalogueLoad& load : {CatalogueLoad{1, 4096, 1000}, CatalogueLoad{4, 4096, 1000}, CatalogueLoad{8, 97, 1000}}) {
+    for (const CatalogueLoad& load :
+         {CatalogueLoad{1, 4096, 1000}, CatalogueLoad{4, 4096, 1000}, CatalogueLoad{8, 97, 1000}}) {
         try {
             const CatalogueIndex index(h.disk, "EMPTY.DAT", load);
             ADD_FAILURE() << index.count() << " lines taken in " << load.parts << " parts";
@@ -198,7 +208,10 @@ TEST(MarkCatalogueLine, MarksTheCatalogueAsItIsNowNotAsItWasShown) {
     const std::string bRetitled = missionLine("B.ZIP", ' ', "bravo, a new title", {"B.WAD"});
     const std::string bOtherFiles = missionLine("B.ZIP", ' ', "bravo", {"B2.WAD"});
     auto marked = [](std::string line) { return line.replace(12, 1, "*"); };
-    struct Case { const char* what; std::string rebuilt, after; };
+    struct Case {
+        const char* what;
+        std::string rebuilt, after;
+    };
     const Case cases[] = {
         {"lines added before it", crlf({c, a, b}), crlf({c, a, marked(b)})},
         {"its title changed", crlf({a, bRetitled, c}), crlf({a, marked(bRetitled), c})},
@@ -293,11 +306,14 @@ TEST(PickDescription, ARefusedLineIsNeitherMarkedNorLaunched) {
         LineCheck check;
     };
     const Case cases[] = {
-        {"a program beside DOOM2", "DOOM2A-C.DAT", missionLine("A.ZIP", ' ', "Alpha", {"A.WAD", "DOOM2.COM"}), checkMissionLine},
+        {"a program beside DOOM2", "DOOM2A-C.DAT", missionLine("A.ZIP", ' ', "Alpha", {"A.WAD", "DOOM2.COM"}),
+         checkMissionLine},
         {"our cleanup in a combination", "COMBOS2.DAT", missionLine("B.ZIP", ' ', "Bravo", {"B.WAD", "CLEANUP.BAT"}),
          checkMissionLine},
-        {"a device as the archive", "HERETIC.DAT", missionLine("MSCD001.ZIP", ' ', "Charlie", {"C.WAD"}), checkMissionLine},
-        {"a program as music", "MUSIC1.DAT", addOnLine("TUNES.ZIP", ' ', "Tunes", "MUSIC\\DOOM", "DOOM.EXE"), checkAddOnLine},
+        {"a device as the archive", "HERETIC.DAT", missionLine("MSCD001.ZIP", ' ', "Charlie", {"C.WAD"}),
+         checkMissionLine},
+        {"a program as music", "MUSIC1.DAT", addOnLine("TUNES.ZIP", ' ', "Tunes", "MUSIC\\DOOM", "DOOM.EXE"),
+         checkAddOnLine},
         {"our settings as a sound", "SOUNDS2.DAT", addOnLine("BOOM.ZIP", ' ', "Boom", "SOUNDS", "DRIVES.DAT"),
          checkAddOnLine},
         {"our PLAYIT.BAT from a solution", "SOLVES.DAT", missionLine("HINTS.ZIP", ' ', "Hints", {"PLAYIT.BAT"}),
@@ -334,14 +350,30 @@ TEST(PickDescription, OnAnEmptyListNoKeyAcceptsALineAndOnlyEscapeGoesBack) {
 TEST(ReadChosenEntry, SplitsTheLineIntoTheLaunchRequest) {
     const std::vector<std::string> ten = {"F1.WAD", "F2.WAD", "F3.WAD", "F4.WAD", "F5.WAD",
                                           "F6.WAD", "F7.WAD", "F8.WAD", "F9.WAD", "F10.WAD"};
-    struct Case { std::string game; std::string line; std::string archive; std::string stem; std::vector<std::string> names; };
+    struct Case {
+        std::string game;
+        std::string line;
+        std::string archive;
+        std::string stem;
+        std::vector<std::string> names;
+    };
     const Case cases[] = {
         {"DOOM", missionLine("MISSION.ZIP", ' ', "d", ten), "MISSION.ZIP", "MISSION.", ten},
-        {"HERETIC", missionLine("HMAP.ZIP", ' ', "h", ten), "HMAP.ZIP", "HMAP.",
+        {"HERETIC",
+         missionLine("HMAP.ZIP", ' ', "h", ten),
+         "HMAP.ZIP",
+         "HMAP.",
          {"F1.WAD", "F2.WAD", "F3.WAD", "F4.WAD", "", "", "", "", "", ""}},
-        {"DOOM2", missionLine("ONE.ZIP", ' ', "o", {"ONLY.WAD"}), "ONE.ZIP", "ONE.",
+        {"DOOM2",
+         missionLine("ONE.ZIP", ' ', "o", {"ONLY.WAD"}),
+         "ONE.ZIP",
+         "ONE.",
          {"ONLY.WAD", "", "", "", "", "", "", "", "", ""}},
-        {"TRIAD", missionLine("AB", ' ', "short", {"AB.RTL"}), "AB", "", {"AB.RTL", "", "", "", "", "", "", "", "", ""}},
+        {"TRIAD",
+         missionLine("AB", ' ', "short", {"AB.RTL"}),
+         "AB",
+         "",
+         {"AB.RTL", "", "", "", "", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         PickerHarness h("CAT.DAT", crlf({missionLine("X.ZIP", ' ', "first", {"X.WAD"}), c.line}));
@@ -350,13 +382,15 @@ TEST(ReadChosenEntry, SplitsTheLineIntoTheLaunchRequest) {
         readChosenEntry(h.ctx);
         EXPECT_EQ(h.state.archiveName, c.archive) << c.game;
         EXPECT_EQ(h.state.launch.archiveStem, c.stem) << c.game;
-        for (std::size_t k = 1; k <= 10; ++k) EXPECT_EQ(h.state.launch.extractName[k], c.names[k - 1]) << c.game << " " << k;
+        for (std::size_t k = 1; k <= 10; ++k)
+            EXPECT_EQ(h.state.launch.extractName[k], c.names[k - 1]) << c.game << " " << k;
     }
 }
 
 TEST(ReadChosenAddOn, ReadsStemFolderAndFile) {
-    PickerHarness h("MUSIC1.DAT", crlf({test::addOnLine("TUNES.ZIP", ' ', "Loud tunes", "MUSIC\\DOOM", "TUNES.WAD"),
-                                        test::addOnLine("DUMMY.ZIP", ' ', "None", "MUSIC", "")}));
+    PickerHarness h("MUSIC1.DAT",
+                    crlf({test::addOnLine("TUNES.ZIP", ' ', "Loud tunes", "MUSIC\\DOOM", "TUNES.WAD"),
+                          test::addOnLine("DUMMY.ZIP", ' ', "None", "MUSIC", "")}));
     h.keys({kEnterKey});
     pickDescription(h.ctx);
     readChosenAddOn(h.ctx, AddOnKind::Music);

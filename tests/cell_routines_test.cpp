@@ -7,7 +7,9 @@ namespace zeph {
 namespace {
 
 TEST(PackColour, PacksAndUnpacksTheDocumentedPairs) {
-    struct Case { int fore, back, attr; };
+    struct Case {
+        int fore, back, attr;
+    };
     const Case cases[] = {{14, 4, 78}, {0, 7, 112}, {30, 1, 158}, {7, 1, 23}, {15, 7, 127}, {16, 0, 128}};
     for (const Case& c : cases) {
         EXPECT_EQ(packColour(c.fore, c.back), c.attr) << c.fore << " on " << c.back;
@@ -19,7 +21,10 @@ TEST(PackColour, PacksAndUnpacksTheDocumentedPairs) {
 }
 
 TEST(DrawBox, EveryStyleUsesItsCornersEdgesAndBlankInterior) {
-    struct Style { int style; int tl, tr, bl, br, top, bottom, left, right; };
+    struct Style {
+        int style;
+        int tl, tr, bl, br, top, bottom, left, right;
+    };
     const Style styles[] = {
         {0, 32, 32, 32, 32, 32, 32, 32, 32},         {1, 201, 187, 200, 188, 205, 205, 186, 186},
         {2, 213, 184, 212, 190, 205, 205, 179, 179}, {3, 218, 191, 192, 217, 196, 196, 179, 179},
@@ -143,9 +148,13 @@ protected:
 };
 
 TEST_F(ScrollTest, UpAndDownByLinesAndZeroBlanksTheRectangle) {
-    struct Case { bool up; int lines; std::string column3; };
+    struct Case {
+        bool up;
+        int lines;
+        std::string column3;
+    };
     const Case cases[] = {
-        {true, 1, "134 56"}, {true, 2, "14  56"}, {false, 1, "1 2356"}, {false, 2, "1  256"},
+        {true, 1, "134 56"}, {true, 2, "14  56"},  {false, 1, "1 2356"}, {false, 2, "1  256"},
         {true, 0, "1   56"}, {false, 0, "1   56"}, {true, 9, "1   56"},
     };
     for (const Case& c : cases) {

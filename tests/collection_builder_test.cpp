@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -12,25 +12,24 @@
 
 #include <fstream>
 
+#include "catalogue_lines.hpp"
 #include "collection/build_cache.hpp"
 #include "collection/builder.hpp"
 #include "collection/dos_short_name.hpp"
 #include "collection/level_text.hpp"
 #include "collection/zip_reader.hpp"
-#include "utility/catalogue_file.hpp"
 #include "level_archives.hpp"
-#include "catalogue_lines.hpp"
 #include "test_support.hpp"
-#include "zip_bytes.hpp"
+#include "utility/catalogue_file.hpp"
 #include "utility/catalogue_line.hpp"
 #include "utility/cp437.hpp"
 #include "utility/dos_names.hpp"
+#include "zip_bytes.hpp"
 
 namespace zeph {
 namespace {
 
 namespace fs = std::filesystem;
-using test::namesOf;
 using collection::BuildOptions;
 using collection::BuildReport;
 using levels::levelText;
@@ -38,8 +37,11 @@ using levels::Member;
 using levels::Packing;
 using levels::wadOf;
 using levels::writeZip;
+using test::namesOf;
 
-std::string mapWad(const std::string& marker) { return wadOf("PWAD", {{marker, ""}, {"THINGS", std::string(20, 'x')}}); }
+std::string mapWad(const std::string& marker) {
+    return wadOf("PWAD", {{marker, ""}, {"THINGS", std::string(20, 'x')}});
+}
 
 void writeText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -49,12 +51,17 @@ void writeText(const fs::path& path, const std::string& text) {
 // One archive of every kind the builder takes, and of every kind it leaves out.
 void writeCorpus(const fs::path& src) {
     writeZip(src / "doom/abyssal.zip", {{"abyssal.wad", mapWad("E1M1")}});
-    writeText(src / "doom/ABYSSAL.TXT", levelText("Caf\xC3\xA9 \xE2\x80\x93 \xC3\xBc" "ber", "A deep pit"));
-    writeZip(src / "doom2/Night.zip", {{"NIGHT.WAD", mapWad("MAP01")}, {"NIGHT.TXT", levelText("Night shift", "Dark", "DOOM2")}});
+    writeText(src / "doom/ABYSSAL.TXT",
+              levelText("Caf\xC3\xA9 \xE2\x80\x93 \xC3\xBc"
+                        "ber",
+                        "A deep pit"));
+    writeZip(src / "doom2/Night.zip",
+             {{"NIGHT.WAD", mapWad("MAP01")}, {"NIGHT.TXT", levelText("Night shift", "Dark", "DOOM2")}});
     writeZip(src / "doom/trilogy.zip", {{"TRIL1.WAD", mapWad("E1M1")}, {"TRIL2.WAD", mapWad("E2M1")}});
     writeZip(src / "doom2/pair.zip", {{"PAIR1.WAD", mapWad("MAP01")}, {"PAIR2.WAD", mapWad("MAP02")}});
     writeZip(src / "heretic/serpent.zip", {{"SERPENT.WAD", mapWad("E1M1")}});
-    writeZip(src / "misc/cursed.zip", {{"CURSED.WAD", mapWad("E2M3")}, {"CURSED.TXT", levelText("Cursed", "x", "Heretic")}});
+    writeZip(src / "misc/cursed.zip",
+             {{"CURSED.WAD", mapWad("E2M3")}, {"CURSED.TXT", levelText("Cursed", "x", "Heretic")}});
     writeZip(src / "wolf/nazi.zip", {{"GAMEMAPS.WL6", "maps"}, {"MAPHEAD.WL6", "head"}});
     writeZip(src / "spear/sod.zip", {{"GAMEMAPS.SOD", "maps"}, {"MAPHEAD.SOD", "head"}});
     writeZip(src / "rott/rottmap.zip", {{"ROTTMAP.RTL", "levels"}});
@@ -105,12 +112,26 @@ TEST(CollectionBuilder, EveryKindOfArchiveFindsItsCatalogueAndADosReadyCdArchive
     Built b;
     writeCorpus(b.src);
     b.build();
-    struct Case { const char* catalogue; const char* folder; std::string archive; std::vector<std::string> names; std::string description; };
+    struct Case {
+        const char* catalogue;
+        const char* folder;
+        std::string archive;
+        std::vector<std::string> names;
+        std::string description;
+    };
     const std::string longName = collection::shortDosName("averyveryverylongname.wad");
     const Case cases[] = {
-        {"DOOMA-C.DAT", "DOOM/WADS-A-C", "ABYSSAL.ZIP", {"ABYSSAL.WAD"},
-         "CAF\x90 - \x9A" "BER - A deep pit and more of it on the next line."},
-        {"DOOM2M-O.DAT", "DOOM2/WADS-M-O", "NIGHT.ZIP", {"NIGHT.WAD"}, "NIGHT SHIFT - Dark and more of it on the next line."},
+        {"DOOMA-C.DAT",
+         "DOOM/WADS-A-C",
+         "ABYSSAL.ZIP",
+         {"ABYSSAL.WAD"},
+         "CAF\x90 - \x9A"
+         "BER - A deep pit and more of it on the next line."},
+        {"DOOM2M-O.DAT",
+         "DOOM2/WADS-M-O",
+         "NIGHT.ZIP",
+         {"NIGHT.WAD"},
+         "NIGHT SHIFT - Dark and more of it on the next line."},
         {"COMBOS1.DAT", "DOOM/COMBOS", "TRILOGY.ZIP", {"TRIL1.WAD", "TRIL2.WAD"}, "TRILOGY"},
         {"COMBOS2.DAT", "DOOM2/COMBOS", "PAIR.ZIP", {"PAIR1.WAD", "PAIR2.WAD"}, "PAIR"},
         {"HERETIC.DAT", "HERETIC", "SERPENT.ZIP", {"SERPENT.WAD"}, "SERPENT"},
@@ -131,16 +152,20 @@ TEST(CollectionBuilder, EveryKindOfArchiveFindsItsCatalogueAndADosReadyCdArchive
         const collection::ZipReader cd(b.out / "cd" / c.folder / c.archive);
         for (const std::string& name : c.names) {
             const auto& members = cd.members();
-            const auto found = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.name == name; });
+            const auto found =
+                std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.name == name; });
             ASSERT_NE(found, members.end()) << name << " in " << c.archive;
             EXPECT_TRUE(collection::isDosMethod(found->method)) << name;
             EXPECT_FALSE(collection::readMember(cd, *found, 1 << 20).empty());
         }
-        for (const auto& member : cd.members()) EXPECT_EQ(member.name, collection::shortDosName(member.name)) << c.archive;
+        for (const auto& member : cd.members())
+            EXPECT_EQ(member.name, collection::shortDosName(member.name)) << c.archive;
     }
-    EXPECT_EQ(b.dir.read("collection/cd/WOLF/NAZI.ZIP"), b.dir.read("src/wolf/nazi.zip")) << "an archive DOS reads is taken as it is";
+    EXPECT_EQ(b.dir.read("collection/cd/WOLF/NAZI.ZIP"), b.dir.read("src/wolf/nazi.zip"))
+        << "an archive DOS reads is taken as it is";
     writeText(b.src / "wolf/nazi.zip", "overwritten by its owner");
-    EXPECT_NE(b.dir.read("collection/cd/WOLF/NAZI.ZIP"), "overwritten by its owner") << "and shares nothing with its source";
+    EXPECT_NE(b.dir.read("collection/cd/WOLF/NAZI.ZIP"), "overwritten by its owner")
+        << "and shares nothing with its source";
     const collection::ZipReader stray(b.out / "cd/DOOM/WADS-A-C/BOMB.ZIP");
     ASSERT_EQ(stray.members().size(), 1u) << "a filler that unpacks to 100 times its size stays out, the level in";
     EXPECT_EQ(stray.members()[0].name, "BOMB.WAD");
@@ -156,8 +181,12 @@ TEST(CollectionBuilder, EveryKindOfArchiveFindsItsCatalogueAndADosReadyCdArchive
     std::map<std::string, std::string> reasons;
     for (const auto& left : b.report.leftOut) reasons[left.source.filename().string()] = left.reason;
     const std::map<std::string, std::string> expected = {
-        {"iwad.zip", "IWAD"}, {"locked.zip", "encrypted"}, {"climb.zip", "climbs out"},
-        {"empty.zip", "nothing a game can play"}, {"liar.zip", "lies about its directory"}, {"corrupt.zip", "CRC"},
+        {"iwad.zip", "IWAD"},
+        {"locked.zip", "encrypted"},
+        {"climb.zip", "climbs out"},
+        {"empty.zip", "nothing a game can play"},
+        {"liar.zip", "lies about its directory"},
+        {"corrupt.zip", "CRC"},
     };
     EXPECT_EQ(reasons.size(), expected.size());
     for (const auto& [archive, reason] : expected) {
@@ -236,7 +265,8 @@ TEST(CollectionBuilder, EachArchiveIsReadOnceAndItsOwnCollectionNever) {
     }
     EXPECT_EQ(b.report.lines["DOOM2J-L.DAT"], 3);
     const std::string log = b.dir.read("src/my-collection/zeph-make-collection.log");
-    EXPECT_NE(log.find("doom/alpha.zip: is a copy of " + (b.src / "copies/alpha.zip").string()), std::string::npos) << log;
+    EXPECT_NE(log.find("doom/alpha.zip: is a copy of " + (b.src / "copies/alpha.zip").string()), std::string::npos)
+        << log;
 }
 
 TEST(CollectionBuilder, ARunLeavesNoScratchFileWhateverEarlierRunsLeft) {
@@ -244,9 +274,13 @@ TEST(CollectionBuilder, ARunLeavesNoScratchFileWhateverEarlierRunsLeft) {
     writeZip(b.src / "a/alpha.zip", {{"alpha.wad", mapWad("E1M1")}});  // repacked
     b.build();
     // What runs killed half-way leave, of every kind: a dead writer's, one without a writer.
-    const char* planted[] = {"cd/DOOM/WADS-A-C/.ALPHA.ZIP.zeph-new", "cd/DOOM/WADS-A-C/.ALPHA.ZIP.zeph-new.Xa3b9Q",
-                             "cd/DOOM/WADS-A-C/.zeph-new-ALPHA.ZIP.999999999", "cd/DOOM/WADS-A-C/.zeph-new-ALPHA.ZIP.999999999.aB3xYz",
-                             ".zeph-new-DOOMA-C.DAT.999999998", ".zeph-new-zeph-make-collection.log.999999997", "cd/.zeph-new-x"};
+    const char* planted[] = {"cd/DOOM/WADS-A-C/.ALPHA.ZIP.zeph-new",
+                             "cd/DOOM/WADS-A-C/.ALPHA.ZIP.zeph-new.Xa3b9Q",
+                             "cd/DOOM/WADS-A-C/.zeph-new-ALPHA.ZIP.999999999",
+                             "cd/DOOM/WADS-A-C/.zeph-new-ALPHA.ZIP.999999999.aB3xYz",
+                             ".zeph-new-DOOMA-C.DAT.999999998",
+                             ".zeph-new-zeph-make-collection.log.999999997",
+                             "cd/.zeph-new-x"};
     for (const char* name : planted) writeText(b.out / name, "half-written");
     fs::create_directories(b.out / "cd/DOOM/WADS-A-C/.zeph-new-members-ALPHA.ZIP.999999996");
     writeText(b.out / "cd/DOOM/WADS-A-C/.zeph-new-members-ALPHA.ZIP.999999996/0", "unpacked");
@@ -255,7 +289,8 @@ TEST(CollectionBuilder, ARunLeavesNoScratchFileWhateverEarlierRunsLeft) {
     b.build();
     std::vector<std::string> left;
     for (const auto& entry : fs::recursive_directory_iterator(b.out)) {
-        if (entry.path().filename().string().find("zeph-new") != std::string::npos) left.push_back(entry.path().string());
+        if (entry.path().filename().string().find("zeph-new") != std::string::npos)
+            left.push_back(entry.path().string());
     }
     EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << (left.empty() ? "" : left[0]);
     EXPECT_FALSE(b.line("DOOMA-C.DAT", "ALPHA.ZIP").empty());
@@ -285,8 +320,9 @@ TEST(CollectionBuilder, ARunKilledHalfWayKeepsWhatItRead) {
         const fs::path archive = b.src / ("level" + std::to_string(i) + ".zip");
         struct stat st {};
         ::stat(archive.c_str(), &st);
-        const collection::SourceStamp stamp{static_cast<std::uint64_t>(st.st_size),
-                                            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, ""};
+        const collection::SourceStamp stamp{
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, ""};
         known += cache.find(archive, stamp) ? 1 : 0;
     }
     EXPECT_GE(known, 256) << "the cache kept nothing of a run that was killed";
@@ -347,7 +383,9 @@ TEST(CollectionBuilder, ASourceKeepsItsNameWhenAnotherOneWithTheSameNameComes) {
 
 // Holds the collection's lock as another program would.
 struct HeldLock {
-    explicit HeldLock(const fs::path& folder) : fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY)) { ::flock(fd, LOCK_EX); }
+    explicit HeldLock(const fs::path& folder) : fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {
+        ::flock(fd, LOCK_EX);
+    }
     ~HeldLock() { release(); }
     void release() {
         if (fd >= 0) ::close(fd);
@@ -526,8 +564,8 @@ TEST(CollectionBuilder, MembersThatShareTheirDataBytesLeaveTheArchiveOut) {
     const std::string level = mapWad("MAP01");
     const std::string inner = test::localMember({"LEVEL.WAD", level, level});
     const std::string body = test::localMember({"NOTES.TXT", inner, inner});
-    const std::string directory = test::centralMember({"NOTES.TXT", inner, inner}, 0) +
-                                  test::centralMember({"LEVEL.WAD", level, level}, 30 + 9);
+    const std::string directory =
+        test::centralMember({"NOTES.TXT", inner, inner}, 0) + test::centralMember({"LEVEL.WAD", level, level}, 30 + 9);
     writeText(b.src / "nested.zip", body + directory + test::endRecord(2, directory.size(), body.size()));
     writeZip(b.src / "plain.zip", {{"LEVEL.WAD", level}, {"NOTES.TXT", inner}});
     const BuildReport report = b.build();
@@ -546,7 +584,10 @@ TEST(BuildCache, ARowNamingAPathOrAFileOfOursIsNotTrusted) {
     good.description = "ABYSS - A DEEP PIT";
     good.entries = {{"DOOMA-C.DAT", "DOOM/WADS-A-C"}};
     good.members = {{{}, "ABYSS.WAD"}};
-    struct Case { const char* what; void (*spoil)(collection::ArchivePlan&); };
+    struct Case {
+        const char* what;
+        void (*spoil)(collection::ArchivePlan&);
+    };
     const Case cases[] = {
         {"a folder outside the CD", [](collection::ArchivePlan& p) { p.entries[0].cdFolder = "../../../.."; }},
         {"a catalogue of no collection", [](collection::ArchivePlan& p) { p.entries[0].catalogue = "../PLANTED.DAT"; }},
@@ -561,7 +602,8 @@ TEST(BuildCache, ARowNamingAPathOrAFileOfOursIsNotTrusted) {
     for (const Case& c : cases) {
         collection::ArchivePlan bad = good;
         c.spoil(bad);
-        EXPECT_FALSE(collection::decodeAnalysis(collection::encodeAnalysis({{good, bad}, {}, false, {}}), bad.source)) << c.what;
+        EXPECT_FALSE(collection::decodeAnalysis(collection::encodeAnalysis({{good, bad}, {}, false, {}}), bad.source))
+            << c.what;
     }
 }
 
@@ -589,11 +631,18 @@ TEST(CollectionBuilder, LinksPlantedInTheCollectionAreNeverWrittenThrough) {
 }
 
 TEST(LevelText, TitleAndDescriptionInCodePage437WhateverTheTextsOwn) {
-    struct Case { const char* what; std::string text; std::string expected; };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expected;
+    };
     const Case cases[] = {
-        {"UTF-8", "Title : B\xC3\xBChne \xE2\x80\x9C" "Eins\xE2\x80\x9D\nDescription : Caf\xC3\xA9  au   lait\n",
+        {"UTF-8",
+         "Title : B\xC3\xBChne \xE2\x80\x9C"
+         "Eins\xE2\x80\x9D\nDescription : Caf\xC3\xA9  au   lait\n",
          "B\x9AHNE \"EINS\" - Caf\x82 au lait"},
-        {"UTF-8 with its mark", "\xEF\xBB\xBFTitle : T\xC3\xADtulo\nDescription : el se\xC3\xB1or\n", "TITULO - el se\xA4or"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFTitle : T\xC3\xADtulo\nDescription : el se\xC3\xB1or\n",
+         "TITULO - el se\xA4or"},
         {"Latin-1", "Title : B\xFChne\nDescription : Se\xF1or \xC3 la carte\n", "B\x9AHNE - Se\xA4or A la carte"},
         {"Windows-1252", "Title : Caf\xE9 \x93Noir\x94\nDescription : Don\x92t go \x96 ever\n",
          "CAF\x90 \"NOIR\" - Don't go - ever"},
@@ -601,10 +650,14 @@ TEST(LevelText, TitleAndDescriptionInCodePage437WhateverTheTextsOwn) {
          "CAF\x90 M\x9ANSTER - \xC9\xCD\xCD\xBB a box, and d\x82j\x85 vu"},
         {"code page 437, no capital", "Title : T\xA1tulo \x88t\x82\n", "TITULO ET\x90"},
         {"continuation lines", "title: x\ndescription: one\n    two\n  three\nGame: DOOM\n", "X - one two three"},
-        {"control bytes", "Title : a\x01" "b\tc\n", "A B C"},
+        {"control bytes",
+         "Title : a\x01"
+         "b\tc\n",
+         "A B C"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(collection::catalogueDescription(collection::readLevelText(c.text), "fallback"), c.expected) << c.what;
+        EXPECT_EQ(collection::catalogueDescription(collection::readLevelText(c.text), "fallback"), c.expected)
+            << c.what;
     }
     EXPECT_EQ(collection::catalogueDescription({}, "my level"), "MY LEVEL");
 }

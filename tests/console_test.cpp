@@ -8,7 +8,6 @@ namespace {
 
 using test::Harness;
 
-
 TEST(DrawPanel, UsesTheFullWidthAndMakesThePanelColoursCurrent) {
     Harness h;
     h.state.panelFrame = 1;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fstream>
 
 #include "test_support.hpp"
 #include "utility/dos_error.hpp"
@@ -120,9 +120,13 @@ TEST(FileRoutines, HostFailuresBecomeDosNumbers) {
     EXPECT_EQ(failureCode([&] { disk.readAll(""); }), 64);
     fs::create_directories(dir.path() / "FOLDER");
     EXPECT_EQ(failureCode([&] { disk.readAll("FOLDER"); }), 75);
-    struct Case { int err; bool folderMissing; int code; };
-    const Case cases[] = {{ENOENT, false, 53}, {ENOENT, true, 76}, {EACCES, false, 70}, {EPERM, false, 70},
-                          {EROFS, false, 70},  {ENOSPC, false, 61}, {EIO, false, 57},   {ENOTDIR, false, 64},
+    struct Case {
+        int err;
+        bool folderMissing;
+        int code;
+    };
+    const Case cases[] = {{ENOENT, false, 53},       {ENOENT, true, 76},  {EACCES, false, 70}, {EPERM, false, 70},
+                          {EROFS, false, 70},        {ENOSPC, false, 61}, {EIO, false, 57},    {ENOTDIR, false, 64},
                           {ENAMETOOLONG, false, 64}, {EMFILE, false, 67}};
     for (const Case& c : cases) {
         EXPECT_EQ(static_cast<int>(dosErrorFromErrno(c.err, c.folderMissing)), c.code) << c.err;
@@ -167,10 +171,14 @@ TEST(ReplaceFile, TheScratchFileIsCreatedOnlyWhereNothingIsNotEvenALink) {
     dir.write("precious.txt", "keep me");
     const fs::path target = dir.path() / "DRIVES.DAT";
     const fs::path scratch = scratchPathFor(target);
-    struct Planted { const char* what; void (*plant)(const fs::path& scratch, const fs::path& precious); };
+    struct Planted {
+        const char* what;
+        void (*plant)(const fs::path& scratch, const fs::path& precious);
+    };
     const Planted cases[] = {
         {"a link", [](const fs::path& at, const fs::path& precious) { fs::create_symlink(precious, at); }},
-        {"a dangling link", [](const fs::path& at, const fs::path& precious) {
+        {"a dangling link",
+         [](const fs::path& at, const fs::path& precious) {
              fs::create_symlink(precious.parent_path() / "nowhere", at);
          }},
         {"a file", [](const fs::path& at, const fs::path&) { std::ofstream(at, std::ios::binary) << "someone's"; }},
@@ -202,7 +210,12 @@ TEST(ReplaceFile, ALeftoverScratchFileIsRemovedWhenTheNextWriteStarts) {
 // a link at the name gives a new file, never the mode (or the contents) of what it points to.
 TEST(ReplaceFile, KeepsOnlyTheFilesOwnPermissionBits) {
     const mode_t mask = ::umask(022);
-    struct Case { const char* what; mode_t mode; bool linked; mode_t expected; };
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool linked;
+        mode_t expected;
+    };
     const Case cases[] = {
         {"a plain file", 0640, false, 0640},
         {"set-uid", 04755, false, 0755},

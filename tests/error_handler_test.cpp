@@ -18,7 +18,12 @@ using test::kUp;
 using test::MenuHarness;
 
 TEST(ErrorHandler, EachKnownNumberShowsItsPanelThenTheMainMenuReturns) {
-    struct Case { int code; int top, left, bottom, right; int row, column; const char* text; };
+    struct Case {
+        int code;
+        int top, left, bottom, right;
+        int row, column;
+        const char* text;
+    };
     const Case cases[] = {
         {24, 10, 20, 15, 60, 11, 22, "ARE YOU SURE YOUR PRINTER IS ONLINE?"},
         {52, 12, 28, 14, 52, 13, 30, "BAD FILE NAME ERROR"},
@@ -36,22 +41,21 @@ TEST(ErrorHandler, EachKnownNumberShowsItsPanelThenTheMainMenuReturns) {
                 if (++runs == 1) throw DosFailure(c.code, "test");
                 mainControl(ctx);
             });
-        } catch (const ScriptedDevice::OutOfKeys&) {
-        }
+        } catch (const ScriptedDevice::OutOfKeys&) {}
         SCOPED_TRACE(c.code);
         EXPECT_EQ(h.state.errorCode, c.code);
         EXPECT_EQ(h.screen.charAt(c.top, c.left), 201);
         EXPECT_EQ(h.screen.charAt(c.bottom, c.right + 1), 188);
         EXPECT_NE(h.screen.rowBytes(c.top).find("[ Error!!!! ]"), std::string::npos);
-        EXPECT_EQ(h.screen.rowBytes(c.row).substr(static_cast<std::size_t>(c.column - 1), std::string(c.text).size()), c.text);
+        EXPECT_EQ(h.screen.rowBytes(c.row).substr(static_cast<std::size_t>(c.column - 1), std::string(c.text).size()),
+                  c.text);
         EXPECT_EQ(h.screen.attrAt(c.row, c.column), 78) << "in the panel colours";
         EXPECT_EQ(runs, 1) << "waiting for a key before the main menu";
 
         h.keys({"x"});
         try {
             runWithErrorHandler(h.ctx, mainControl);
-        } catch (const ScriptedDevice::OutOfKeys&) {
-        }
+        } catch (const ScriptedDevice::OutOfKeys&) {}
     }
 }
 
@@ -65,8 +69,7 @@ TEST(ErrorHandler, AfterTheKeyTheMainMenuComesBackWithItsHighlight) {
             if (++runs == 1) throw DosFailure(71, "cd-rom");
             mainControl(ctx);
         });
-    } catch (const ScriptedDevice::OutOfKeys&) {
-    }
+    } catch (const ScriptedDevice::OutOfKeys&) {}
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(h.screen.charAt(14, 23), 16) << "the fourth entry is still highlighted";
     EXPECT_EQ(h.screen.attrAt(1, 1), packColour(7, 1)) << "screen colours again";
@@ -137,24 +140,29 @@ TEST(MissionChain, AMissingCatalogueShowsItsPanelOverThePicker) {
     h.keys({kEnterKey});
     try {
         runMainControl(h.ctx);
-    } catch (const ScriptedDevice::OutOfKeys&) {
-    }
+    } catch (const ScriptedDevice::OutOfKeys&) {}
     EXPECT_NE(h.screen.rowBytes(13).find("A FILE IS NOT IN THE DIRECTORY."), std::string::npos);
     EXPECT_NE(h.screen.rowBytes(24).find("THESE DESCRIPTIONS ARE FOR WOLFENSTEIN!"), std::string::npos);
     h.keys({"x"});
     try {
         runMainControl(h.ctx);
-    } catch (const ScriptedDevice::OutOfKeys&) {
-    }
+    } catch (const ScriptedDevice::OutOfKeys&) {}
     EXPECT_EQ(h.screen.charAt(17, 23), 16) << "the main menu, WOLFENSTEIN still highlighted";
 }
 
 TEST(MissionChain, AnUnsafeLineShowsBadFileNameAndChangesNothing) {
-    struct Case { int entry; std::string catalogue; std::string line; std::vector<std::string> keys; };
+    struct Case {
+        int entry;
+        std::string catalogue;
+        std::string line;
+        std::vector<std::string> keys;
+    };
     const Case cases[] = {
         {9, "HERETIC.DAT", test::missionLine("EVIL.ZIP", ' ', "Evil", {"..\\..\\X.WAD"}), {}},
         {10, "SOLVES.DAT", test::missionLine("A|B.ZIP", ' ', "Pipe", {"A.TXT"}), {}},
-        {3, "DOOM1-9.DAT", test::missionLine("OK.ZIP", ' ', "Tenth name", {"A", "B", "C", "D", "E", "F", "G", "H", "I", "*.*"}),
+        {3,
+         "DOOM1-9.DAT",
+         test::missionLine("OK.ZIP", ' ', "Tenth name", {"A", "B", "C", "D", "E", "F", "G", "H", "I", "*.*"}),
          {kEnterKey}},
         {6, "DESCENT.DAT", test::missionLine("NUL.ZIP", ' ', "A device as the archive", {"SHORT.HOG"}), {}},
         {5, "TRIAD.DAT", test::missionLine("OK.ZIP", ' ', "A device as a file", {"A.RTL", "", "con.rtl"}), {}},
@@ -177,8 +185,7 @@ TEST(MissionChain, AnUnsafeLineShowsBadFileNameAndChangesNothing) {
         h.keys({kEnterKey});
         try {
             runMainControl(h.ctx);
-        } catch (const ScriptedDevice::OutOfKeys&) {
-        }
+        } catch (const ScriptedDevice::OutOfKeys&) {}
         EXPECT_NE(h.screen.rowBytes(13).find("BAD FILE NAME ERROR"), std::string::npos) << c.catalogue;
         EXPECT_EQ(h.dir.read(c.catalogue), text) << "the line is not marked";
         std::vector<std::string> expected{"DRIVES.DAT", c.catalogue};
@@ -210,7 +217,14 @@ TEST(MissionChain, BinaryGarbageIsListedAndLeftAsItWas) {
 }
 
 TEST(MissionChain, LetterGroupsAndGamesOpenTheirCatalogues) {
-    struct Case { int entry; std::vector<std::string> keys; std::string catalogue; std::string title; int context; std::string group; };
+    struct Case {
+        int entry;
+        std::vector<std::string> keys;
+        std::string catalogue;
+        std::string title;
+        int context;
+        std::string group;
+    };
     const Case cases[] = {
         {3, {kEnterKey}, "DOOM1-9.DAT", "DOOM!", 5, "WADS-1-9\\"},
         {3, {kDown, kEnterKey}, "DOOMA-C.DAT", "DOOM!", 5, "WADS-A-C\\"},
@@ -231,8 +245,7 @@ TEST(MissionChain, LetterGroupsAndGamesOpenTheirCatalogues) {
         h.keys(c.keys);
         try {
             runMainControl(h.ctx);
-        } catch (const ScriptedDevice::OutOfKeys&) {
-        }
+        } catch (const ScriptedDevice::OutOfKeys&) {}
         EXPECT_EQ(h.state.catalogueFile, c.catalogue);
         EXPECT_EQ(h.state.pickerTitle, c.title);
         EXPECT_EQ(contextNumber(h.state.currentMenu), c.context) << c.catalogue;
@@ -241,8 +254,7 @@ TEST(MissionChain, LetterGroupsAndGamesOpenTheirCatalogues) {
         h.keys({kEscapeKey});
         try {
             runMainControl(h.ctx);
-        } catch (const ScriptedDevice::OutOfKeys&) {
-        }
+        } catch (const ScriptedDevice::OutOfKeys&) {}
         EXPECT_EQ(contextNumber(h.state.currentMenu), 1) << "Escape in the picker returns to the main menu";
         EXPECT_EQ(h.dir.read(c.catalogue)[12], ' ') << "and marks nothing";
     }

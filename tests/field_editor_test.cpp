@@ -48,10 +48,11 @@ struct EditorHarness : MenuHarness {
         try {
             edit(text, width, keys, std::move(macros));
             ADD_FAILURE() << "the edit ended";
-        } catch (const ScriptedDevice::OutOfKeys&) {
-        }
+        } catch (const ScriptedDevice::OutOfKeys&) {}
     }
-    std::string field(int width) const { return screen.rowBytes(kRow).substr(kColumn - 1, static_cast<std::size_t>(width)); }
+    std::string field(int width) const {
+        return screen.rowBytes(kRow).substr(kColumn - 1, static_cast<std::size_t>(width));
+    }
     int position() const { return screen.cursorColumn() - kColumn + 1; }
     bool insertMode() const { return screen.cursorShape() == CursorShape::Block; }
     int refusals() const { return static_cast<int>(device.tones().size()) / 3; }
@@ -81,17 +82,37 @@ TEST(FieldEditor, KeysWhileEditing) {
         {"and Insert is refused and stays off", "", 5, {"a", "b", "c", "d", "e", kIns}, "abcde", 6, false, 1},
         {"overtype replaces", "abcde", 5, {kRight, "X"}, "aXcde", 3, false, 0},
         {"insert shifts right", "abc", 5, {kRight, kIns, "X"}, "aXbc ", 3, true, 0},
-        {"insert into a full text is refused and at its end turns insert off", abcde, 5, {kIns, kEnd, "x"},
-         "abcde", 6, false, 1},
+        {"insert into a full text is refused and at its end turns insert off",
+         abcde,
+         5,
+         {kIns, kEnd, "x"},
+         "abcde",
+         6,
+         false,
+         1},
         {"insert into a full text inside it keeps insert on", abcde, 5, {kIns, "x"}, "abcde", 1, true, 1},
         {"Right after a letter appends one blank", "abc", 10, {kEnd, kRight}, "abc       ", 5, false, 0},
         {"a second Right is refused", "abc", 10, {kEnd, kRight, kRight}, "abc       ", 5, false, 1},
-        {"Tab needs more than eight characters after the cursor", "abcdefghij", 20, {kTabKey}, "abcdefghij          ", 9, false, 0},
+        {"Tab needs more than eight characters after the cursor",
+         "abcdefghij",
+         20,
+         {kTabKey},
+         "abcdefghij          ",
+         9,
+         false,
+         0},
         {"Tab from position 2 is refused", "abcdefghij", 20, {kRight, kTabKey}, "abcdefghij          ", 2, false, 1},
         {"Shift+Tab goes back eight", "abcdefghij", 20, {kTabKey, kShiftTab}, "abcdefghij          ", 1, false, 0},
         {"Ctrl+O is Shift+Tab", "abcdefghij", 20, {kTabKey, kCtrlO}, "abcdefghij          ", 1, false, 0},
         {"Shift+Tab near the start is refused", "abcdefghij", 20, {kShiftTab}, "abcdefghij          ", 1, false, 1},
-        {"Ctrl+Right on a space skips the next word", "ab cd ef", 10, {kRight, kRight, kCtrlRight}, "ab cd ef  ", 7, false, 0},
+        {"Ctrl+Right on a space skips the next word",
+         "ab cd ef",
+         10,
+         {kRight, kRight, kCtrlRight},
+         "ab cd ef  ",
+         7,
+         false,
+         0},
         {"Ctrl+Right to the next word", "ab cd ef", 10, {kCtrlRight}, "ab cd ef  ", 4, false, 0},
         {"Ctrl+Right after the last word does nothing", "ab cd ef", 10, {kEnd, kCtrlRight}, "ab cd ef  ", 9, false, 0},
         {"Ctrl+Left from position 2", "ab cd ef", 10, {kRight, kCtrlLeft}, "ab cd ef  ", 1, false, 0},
@@ -120,11 +141,21 @@ TEST(FieldEditor, KeysWhileEditing) {
 }
 
 TEST(FieldEditor, ExitKeysAndTheirCodes) {
-    struct Case { std::string key; int code; };
+    struct Case {
+        std::string key;
+        int code;
+    };
     const Case cases[] = {
-        {"\r", 0}, {extendedKey(ScanCode::Up), 1}, {extendedKey(ScanCode::Down), 2}, {extendedKey(ScanCode::PgUp), 3},
-        {extendedKey(ScanCode::PgDn), 4}, {extendedKey(ScanCode::CtrlPgUp), 5}, {extendedKey(ScanCode::CtrlPgDn), 6},
-        {"\x1b", 9}, {extendedKey(ScanCode::F1), 11}, {extendedKey(ScanCode::F10), 20},
+        {"\r", 0},
+        {extendedKey(ScanCode::Up), 1},
+        {extendedKey(ScanCode::Down), 2},
+        {extendedKey(ScanCode::PgUp), 3},
+        {extendedKey(ScanCode::PgDn), 4},
+        {extendedKey(ScanCode::CtrlPgUp), 5},
+        {extendedKey(ScanCode::CtrlPgDn), 6},
+        {"\x1b", 9},
+        {extendedKey(ScanCode::F1), 11},
+        {extendedKey(ScanCode::F10), 20},
     };
     for (const Case& c : cases) {
         EditorHarness h;
@@ -142,8 +173,7 @@ TEST(FieldEditor, EndingRewritesTheFieldAndHidesTheCursor) {
     h.screen.moveCursor(kRow, kColumn);
     try {
         editField(h.ctx, text, 6, {"", ""}, h.options);
-    } catch (const ScriptedDevice::OutOfKeys&) {
-    }
+    } catch (const ScriptedDevice::OutOfKeys&) {}
     EXPECT_EQ(h.field(6), "abc \xB0\xB0") << "fill 0 shows the light shade";
     EXPECT_EQ(h.screen.attrAt(kRow, kColumn), packColour(1, 7)) << "editing colours";
     EXPECT_EQ(h.edit(text, 6, {"\r"}), 0);
@@ -162,7 +192,14 @@ TEST(FieldEditor, ALongTextIsShortenedAtOnce) {
 }
 
 TEST(FieldEditor, FiltersRefuseCharacters) {
-    struct Case { std::string forbidden; bool restrict; std::string allowed; Keys keys; std::string text; int refusals; };
+    struct Case {
+        std::string forbidden;
+        bool restrict;
+        std::string allowed;
+        Keys keys;
+        std::string text;
+        int refusals;
+    };
     const Case cases[] = {
         {",\"", false, "", {"a", ",", "\"", "b", "\r"}, "ab", 2},
         {"", true, "", {"1", "x", "2", "\r"}, "12", 1},  // an empty list of accepted characters means digits
@@ -182,9 +219,14 @@ TEST(FieldEditor, FiltersRefuseCharacters) {
 
 TEST(FieldEditor, MacrosTypeOnlyWithThirtySixEntriesAndMacroModeOn) {
     std::vector<std::string> macros(36);
-    macros[1] = "PKUNZIP";   // Alt+Q
-    macros[15] = "D:\\";     // Alt+A
-    struct Case { bool mode; std::vector<std::string> list; Keys keys; std::string text; };
+    macros[1] = "PKUNZIP";  // Alt+Q
+    macros[15] = "D:\\";    // Alt+A
+    struct Case {
+        bool mode;
+        std::vector<std::string> list;
+        Keys keys;
+        std::string text;
+    };
     const Case cases[] = {
         {true, macros, {extendedKey(ScanCode::AltQ), "\r"}, "PKUNZIP"},
         {true, macros, {"x", kHome, extendedKey(ScanCode::AltA), "\r"}, "D:\\"},

@@ -2,9 +2,9 @@
 
 #include "catalogue_lines.hpp"
 #include "screen_fixture.hpp"
-#include "utility/cell_routines.hpp"
 #include "shell/help_source.hpp"
 #include "shell/help_viewer.hpp"
+#include "utility/cell_routines.hpp"
 
 namespace zeph {
 namespace {
@@ -40,7 +40,10 @@ TEST(HelpSource, BuildsRecordsThatReadBackAsPages) {
 }
 
 TEST(HelpSource, RefusesWhatDoesNotFit) {
-    struct Case { std::string source; std::string error; };
+    struct Case {
+        std::string source;
+        std::string error;
+    };
     const Case cases[] = {
         {"@page 0\n" + std::string(58, 'x') + "\n", "line 2: a line of 58 characters; a help line holds at most 57"},
         {pageOf(numberedLines(16)), "line 17: page 0 has more than 15 lines"},
@@ -54,9 +57,14 @@ TEST(HelpSource, RefusesWhatDoesNotFit) {
 }
 
 TEST(HelpViewer, PageOfEachContext) {
-    struct Case { int menu; int selection; int page; };
-    const Case cases[] = {{1, 4, 4},  {1, 11, 11}, {2, 1, 12}, {2, 7, 18}, {3, 1, 19}, {3, 3, 21}, {4, 1, 22},
-                          {5, 1, 23}, {6, 1, 24},  {7, 1, 25}, {8, 1, 26}, {9, 1, 27}, {11, 1, 20}, {10, 1, 0}, {0, 1, 0}};
+    struct Case {
+        int menu;
+        int selection;
+        int page;
+    };
+    const Case cases[] = {{1, 4, 4},  {1, 11, 11}, {2, 1, 12},  {2, 7, 18}, {3, 1, 19},
+                          {3, 3, 21}, {4, 1, 22},  {5, 1, 23},  {6, 1, 24}, {7, 1, 25},
+                          {8, 1, 26}, {9, 1, 27},  {11, 1, 20}, {10, 1, 0}, {0, 1, 0}};
     for (const Case& c : cases) {
         State s;
         s.currentMenu = static_cast<HelpContext>(c.menu);
@@ -77,15 +85,17 @@ struct HelpHarness : MenuHarness {
 };
 
 TEST(HelpViewer, ThePanelFitsThePage) {
-    struct Case { int lines; int top, bottom; };
+    struct Case {
+        int lines;
+        int top, bottom;
+    };
     const Case cases[] = {{15, 5, 21}, {14, 5, 20}, {1, 12, 14}, {0, 12, 13}};
     for (const Case& c : cases) {
         HelpHarness h(c.lines);
         printAt(h.screen, "under the panel", 1, 1, 7);
         try {
             showHelp(h.ctx);
-        } catch (const ScriptedDevice::OutOfKeys&) {
-        }
+        } catch (const ScriptedDevice::OutOfKeys&) {}
         SCOPED_TRACE(c.lines);
         EXPECT_EQ(h.screen.charAt(c.top, 10), 201);
         EXPECT_EQ(h.screen.charAt(c.bottom, 69), 188);
@@ -121,8 +131,7 @@ TEST(HelpViewer, TheHelpFileIsLookedForInTheStartDirectory) {
     h.keys({"x"});
     try {
         showHelp(h.ctx);
-    } catch (const ScriptedDevice::OutOfKeys&) {
-    }
+    } catch (const ScriptedDevice::OutOfKeys&) {}
     EXPECT_EQ(h.disk.currentDirectory(), "OTHER") << "and the current directory is as it was";
     EXPECT_EQ(h.device.waits(), 1u);
     EXPECT_EQ(h.screen.rowBytes(12).find("Not Found"), std::string::npos);
@@ -134,8 +143,7 @@ TEST(HelpViewer, AnOddLengthFileEndsThePageAtTheLastWholeRecord) {
     h.dir.write("ZEPH.HLP", test::padded("WHOLE", 57) + "PART");
     try {
         showHelp(h.ctx);
-    } catch (const ScriptedDevice::OutOfKeys&) {
-    }
+    } catch (const ScriptedDevice::OutOfKeys&) {}
     EXPECT_EQ(h.screen.charAt(12, 10), 201) << "a page of one line: rows 12 to 14";
     EXPECT_EQ(h.screen.charAt(14, 10), 200);
 }

@@ -46,7 +46,8 @@ private:
         if (kind < 40) return extendedKey(chance(50) ? ScanCode::Up : ScanCode::Down);
         if (kind < 43) return extendedKey(pick(59, 68));
         if (kind < 60) {
-            static const std::string kTyped = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789:\\.?;, \"";
+            static const std::string kTyped =
+                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789:\\.?;, \"";
             return std::string(1, kTyped[static_cast<std::size_t>(pick(0, static_cast<int>(kTyped.size()) - 1))]);
         }
         if (kind < 66) return std::string(1, chance(50) ? 'y' : 'n');
@@ -55,10 +56,18 @@ private:
             return extendedKey(kMoves[pick(0, 3)]);
         }
         if (kind < 86) {
-            static const std::string kEditing[] = {extendedKey(ScanCode::Left), extendedKey(ScanCode::Right),
-                                                   extendedKey(ScanCode::Insert), extendedKey(ScanCode::Delete),
-                                                   extendedKey(ScanCode::CtrlLeft), extendedKey(ScanCode::CtrlRight),
-                                                   extendedKey(ScanCode::CtrlEnd), "\b", "\t", "\x18", "\x15", "\x0f"};
+            static const std::string kEditing[] = {extendedKey(ScanCode::Left),
+                                                   extendedKey(ScanCode::Right),
+                                                   extendedKey(ScanCode::Insert),
+                                                   extendedKey(ScanCode::Delete),
+                                                   extendedKey(ScanCode::CtrlLeft),
+                                                   extendedKey(ScanCode::CtrlRight),
+                                                   extendedKey(ScanCode::CtrlEnd),
+                                                   "\b",
+                                                   "\t",
+                                                   "\x18",
+                                                   "\x15",
+                                                   "\x0f"};
             return kEditing[pick(0, 11)];
         }
         if (kind < 94) return extendedKey(pick(1, 160));

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "catalogue_lines.hpp"
-#include "utility/dos_names.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
 #include "screen_fixture.hpp"
 #include "utility/dos_error.hpp"
+#include "utility/dos_names.hpp"
 #include "utility/program_end.hpp"
 
 namespace zeph {
@@ -36,7 +36,8 @@ Lines join(std::initializer_list<Lines> parts) {
 // The game's saves wait in ZEPHDSG while the mission is played, and come back over the mission's.
 Lines saves(const Lines& patterns) {
     Lines lines = {"MD ZEPHDSG"};
-    for (const std::string& p : patterns) lines.push_back("IF NOT EXIST ZEPHDSG\\KEPT.TAG IF EXIST " + p + " COPY " + p + " ZEPHDSG");
+    for (const std::string& p : patterns)
+        lines.push_back("IF NOT EXIST ZEPHDSG\\KEPT.TAG IF EXIST " + p + " COPY " + p + " ZEPHDSG");
     lines.push_back("IF NOT EXIST ZEPHDSG\\KEPT.TAG COPY CLEANUP.BAT ZEPHDSG\\KEPT.TAG");
     return lines;
 }
@@ -92,8 +93,8 @@ struct LaunchCase {
 
 State stateFor(const LaunchCase& c) {
     State s;
-    s.settings = {"", "C:\\DOOM", "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D", "C:\\SPEAR", "C:\\HERETIC",
-                  "D:\\  ", "PKUNZIP ", "TYPE"};
+    s.settings = {"",          "C:\\DOOM",    "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
+                  "C:\\SPEAR", "C:\\HERETIC", "D:\\  ",    "PKUNZIP ", "TYPE"};
     s.settings[static_cast<std::size_t>(c.game)] = c.gamePath;
     LaunchRequest& r = s.launch;
     r.gameNumber = c.game;
@@ -114,49 +115,115 @@ State stateFor(const LaunchCase& c) {
 TEST(LaunchScripts, EveryGameLineForLine) {
     const std::string u = "PKUNZIP D:\\";
     const LaunchCase cases[] = {
-        {"DOOM, one file", 1, "DOOM", "DOOM\\", "WADS-A-C\\", "ABYSSAL.", {"ABYSSAL.WAD"}, "", "", "", "", "", "",
+        {"DOOM, one file",
+         1,
+         "DOOM",
+         "DOOM\\",
+         "WADS-A-C\\",
+         "ABYSSAL.",
+         {"ABYSSAL.WAD"},
+         "",
+         "",
+         "",
+         "",
+         "",
+         "",
          "C:\\DOOM",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DOOM", "COPY RUNME.BAT C:\\DOOM", "C:", "CD\\DOOM"}, kDoomSaves,
+         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DOOM", "COPY RUNME.BAT C:\\DOOM", "C:", "CD\\DOOM"},
+               kDoomSaves,
                {"MD ZEPHKEEP", "IF NOT EXIST ZEPHKEEP\\KEPT.TAG IF EXIST ABYSSAL.WAD COPY ABYSSAL.WAD ZEPHKEEP",
                 "IF EXIST ZEPHKEEP\\ABYSSAL.WAD DEL ABYSSAL.WAD",
                 "IF NOT EXIST ZEPHKEEP\\KEPT.TAG COPY CLEANUP.BAT ZEPHKEEP\\KEPT.TAG"},
-               {u + "DOOM\\WADS-A-C\\ABYSSAL. ABYSSAL.WAD C:\\DOOM", "DOOM -FILE ABYSSAL.WAD"}, kInstructions}),
+               {u + "DOOM\\WADS-A-C\\ABYSSAL. ABYSSAL.WAD C:\\DOOM", "DOOM -FILE ABYSSAL.WAD"},
+               kInstructions}),
          join({{"DOOM -FILE ABYSSAL.WAD"}, kInstructions}),
          join({{"DEL ABYSSAL.WAD", "IF EXIST ZEPHKEEP\\ABYSSAL.WAD COPY ZEPHKEEP\\ABYSSAL.WAD .",
-                "IF EXIST ZEPHKEEP\\ABYSSAL.WAD DEL ZEPHKEEP\\ABYSSAL.WAD", "IF EXIST ZEPHKEEP\\KEPT.TAG DEL ZEPHKEEP\\KEPT.TAG",
-                "RD ZEPHKEEP"},
+                "IF EXIST ZEPHKEEP\\ABYSSAL.WAD DEL ZEPHKEEP\\ABYSSAL.WAD",
+                "IF EXIST ZEPHKEEP\\KEPT.TAG DEL ZEPHKEEP\\KEPT.TAG", "RD ZEPHKEEP"},
                kDoomRestores})},
-        {"DOOM2 with both add-ons", 2, "DOOM2", "DOOM2\\", "COMBOS\\", "PACK.", {"A.WAD", "B.WAD", "", "D.WAD"},
-         "BOOM.", "SOUNDS\\D2", "BOOM.WAD", "TUNES.", "MUSIC", "TUNES.WAD", "E:\\GAMES\\DOOM2",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT E:\\GAMES\\DOOM2", "COPY RUNME.BAT E:\\GAMES\\DOOM2", "E:",
-                "CD\\GAMES\\DOOM2"},
-               kDoomSaves, keep({"A.WAD", "B.WAD", "D.WAD", "BOOM.WAD", "TUNES.WAD"}),
+        {"DOOM2 with both add-ons",
+         2,
+         "DOOM2",
+         "DOOM2\\",
+         "COMBOS\\",
+         "PACK.",
+         {"A.WAD", "B.WAD", "", "D.WAD"},
+         "BOOM.",
+         "SOUNDS\\D2",
+         "BOOM.WAD",
+         "TUNES.",
+         "MUSIC",
+         "TUNES.WAD",
+         "E:\\GAMES\\DOOM2",
+         join({{"ECHO OFF", "COPY CLEANUP.BAT E:\\GAMES\\DOOM2", "COPY RUNME.BAT E:\\GAMES\\DOOM2",
+                "E:", "CD\\GAMES\\DOOM2"},
+               kDoomSaves,
+               keep({"A.WAD", "B.WAD", "D.WAD", "BOOM.WAD", "TUNES.WAD"}),
                {u + "DOOM2\\COMBOS\\PACK. A.WAD E:\\GAMES\\DOOM2", u + "DOOM2\\COMBOS\\PACK. B.WAD E:\\GAMES\\DOOM2",
                 u + "DOOM2\\COMBOS\\PACK. D.WAD E:\\GAMES\\DOOM2", u + "SOUNDS\\D2\\BOOM. BOOM.WAD E:\\GAMES\\DOOM2",
                 u + "MUSIC\\TUNES. TUNES.WAD E:\\GAMES\\DOOM2", "DOOM2 -FILE A.WAD B.WAD D.WAD BOOM.WAD TUNES.WAD"},
                kInstructions}),
          join({{"DOOM2 -FILE A.WAD B.WAD D.WAD BOOM.WAD TUNES.WAD"}, kInstructions}),
          join({{"DEL A.WAD", "DEL B.WAD", "DEL D.WAD", "DEL BOOM.WAD", "DEL TUNES.WAD"},
-               putBack({"A.WAD", "B.WAD", "D.WAD", "BOOM.WAD", "TUNES.WAD"}), kDoomRestores})},
-        {"a DUMMY music add-on is unpacked but not deleted", 1, "DOOM", "DOOM\\", "WADS-1-9\\", "X.", {"X.WAD"}, "",
-         "", "", "DUMMY", "MUSIC", "SILENT.WAD", "C:\\DOOM",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DOOM", "COPY RUNME.BAT C:\\DOOM", "C:", "CD\\DOOM"}, kDoomSaves,
+               putBack({"A.WAD", "B.WAD", "D.WAD", "BOOM.WAD", "TUNES.WAD"}),
+               kDoomRestores})},
+        {"a DUMMY music add-on is unpacked but not deleted",
+         1,
+         "DOOM",
+         "DOOM\\",
+         "WADS-1-9\\",
+         "X.",
+         {"X.WAD"},
+         "",
+         "",
+         "",
+         "DUMMY",
+         "MUSIC",
+         "SILENT.WAD",
+         "C:\\DOOM",
+         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DOOM", "COPY RUNME.BAT C:\\DOOM", "C:", "CD\\DOOM"},
+               kDoomSaves,
                keep({"X.WAD", "SILENT.WAD"}),
                {u + "DOOM\\WADS-1-9\\X. X.WAD C:\\DOOM", u + "MUSIC\\DUMMY SILENT.WAD C:\\DOOM",
                 "DOOM -FILE X.WAD SILENT.WAD"},
                kInstructions}),
          join({{"DOOM -FILE X.WAD SILENT.WAD"}, kInstructions}),
          join({{"DEL X.WAD"}, putBack({"X.WAD", "SILENT.WAD"}), kDoomRestores})},
-        {"a DUMMY sound add-on is unpacked but not deleted, a DUMMY. one is", 2, "DOOM2", "DOOM2\\", "WADS-1-9\\", "X.",
-         {"X.WAD"}, "DUMMY", "SOUNDS", "HUSH.WAD", "DUMMY.", "MUSIC", "TUNE.WAD", "C:\\DOOM2",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DOOM2", "COPY RUNME.BAT C:\\DOOM2", "C:", "CD\\DOOM2"}, kDoomSaves,
+        {"a DUMMY sound add-on is unpacked but not deleted, a DUMMY. one is",
+         2,
+         "DOOM2",
+         "DOOM2\\",
+         "WADS-1-9\\",
+         "X.",
+         {"X.WAD"},
+         "DUMMY",
+         "SOUNDS",
+         "HUSH.WAD",
+         "DUMMY.",
+         "MUSIC",
+         "TUNE.WAD",
+         "C:\\DOOM2",
+         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DOOM2", "COPY RUNME.BAT C:\\DOOM2", "C:", "CD\\DOOM2"},
+               kDoomSaves,
                keep({"X.WAD", "HUSH.WAD", "TUNE.WAD"}),
                {u + "DOOM2\\WADS-1-9\\X. X.WAD C:\\DOOM2", u + "SOUNDS\\DUMMY HUSH.WAD C:\\DOOM2",
                 u + "MUSIC\\DUMMY. TUNE.WAD C:\\DOOM2", "DOOM2 -FILE X.WAD HUSH.WAD TUNE.WAD"},
                kInstructions}),
          join({{"DOOM2 -FILE X.WAD HUSH.WAD TUNE.WAD"}, kInstructions}),
          join({{"DEL X.WAD", "DEL TUNE.WAD"}, putBack({"X.WAD", "HUSH.WAD", "TUNE.WAD"}), kDoomRestores})},
-        {"WOLFENSTEIN", 5, "WOLF", "WOLF\\", "", "NAZI.", {"GAMEMAPS.WL6", "MAPHEAD.WL6"}, "", "", "", "", "", "",
+        {"WOLFENSTEIN",
+         5,
+         "WOLF",
+         "WOLF\\",
+         "",
+         "NAZI.",
+         {"GAMEMAPS.WL6", "MAPHEAD.WL6"},
+         "",
+         "",
+         "",
+         "",
+         "",
+         "",
          "C:\\WOLF3D",
          join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\WOLF3D", "COPY RUNME.BAT C:\\WOLF3D", "C:", "CD\\WOLF3D",
                 "IF EXIST GAMEMAPS.WL6 IF NOT EXIST GAMEMAPS.ZB6 COPY GAMEMAPS.WL6 GAMEMAPS.ZB6",
@@ -169,48 +236,106 @@ TEST(LaunchScripts, EveryGameLineForLine) {
                kInstructions}),
          join({{"WOLF3D"}, kInstructions}),
          join({{"DEL GAMEMAPS.WL6", "DEL MAPHEAD.WL6", "IF EXIST GAMEMAPS.ZB6 COPY GAMEMAPS.ZB6 GAMEMAPS.WL6",
-          "IF EXIST MAPHEAD.ZB6 COPY MAPHEAD.ZB6 MAPHEAD.WL6", "IF EXIST GAMEMAPS.ZB1 COPY GAMEMAPS.ZB1 GAMEMAPS.WL1",
-          "IF EXIST MAPHEAD.ZB1 COPY MAPHEAD.ZB1 MAPHEAD.WL1", "IF EXIST VSWAP.ZB6 COPY VSWAP.ZB6 VSWAP.WL6",
-          "IF EXIST GAMEMAPS.ZB6 DEL GAMEMAPS.ZB6", "IF EXIST MAPHEAD.ZB6 DEL MAPHEAD.ZB6",
-          "IF EXIST GAMEMAPS.ZB1 DEL GAMEMAPS.ZB1", "IF EXIST MAPHEAD.ZB1 DEL MAPHEAD.ZB1",
-          "IF EXIST VSWAP.ZB6 DEL VSWAP.ZB6"}, savesBack(kWolfSaves)})},
-        {"SPEAR OF DESTINY in a root directory", 6, "SPEAR", "SPEAR\\", "", "SOD.", {"GAMEMAPS.SOD", "MAPHEAD.SOD", "AUDIOT.SOD"},
-         "", "", "", "", "", "", "C:\\",
+                "IF EXIST MAPHEAD.ZB6 COPY MAPHEAD.ZB6 MAPHEAD.WL6",
+                "IF EXIST GAMEMAPS.ZB1 COPY GAMEMAPS.ZB1 GAMEMAPS.WL1",
+                "IF EXIST MAPHEAD.ZB1 COPY MAPHEAD.ZB1 MAPHEAD.WL1", "IF EXIST VSWAP.ZB6 COPY VSWAP.ZB6 VSWAP.WL6",
+                "IF EXIST GAMEMAPS.ZB6 DEL GAMEMAPS.ZB6", "IF EXIST MAPHEAD.ZB6 DEL MAPHEAD.ZB6",
+                "IF EXIST GAMEMAPS.ZB1 DEL GAMEMAPS.ZB1", "IF EXIST MAPHEAD.ZB1 DEL MAPHEAD.ZB1",
+                "IF EXIST VSWAP.ZB6 DEL VSWAP.ZB6"},
+               savesBack(kWolfSaves)})},
+        {"SPEAR OF DESTINY in a root directory",
+         6,
+         "SPEAR",
+         "SPEAR\\",
+         "",
+         "SOD.",
+         {"GAMEMAPS.SOD", "MAPHEAD.SOD", "AUDIOT.SOD"},
+         "",
+         "",
+         "",
+         "",
+         "",
+         "",
+         "C:\\",
          join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\", "COPY RUNME.BAT C:\\", "C:", "CD\\",
                 "IF EXIST GAMEMAPS.SOD IF NOT EXIST GAMEMAPS.ZBS RENAME GAMEMAPS.SOD GAMEMAPS.ZBS",
                 "IF EXIST MAPHEAD.SOD IF NOT EXIST MAPHEAD.ZBS RENAME MAPHEAD.SOD MAPHEAD.ZBS"},
-               saves({"SAVEGAM?.SOD"}), keep({"AUDIOT.SOD"}),
-               {u + "SPEAR\\SOD. GAMEMAPS.SOD C:\\", u + "SPEAR\\SOD. MAPHEAD.SOD C:\\", u + "SPEAR\\SOD. AUDIOT.SOD C:\\",
-                "SPEAR"},
+               saves({"SAVEGAM?.SOD"}),
+               keep({"AUDIOT.SOD"}),
+               {u + "SPEAR\\SOD. GAMEMAPS.SOD C:\\", u + "SPEAR\\SOD. MAPHEAD.SOD C:\\",
+                u + "SPEAR\\SOD. AUDIOT.SOD C:\\", "SPEAR"},
                kInstructions}),
          join({{"SPEAR"}, kInstructions}),
-         join({{"DEL GAMEMAPS.SOD", "DEL MAPHEAD.SOD", "DEL AUDIOT.SOD"}, putBack({"AUDIOT.SOD"}),
+         join({{"DEL GAMEMAPS.SOD", "DEL MAPHEAD.SOD", "DEL AUDIOT.SOD"},
+               putBack({"AUDIOT.SOD"}),
                {"IF EXIST GAMEMAPS.ZBS IF EXIST GAMEMAPS.SOD DEL GAMEMAPS.SOD",
                 "IF EXIST GAMEMAPS.ZBS RENAME GAMEMAPS.ZBS GAMEMAPS.SOD",
                 "IF EXIST MAPHEAD.ZBS IF EXIST MAPHEAD.SOD DEL MAPHEAD.SOD",
                 "IF EXIST MAPHEAD.ZBS RENAME MAPHEAD.ZBS MAPHEAD.SOD"},
                savesBack({"SAVEGAM?.SOD"})})},
-        {"RISE OF THE TRIAD, a directory with trailing blanks", 3, "TRIAD", "TRIAD\\", "", "ROTT.", {"ROTTMAP.RTL"},
-         "", "", "", "", "", "", "C:\\ROTT  ",
+        {"RISE OF THE TRIAD, a directory with trailing blanks",
+         3,
+         "TRIAD",
+         "TRIAD\\",
+         "",
+         "ROTT.",
+         {"ROTTMAP.RTL"},
+         "",
+         "",
+         "",
+         "",
+         "",
+         "",
+         "C:\\ROTT  ",
          join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\ROTT  ", "COPY RUNME.BAT C:\\ROTT  ", "C:", "CD\\ROTT"},
-               saves({"ROTTGAM?.ROT"}), keep({"ROTTMAP.RTL"}), {u + "TRIAD\\ROTT. ROTTMAP.RTL C:\\ROTT  ", "SETUP"},
+               saves({"ROTTGAM?.ROT"}),
+               keep({"ROTTMAP.RTL"}),
+               {u + "TRIAD\\ROTT. ROTTMAP.RTL C:\\ROTT  ", "SETUP"},
                kInstructions}),
          join({{"SETUP"}, kInstructions}),
          join({{"DEL ROTTMAP.RTL"}, putBack({"ROTTMAP.RTL"}), savesBack({"ROTTGAM?.ROT"})})},
-        {"DESCENT, no file argument", 4, "DESCENT", "DESCENT\\", "", "LUNA.", {"LUNA.HOG", "LUNA.MSN"}, "", "", "",
-         "", "", "", "C:\\DESCENT",
+        {"DESCENT, no file argument",
+         4,
+         "DESCENT",
+         "DESCENT\\",
+         "",
+         "LUNA.",
+         {"LUNA.HOG", "LUNA.MSN"},
+         "",
+         "",
+         "",
+         "",
+         "",
+         "",
+         "C:\\DESCENT",
          join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DESCENT", "COPY RUNME.BAT C:\\DESCENT", "C:", "CD\\DESCENT"},
-               saves({"*.SG?"}), keep({"LUNA.HOG", "LUNA.MSN"}),
+               saves({"*.SG?"}),
+               keep({"LUNA.HOG", "LUNA.MSN"}),
                {u + "DESCENT\\LUNA. LUNA.HOG C:\\DESCENT", u + "DESCENT\\LUNA. LUNA.MSN C:\\DESCENT", "DESCENT"},
                kInstructions}),
-         join({{"DESCENT"}, kInstructions}), join({{"DEL LUNA.HOG", "DEL LUNA.MSN"}, putBack({"LUNA.HOG", "LUNA.MSN"}), savesBack({"*.SG?"})})},
-        {"HERETIC with an empty first name", 7, "HERETIC", "HERETIC\\", "", "H.", {"", "B.WAD"}, "", "", "", "", "",
-         "", "C:\\HERETIC",
+         join({{"DESCENT"}, kInstructions}),
+         join({{"DEL LUNA.HOG", "DEL LUNA.MSN"}, putBack({"LUNA.HOG", "LUNA.MSN"}), savesBack({"*.SG?"})})},
+        {"HERETIC with an empty first name",
+         7,
+         "HERETIC",
+         "HERETIC\\",
+         "",
+         "H.",
+         {"", "B.WAD"},
+         "",
+         "",
+         "",
+         "",
+         "",
+         "",
+         "C:\\HERETIC",
          join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\HERETIC", "COPY RUNME.BAT C:\\HERETIC", "C:", "CD\\HERETIC"},
-               saves({"*.HSG"}), keep({"B.WAD"}),
+               saves({"*.HSG"}),
+               keep({"B.WAD"}),
                {u + "HERETIC\\H.  C:\\HERETIC", u + "HERETIC\\H. B.WAD C:\\HERETIC", "HERETIC -FILE  B.WAD"},
                kInstructions}),
-         join({{"HERETIC -FILE  B.WAD"}, kInstructions}), join({{"DEL ", "DEL B.WAD"}, putBack({"B.WAD"}), savesBack({"*.HSG"})})},
+         join({{"HERETIC -FILE  B.WAD"}, kInstructions}),
+         join({{"DEL ", "DEL B.WAD"}, putBack({"B.WAD"}), savesBack({"*.HSG"})})},
     };
     for (const LaunchCase& c : cases) {
         const LaunchScripts scripts = buildLaunchScripts(stateFor(c));
@@ -249,7 +374,10 @@ TEST(LaunchScripts, WritesTheFilesWithCrLfShowsTheClosingTextAndEnds) {
 
 // A script the user made read-only (DOS's read-only attribute) is kept, and nothing is written.
 TEST(LaunchScripts, AReadOnlyScriptIsLeftAloneAndNothingIsWritten) {
-    struct Case { const char* file; void (*write)(Context&); };
+    struct Case {
+        const char* file;
+        void (*write)(Context&);
+    };
     const Case cases[] = {
         {"PLAYIT.BAT", [](Context& ctx) { writeLaunchScripts(ctx); }},
         {"RUNME.BAT", [](Context& ctx) { writeLaunchScripts(ctx); }},
@@ -288,11 +416,11 @@ TEST(LaunchScripts, GameArgumentsGoToAResponseFileOnlyWhenTheyWouldNotFit) {
         r.gameCdDir = shortName + "\\";
         r.archiveStem = "PACK.";
         h.state.archiveName = "PACK.ZIP";
-        for (int k = 1; k <= names; ++k) r.extractName[static_cast<std::size_t>(k)] = "LEVELNO" + std::to_string(k % 10) + ".WAD";
+        for (int k = 1; k <= names; ++k)
+            r.extractName[static_cast<std::size_t>(k)] = "LEVELNO" + std::to_string(k % 10) + ".WAD";
         try {
             writeLaunchScripts(h.ctx);
-        } catch (const ProgramEnd&) {
-        }
+        } catch (const ProgramEnd&) {}
         return std::make_pair(buildLaunchScripts(h.state), h.dir.has("ZEPHARGS.RSP") ? h.dir.read("ZEPHARGS.RSP") : "");
     };
     const auto [fits, noFile] = launch(9, "DOOM2");  // 123 characters
@@ -314,7 +442,10 @@ TEST(LaunchScripts, GameArgumentsGoToAResponseFileOnlyWhenTheyWouldNotFit) {
 }
 
 TEST(LaunchScripts, AnUnsafeCatalogueNameWritesNothing) {
-    struct Case { const char* what; void (*spoil)(State&); };
+    struct Case {
+        const char* what;
+        void (*spoil)(State&);
+    };
     const Case cases[] = {
         {"path in a file name", [](State& s) { s.launch.extractName[2] = "..\\AUTOEXEC.BAT"; }},
         {"wildcard", [](State& s) { s.launch.extractName[1] = "*.*"; }},
@@ -322,8 +453,18 @@ TEST(LaunchScripts, AnUnsafeCatalogueNameWritesNothing) {
         {"pipe in the archive", [](State& s) { s.archiveName = "X|DEL.ZIP"; }},
         {"percent", [](State& s) { s.launch.extractName[3] = "%PATH%"; }},
         {"blank", [](State& s) { s.launch.extractName[1] = "A B"; }},
-        {"drive in a folder", [](State& s) { s.launch.soundFile = "S.WAD"; s.launch.soundStem = "S."; s.launch.soundDir = "C:\\X"; }},
-        {"dot dot in a folder", [](State& s) { s.launch.musicFile = "M.WAD"; s.launch.musicStem = "M."; s.launch.musicDir = "MUSIC\\.."; }},
+        {"drive in a folder",
+         [](State& s) {
+             s.launch.soundFile = "S.WAD";
+             s.launch.soundStem = "S.";
+             s.launch.soundDir = "C:\\X";
+         }},
+        {"dot dot in a folder",
+         [](State& s) {
+             s.launch.musicFile = "M.WAD";
+             s.launch.musicStem = "M.";
+             s.launch.musicDir = "MUSIC\\..";
+         }},
         {"long name", [](State& s) { s.launch.extractName[1] = "TOOLONGNAME.WAD"; }},
         // DOS runs DOOM2.COM before DOOM2.EXE, and an unpacked RUNME.BAT replaces ours.
         {"a program beside the game", [](State& s) { s.launch.extractName[2] = "DOOM.COM"; }},
@@ -341,9 +482,17 @@ TEST(LaunchScripts, AnUnsafeCatalogueNameWritesNothing) {
         {"the CD-ROM driver's device", [](State& s) { s.archiveName = "MSCD001.ZIP"; }},
         {"a batch file as the archive", [](State& s) { s.archiveName = "GO.BAT"; }},
         {"a program as the sound",
-         [](State& s) { s.launch.soundFile = "DOOM.EXE"; s.launch.soundStem = "S."; s.launch.soundDir = "SOUNDS"; }},
+         [](State& s) {
+             s.launch.soundFile = "DOOM.EXE";
+             s.launch.soundStem = "S.";
+             s.launch.soundDir = "SOUNDS";
+         }},
         {"a device as the music archive",
-         [](State& s) { s.launch.musicFile = "M.WAD"; s.launch.musicStem = "MSCD001."; s.launch.musicDir = "MUSIC"; }},
+         [](State& s) {
+             s.launch.musicFile = "M.WAD";
+             s.launch.musicStem = "MSCD001.";
+             s.launch.musicDir = "MUSIC";
+         }},
     };
     for (const Case& c : cases) {
         MenuHarness h;
@@ -366,9 +515,9 @@ TEST(DosNames, PlainNamesAndFolders) {
     for (const char* good : {"A", "DOOM.WAD", "ABCDEFGH.ZIP", "MY-MAP_1.WAD", "X.", "{1}.$$$", "~A"}) {
         EXPECT_TRUE(isPlainDosName(good)) << good;
     }
-    for (const char* bad : {"", ".", "..", ".WAD", "ABCDEFGHI.WAD", "A.WADX", "A.B.C", "A\\B", "A/B", "C:A", "A*",
-                            "A?", "A B", "A\tB", "A<B", "A>B", "A|B", "A&B", "A^B", "A%B", "A\"B", "A;B", "A,B",
-                            "A=B", "A+B", "A[B]"}) {
+    for (const char* bad : {"",    ".",   "..",   ".WAD", "ABCDEFGHI.WAD", "A.WADX", "A.B.C", "A\\B", "A/B",
+                            "C:A", "A*",  "A?",   "A B",  "A\tB",          "A<B",    "A>B",   "A|B",  "A&B",
+                            "A^B", "A%B", "A\"B", "A;B",  "A,B",           "A=B",    "A+B",   "A[B]"}) {
         EXPECT_FALSE(isPlainDosName(bad)) << bad;
     }
     for (const char* device : {"EMMXXXX0", "mscd001.zip", "COM1.ZIP", "LPT9", "CLOCK$.X"}) {
@@ -390,17 +539,29 @@ struct SolutionCase {
 
 TEST(SolutionScript, ArchiveAndPlainFileCases) {
     const SolutionCase cases[] = {
-        {"one file, TYPE", "HINTS.ZIP", {"DOOM.TXT"}, "TYPE",
+        {"one file, TYPE",
+         "HINTS.ZIP",
+         {"DOOM.TXT"},
+         "TYPE",
          {"PKUNZIP D:\\SOLVES\\HINTS. DOOM.TXT", "TYPE DOOM.TXT |MORE", "DEL DOOM.TXT", "ZEPH.BAT"}},
-        {"four files, another viewer", "ALL.ZIP", {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}, "LIST",
+        {"four files, another viewer",
+         "ALL.ZIP",
+         {"A.TXT", "B.TXT", "C.TXT", "D.TXT"},
+         "LIST",
          {"PKUNZIP D:\\SOLVES\\ALL. A.TXT", "PKUNZIP D:\\SOLVES\\ALL. B.TXT", "PKUNZIP D:\\SOLVES\\ALL. C.TXT",
           "PKUNZIP D:\\SOLVES\\ALL. D.TXT", "LIST A.TXT ", "LIST B.TXT ", "LIST C.TXT ", "LIST D.TXT ", "DEL A.TXT",
           "DEL B.TXT", "DEL C.TXT", "DEL D.TXT", "ZEPH.BAT"}},
-        {"type in lower case with blanks is TYPE, written as stored", "hints.zip", {"X.TXT", "", "Z.TXT"}, "type  ",
+        {"type in lower case with blanks is TYPE, written as stored",
+         "hints.zip",
+         {"X.TXT", "", "Z.TXT"},
+         "type  ",
          {"PKUNZIP D:\\SOLVES\\hints. X.TXT", "PKUNZIP D:\\SOLVES\\hints. Z.TXT", "type   X.TXT |MORE",
           "type   Z.TXT |MORE", "DEL X.TXT", "DEL Z.TXT", "ZEPH.BAT"}},
         {"a plain file deletes nothing", "CHEATS.TXT", {""}, "TYPE", {"TYPE CHEATS.TXT |MORE", "ZEPH.BAT"}},
-        {"nor with names in its fields", "CHEATS.TXT", {"DRIVES.DAT", "ZEPH.HLP"}, "TYPE",
+        {"nor with names in its fields",
+         "CHEATS.TXT",
+         {"DRIVES.DAT", "ZEPH.HLP"},
+         "TYPE",
          {"TYPE CHEATS.TXT |MORE", "ZEPH.BAT"}},
     };
     for (const SolutionCase& c : cases) {

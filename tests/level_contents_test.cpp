@@ -7,10 +7,10 @@
 #include <fstream>
 #include <map>
 
+#include "catalogue_lines.hpp"
 #include "collection/builder.hpp"
 #include "collection/zip_reader.hpp"
 #include "level_archives.hpp"
-#include "catalogue_lines.hpp"
 #include "test_support.hpp"
 #include "utility/catalogue_file.hpp"
 #include "utility/catalogue_line.hpp"
@@ -20,14 +20,15 @@ namespace zeph {
 namespace {
 
 namespace fs = std::filesystem;
-using test::namesOf;
 using levels::levelText;
 using levels::wadOf;
 using levels::writeZip;
+using test::namesOf;
 
 std::uint32_t at32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     return value;
 }
 
@@ -42,7 +43,8 @@ std::string freedoomMap(const std::string& iwad, const std::string& marker) {
         const std::size_t entry = directory + i * 16;
         std::string name = bytes.substr(entry + 8, 8);
         name.resize(name.find('\0') == std::string::npos ? 8 : name.find('\0'));
-        if (name == marker || (!map.empty() && map.size() < 11)) map.push_back({name, bytes.substr(at32(bytes, entry), at32(bytes, entry + 4))});
+        if (name == marker || (!map.empty() && map.size() < 11))
+            map.push_back({name, bytes.substr(at32(bytes, entry), at32(bytes, entry + 4))});
     }
     if (map.size() != 11) throw std::runtime_error(marker + " is not in " + iwad);
     return wadOf("PWAD", map);
@@ -107,9 +109,10 @@ TEST(LevelContents, EverythingTheLevelNeedsGoesInAndStraysStayOut) {
               {"EMPTY.WAD", ""},
               {"FILLER.DAT", std::string(4 << 20, '\0')}});
     writeZip(c.src / "doom2/combo.zip", {{"PART1.WAD", madeUpMap("MAP01")}, {"PART2.WAD", madeUpMap("MAP02")}});
-    writeZip(c.src / "doom2/texts.zip", {{"LEVEL.WAD", madeUpMap("MAP03")},
-                                         {"NOTES.TXT", "just some notes"},
-                                         {"INFO.TXT", levelText("Chosen", "The template's text")}});
+    writeZip(c.src / "doom2/texts.zip",
+             {{"LEVEL.WAD", madeUpMap("MAP03")},
+              {"NOTES.TXT", "just some notes"},
+              {"INFO.TXT", levelText("Chosen", "The template's text")}});
     c.build();
 
     const std::string canyon = c.lines("DOOM2A-C.DAT").at("CANYON.ZIP");
@@ -120,36 +123,50 @@ TEST(LevelContents, EverythingTheLevelNeedsGoesInAndStraysStayOut) {
               (std::vector<std::string>{"CANMUS.WAD", "CANTEX.WAD", "CANYON.DEH", "CANYON.TXT", "CANYON.WAD"}))
         << "the patch and one text beside the WADs; no program, Mac fork, empty WAD, filler or second copy";
     EXPECT_EQ(c.reasonFor("canyon.zip"), "(taken)");
-    EXPECT_NE(c.dir.read("collection/zeph-make-collection.log").find("canyon.zip: comes with a DEHACKED patch"), std::string::npos);
+    EXPECT_NE(c.dir.read("collection/zeph-make-collection.log").find("canyon.zip: comes with a DEHACKED patch"),
+              std::string::npos);
 
     EXPECT_EQ(namesOf(c.lines("COMBOS2.DAT").at("COMBO.ZIP")), (std::vector<std::string>{"PART1.WAD", "PART2.WAD"}));
-    EXPECT_EQ(descriptionOf(c.lines("DOOM2A-C.DAT").at("TEXTS.ZIP")), "CHOSEN - The template's text and more of it on the next line.")
+    EXPECT_EQ(descriptionOf(c.lines("DOOM2A-C.DAT").at("TEXTS.ZIP")),
+              "CHOSEN - The template's text and more of it on the next line.")
         << "of several texts, the one in the template";
 }
 
 TEST(LevelContents, EachGameGetsItsOwnAndOtherGamesAreCountedNotFailed) {
     Collection c;
-    writeZip(c.src / "both/twin.zip", {{"TWIN1.WAD", doomMap()}, {"TWIN2.WAD", doom2Map()}, {"TWIN.TXT", levelText("Twin", "x")}});
-    writeZip(c.src / "other/hexen.zip", {{"HEX.WAD", wadOf("PWAD", {{"MAP01", ""}, {"THINGS", "t"}, {"BEHAVIOR", "acs"}})}});
-    writeZip(c.src / "other/hexentext.zip", {{"HEX.WAD", madeUpMap("MAP01")}, {"HEX.TXT", levelText("Hex", "x", "Hexen")}});
-    writeZip(c.src / "other/strife.zip", {{"STR.WAD", madeUpMap("MAP01")}, {"STR.TXT", levelText("Str", "x", "Strife")}});
-    writeZip(c.src / "other/udmf.zip", {{"NEW.WAD", wadOf("PWAD", {{"MAP01", ""}, {"TEXTMAP", "namespace=\"zdoom\";"}})}});
+    writeZip(c.src / "both/twin.zip",
+             {{"TWIN1.WAD", doomMap()}, {"TWIN2.WAD", doom2Map()}, {"TWIN.TXT", levelText("Twin", "x")}});
+    writeZip(c.src / "other/hexen.zip",
+             {{"HEX.WAD", wadOf("PWAD", {{"MAP01", ""}, {"THINGS", "t"}, {"BEHAVIOR", "acs"}})}});
+    writeZip(c.src / "other/hexentext.zip",
+             {{"HEX.WAD", madeUpMap("MAP01")}, {"HEX.TXT", levelText("Hex", "x", "Hexen")}});
+    writeZip(c.src / "other/strife.zip",
+             {{"STR.WAD", madeUpMap("MAP01")}, {"STR.TXT", levelText("Str", "x", "Strife")}});
+    writeZip(c.src / "other/udmf.zip",
+             {{"NEW.WAD", wadOf("PWAD", {{"MAP01", ""}, {"TEXTMAP", "namespace=\"zdoom\";"}})}});
     writeZip(c.src / "descent/d2.zip", {{"LEVEL.HOG", "hog"}, {"LEVEL.MN2", "mn2"}});
     std::vector<levels::Member> eleven;
-    for (int i = 1; i <= 11; ++i) eleven.push_back({"PART" + std::to_string(i) + ".WAD", madeUpMap("MAP0" + std::to_string(i % 10))});
+    for (int i = 1; i <= 11; ++i)
+        eleven.push_back({"PART" + std::to_string(i) + ".WAD", madeUpMap("MAP0" + std::to_string(i % 10))});
     writeZip(c.src / "doom2/eleven.zip", eleven);
     writeZip(c.src / "spear/sod.zip", {{"GAMEMAPS.SOD", "maps"}, {"MAPHEAD.SOD", "head"}, {"VSWAP.SOD", "swap"}});
     writeZip(c.src / "wolf/share.zip", {{"GAMEMAPS.WL1", "maps"}, {"MAPHEAD.WL1", "head"}});
     writeZip(c.src / "doom2/bombed.zip", {{"BOMBED.WAD", madeUpMap("MAP01", "THINGS") + std::string(4 << 20, '\0')}});
     c.build();
 
-    EXPECT_EQ(namesOf(c.lines("DOOMS-U.DAT").at("TWIN.ZIP")), std::vector<std::string>{"TWIN1.WAD"}) << "DOOM's version";
+    EXPECT_EQ(namesOf(c.lines("DOOMS-U.DAT").at("TWIN.ZIP")), std::vector<std::string>{"TWIN1.WAD"})
+        << "DOOM's version";
     EXPECT_EQ(namesOf(c.lines("DOOM2S-U.DAT").at("TWIN.ZIP")), std::vector<std::string>{"TWIN2.WAD"}) << "DOOM II's";
     EXPECT_EQ(membersOf(c.out / "cd/DOOM/WADS-S-U/TWIN.ZIP"), (std::vector<std::string>{"TWIN.TXT", "TWIN1.WAD"}));
-    EXPECT_EQ(namesOf(c.lines("SPEAR.DAT").at("SOD.ZIP")), (std::vector<std::string>{"GAMEMAPS.SOD", "MAPHEAD.SOD", "VSWAP.SOD"}));
+    EXPECT_EQ(namesOf(c.lines("SPEAR.DAT").at("SOD.ZIP")),
+              (std::vector<std::string>{"GAMEMAPS.SOD", "MAPHEAD.SOD", "VSWAP.SOD"}));
     EXPECT_EQ(namesOf(c.lines("WOLF.DAT").at("SHARE.ZIP")), (std::vector<std::string>{"GAMEMAPS.WL1", "MAPHEAD.WL1"}));
 
-    struct Case { const char* archive; const char* reason; bool failure; };
+    struct Case {
+        const char* archive;
+        const char* reason;
+        bool failure;
+    };
     const Case cases[] = {
         {"hexen.zip", "HEXEN level (its maps have BEHAVIOR lumps)", false},
         {"hexentext.zip", "HEXEN level", false},
@@ -160,7 +177,8 @@ TEST(LevelContents, EachGameGetsItsOwnAndOtherGamesAreCountedNotFailed) {
         {"bombed.zip", "100 times its packed size", true},
     };
     for (const Case& k : cases) {
-        EXPECT_NE(c.reasonFor(k.archive).find(k.reason), std::string::npos) << k.archive << ": " << c.reasonFor(k.archive);
+        EXPECT_NE(c.reasonFor(k.archive).find(k.reason), std::string::npos)
+            << k.archive << ": " << c.reasonFor(k.archive);
         const auto it = std::find_if(c.report.leftOut.begin(), c.report.leftOut.end(),
                                      [&](const auto& l) { return l.source.filename() == k.archive; });
         ASSERT_NE(it, c.report.leftOut.end()) << k.archive;
@@ -188,9 +206,15 @@ TEST(LevelContents, SoundsAndMusicGoToTheirGamesCatalogues) {
     writeZip(c.src / "sounds/roman.zip", {{"ROMAN.WAD", sounds}, {"ROMAN.TXT", levelText("Roman", "x", "Doom II")}});
     writeZip(c.src / "sounds/both.zip", {{"BOTH.WAD", sounds}, {"BOTH.TXT", levelText("Both", "x", "Doom / Doom 2")}});
     writeZip(c.src / "sounds/one.zip", {{"ONE.WAD", sounds}, {"ONE.TXT", levelText("One", "x", "Doom")}});
-    writeZip(c.src / "music/runnin.zip", {{"RUN.WAD", wadOf("PWAD", {{"D_RUNNIN", "mus"}})}, {"RUN.TXT", levelText("Run", "x", "Doom")}});
+    writeZip(c.src / "music/runnin.zip",
+             {{"RUN.WAD", wadOf("PWAD", {{"D_RUNNIN", "mus"}})}, {"RUN.TXT", levelText("Run", "x", "Doom")}});
     c.build();
-    struct Case { const char* archive; bool inDoom, inDoom2; const char* doom; const char* doom2; };
+    struct Case {
+        const char* archive;
+        bool inDoom, inDoom2;
+        const char* doom;
+        const char* doom2;
+    };
     const Case cases[] = {
         {"TWO.ZIP", false, true, "SOUNDS1.DAT", "SOUNDS2.DAT"},
         {"ROMAN.ZIP", false, true, "SOUNDS1.DAT", "SOUNDS2.DAT"},

@@ -29,15 +29,23 @@ TEST(RunMenu, KeysMoveWrapAndChoose) {
         {"Enter chooses the highlighted entry", {kEnterKey}, 1, 0},
         {"Up on the first entry wraps to the last", {kUp, kEnterKey}, 11, 0},
         {"Down on the last wraps to the first", {kUp, kDown, kEnterKey}, 1, 0},
-        {"eleven Downs come round", {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kEnterKey}, 1, 0},
+        {"eleven Downs come round",
+         {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kEnterKey},
+         1,
+         0},
         {"capital H and P move like Up and Down", {"P", "P", "H", kEnterKey}, 2, 0},
         {"Escape backs out", {kDown, kEscapeKey}, 2, 1},
         {"Space backs out", {kSpaceKey}, 1, 2},
         {"Alt+D acts as Space", {kAltD}, 1, 2},
-        {"ignored keys", {"h", "p", "1", "K", extendedKey(ScanCode::F9), extendedKey(ScanCode::F10),
-                          extendedKey(ScanCode::Left), kEnterKey}, 1, 0},
+        {"ignored keys",
+         {"h", "p", "1", "K", extendedKey(ScanCode::F9), extendedKey(ScanCode::F10), extendedKey(ScanCode::Left),
+          kEnterKey},
+         1,
+         0},
         {"help keys show help, then the menu again",
-         {kDown, kF1, "x", "?", "x", ";", "x", "A", "x", "B", "x", extendedKey(ScanCode::F8), "x", kEnterKey}, 2, 0},
+         {kDown, kF1, "x", "?", "x", ";", "x", "A", "x", "B", "x", extendedKey(ScanCode::F8), "x", kEnterKey},
+         2,
+         0},
     };
     for (const MenuCase& c : cases) {
         MenuHarness h;
@@ -71,8 +79,7 @@ void runUntilOutOfKeys(MenuHarness& h) {
     try {
         mainControl(h.ctx);
         FAIL() << "mainControl returned";
-    } catch (const ScriptedDevice::OutOfKeys&) {
-    }
+    } catch (const ScriptedDevice::OutOfKeys&) {}
 }
 
 TEST(MainControl, EscapeAndSpaceRepaintTheMainMenuWithItsHighlight) {

@@ -7,12 +7,16 @@
 namespace zeph {
 namespace {
 
-using test::MenuHarness;
 using test::matchesGolden;
+using test::MenuHarness;
 
 TEST(MenuScreens, EachScreenIsPaintedAsItsTableSays) {
-    struct Case { int menu; int editScreen; const char* golden; };
-    const Case cases[] = {{1, 1, "main_menu"}, {2, 1, "help_menu"}, {3, 1, "setup_menu"},
+    struct Case {
+        int menu;
+        int editScreen;
+        const char* golden;
+    };
+    const Case cases[] = {{1, 1, "main_menu"},         {2, 1, "help_menu"},  {3, 1, "setup_menu"},
                           {5, 1, "letter_group_menu"}, {6, 2, "game_paths"}, {8, 3, "program_paths"}};
     for (const Case& c : cases) {
         MenuHarness h;
@@ -43,17 +47,20 @@ TEST(MenuScreens, LetterGroupMenuDropsTrailingBlanksAndKeepsTheCallersColours) {
 }
 
 TEST(MenuScreens, SetupMenuNamesTheLoggedDirectory) {
-    struct Case { std::string folder; std::string line; };
+    struct Case {
+        std::string folder;
+        std::string line;
+    };
     const Case cases[] = {
         {"", "NOW LOGGED ON DRIVE C:\\"},
         {"GAMES\\ZEPH", "NOW LOGGED ON DRIVE C:\\GAMES\\ZEPH"},
-        {"HOME\\PLAYER\\COLLECTIONS\\QUORVANE",
-         "NOW LOGGED ON DRIVE C:\\...OLLECTIONS\\QUORVANE"},
+        {"HOME\\PLAYER\\COLLECTIONS\\QUORVANE", "NOW LOGGED ON DRIVE C:\\...OLLECTIONS\\QUORVANE"},
     };
     for (const Case& c : cases) {
         MenuHarness h;
         std::string host = c.folder;
-        for (char& ch : host) if (ch == '\\') ch = '/';
+        for (char& ch : host)
+            if (ch == '\\') ch = '/';
         std::filesystem::create_directories(h.dir.path() / host);
         h.disk.changeDirectory("\\" + c.folder);
         paintMenu(h.ctx, 3);
@@ -65,7 +72,11 @@ TEST(MenuScreens, SetupMenuNamesTheLoggedDirectory) {
 }
 
 TEST(MenuScreens, ValuesEndInColumn38) {
-    struct Case { std::string value; int firstColumn; std::string shown; };
+    struct Case {
+        std::string value;
+        int firstColumn;
+        std::string shown;
+    };
     const Case cases[] = {
         {std::string(27, 'A'), 12, std::string(27, 'A')},
         {std::string(28, 'B'), 11, std::string(28, 'B')},
@@ -88,7 +99,12 @@ TEST(MenuScreens, ValuesEndInColumn38) {
 }
 
 TEST(MenuScreens, TheHighlightedValueIsInReverseVideo) {
-    struct Case { int menu; int editScreen; int row; int setting; };
+    struct Case {
+        int menu;
+        int editScreen;
+        int row;
+        int setting;
+    };
     const Case cases[] = {{6, 2, 3, 3}, {8, 3, 2, 10}};
     for (const Case& c : cases) {
         MenuHarness h;

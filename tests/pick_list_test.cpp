@@ -33,8 +33,8 @@ std::vector<std::string> numbered(int n, int width = 20) {
 
 // Runs a pick list with the keys; stops when it returns or when the keys run out.
 struct PickRun {
-    explicit PickRun(std::vector<std::string> lines, std::vector<std::string> keys, int topIn = -1,
-                     int leftIn = -1, std::string title = "Mission Description")
+    explicit PickRun(std::vector<std::string> lines, std::vector<std::string> keys, int topIn = -1, int leftIn = -1,
+                     std::string title = "Mission Description")
         : items(std::move(lines)) {
         const PickPlace place = pickListPlace(items, topIn, leftIn);
         top = place.top;
@@ -46,8 +46,7 @@ struct PickRun {
             result = r.line;
             exitKey = r.end == PickEnd::Enter ? 0 : r.end == PickEnd::Escape ? kEscape : static_cast<int>(r.scan);
             returned = true;
-        } catch (const ScriptedDevice::OutOfKeys&) {
-        }
+        } catch (const ScriptedDevice::OutOfKeys&) {}
     }
     // The scroll bar column from the box's first interior row down.
     std::string scrollBar(int right, int rows) const {
@@ -71,10 +70,14 @@ struct PickRun {
 };
 
 TEST(PickList, PlacesTheBoxByTheListsLength) {
-    struct Case { int lines; int topIn, leftIn; int top, bottom, left, right; };
+    struct Case {
+        int lines;
+        int topIn, leftIn;
+        int top, bottom, left, right;
+    };
     const Case cases[] = {
-        {14, -1, -1, 6, 21, 27, 54}, {13, -1, -1, 6, 20, 27, 54}, {1, -1, -1, 12, 14, 27, 54},
-        {100, -1, -1, 6, 21, 27, 54}, {0, -1, 0, 12, 13, 37, 44}, {5, 3, 5, 3, 9, 5, 32},
+        {14, -1, -1, 6, 21, 27, 54},  {13, -1, -1, 6, 20, 27, 54}, {1, -1, -1, 12, 14, 27, 54},
+        {100, -1, -1, 6, 21, 27, 54}, {0, -1, 0, 12, 13, 37, 44},  {5, 3, 5, 3, 9, 5, 32},
         {20, 10, 2, 8, 23, 2, 29},
     };
     for (const Case& c : cases) {
@@ -109,17 +112,24 @@ TEST(PickList, LinesArePaddedAndTheFirstIsHighlighted) {
 }
 
 TEST(PickList, ScrollBarEndsAndThumb) {
-    struct Case { int lines; std::vector<std::string> keys; std::string bar; };
+    struct Case {
+        int lines;
+        std::vector<std::string> keys;
+        std::string bar;
+    };
     std::vector<std::string> down49(49, kDown);
     std::vector<std::string> down4(4, kDown);
     const std::string track(11, '\xB1');
-    auto with = [](std::string bar, std::size_t at) { bar[at - 1] = '\xB0'; return bar; };
+    auto with = [](std::string bar, std::size_t at) {
+        bar[at - 1] = '\xB0';
+        return bar;
+    };
     const Case cases[] = {
         {100, {}, with("\xB2" + std::string(12, '\xB1') + "\x19", 2)},
         {100, down49, with("\x18" + std::string(12, '\xB1') + "\x19", 7)},
         {100, {kEnd}, with("\x18" + std::string(12, '\xB1') + "\xB2", 13)},
         {28, down4, with("\xB2" + std::string(12, '\xB1') + "\x19", 3)},  // 14 x (5/28) is just above 2.5
-        {3, {kDown}, with(std::string(3, '\xB1'), 2)},                     // a short bar: thumb at the line
+        {3, {kDown}, with(std::string(3, '\xB1'), 2)},                    // a short bar: thumb at the line
     };
     for (const Case& c : cases) {
         PickRun run(numbered(c.lines), c.keys);
@@ -157,7 +167,11 @@ TEST(PickList, KeysTypedDuringABeepAreDropped) {
 }
 
 TEST(PickList, PagingFirstMovesToTheEdgeThenByAPage) {
-    struct Case { std::vector<std::string> keys; int current; int firstShown; };
+    struct Case {
+        std::vector<std::string> keys;
+        int current;
+        int firstShown;
+    };
     const Case cases[] = {
         {{kDown, kDown, kDown, kDown, kPgDn}, 14, 1},
         {{kPgDn, kPgDn}, 28, 15},
@@ -171,14 +185,20 @@ TEST(PickList, PagingFirstMovesToTheEdgeThenByAPage) {
         keys.push_back(kEnterKey);
         PickRun run(numbered(100), keys);
         EXPECT_EQ(run.result, c.current) << c.keys.size();
-        EXPECT_EQ(run.h.screen.rowBytes(7).substr(30, 8), ("LINE " + std::to_string(c.firstShown) + "...").substr(0, 8));
+        EXPECT_EQ(run.h.screen.rowBytes(7).substr(30, 8),
+                  ("LINE " + std::to_string(c.firstShown) + "...").substr(0, 8));
     }
     PickRun atEnd(numbered(100), {kEnd, kPgDn});
     EXPECT_EQ(atEnd.h.device.tones().size(), 1u) << "PgDn on the last line beeps";
 }
 
 TEST(PickList, FirstLetterSearchPasses) {
-    struct Case { std::vector<std::string> lines; std::vector<std::string> keys; int result; bool beep; };
+    struct Case {
+        std::vector<std::string> lines;
+        std::vector<std::string> keys;
+        int result;
+        bool beep;
+    };
     const std::vector<std::string> fruit = {"", "apple", "Cherry", "Avocado"};
     const Case cases[] = {
         {fruit, {kDown, "a", kEnterKey}, 3, false},         // after Cherry, upper-cased: Avocado
@@ -199,7 +219,12 @@ TEST(PickList, FirstLetterSearchPasses) {
 }
 
 TEST(PickList, EndConditions) {
-    struct Case { std::vector<std::string> keys; int result; int exitKey; bool highlight; };
+    struct Case {
+        std::vector<std::string> keys;
+        int result;
+        int exitKey;
+        bool highlight;
+    };
     const Case cases[] = {
         {{kDown, kEnterKey}, 2, 0, true},
         {{kDown, kEscapeKey}, 0, 27, true},

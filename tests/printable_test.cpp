@@ -6,7 +6,12 @@ namespace zeph {
 namespace {
 
 TEST(PrintableText, ControlBytesAndEscapesAreShownNotSent) {
-    struct Case { const char* what; std::string text; bool utf8; std::string shown; };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool utf8;
+        std::string shown;
+    };
     const Case cases[] = {
         {"plain text", "DOOM2/WADS-A-C/abyss.zip", true, "DOOM2/WADS-A-C/abyss.zip"},
         {"a colour escape", "red\x1b[31mtext", true, "red\\x1b[31mtext"},
@@ -15,10 +20,19 @@ TEST(PrintableText, ControlBytesAndEscapesAreShownNotSent) {
         {"delete and NUL", std::string("x\x7fy\0z", 5), true, "x\\x7fy\\x00z"},
         {"UTF-8 kept", "T\xc3\xadtulo \xe2\x80\x94 caf\xc3\xa9", true, "T\xc3\xadtulo \xe2\x80\x94 caf\xc3\xa9"},
         {"UTF-8 without a UTF-8 locale", "caf\xc3\xa9", false, "caf\\xc3\\xa9"},
-        {"a C1 control in UTF-8 (CSI)", "a\xc2\x9b" "31mb", true, "a\\xc2\\x9b31mb"},
-        {"a bare C1 byte", "a\x9b" "31m", true, "a\\x9b31m"},
+        {"a C1 control in UTF-8 (CSI)",
+         "a\xc2\x9b"
+         "31mb",
+         true, "a\\xc2\\x9b31mb"},
+        {"a bare C1 byte",
+         "a\x9b"
+         "31m",
+         true, "a\\x9b31m"},
         {"an overlong escape", "a\xc0\x9b", true, "a\\xc0\\x9b"},
-        {"a direction override", "abc\xe2\x80\xae" "txt.exe", true, "abc\\xe2\\x80\\xaetxt.exe"},
+        {"a direction override",
+         "abc\xe2\x80\xae"
+         "txt.exe",
+         true, "abc\\xe2\\x80\\xaetxt.exe"},
         {"Latin-1 is no UTF-8", "caf\xe9!", true, "caf\\xe9!"},
         {"a cut sequence at the end", "ab\xe2\x80", true, "ab\\xe2\\x80"},
     };

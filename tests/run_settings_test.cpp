@@ -21,7 +21,11 @@ TEST(RunSettings, HostPathsAndDosFoldersAreCheckedBeforeTheyReachDosbox) {
     fs::create_directories(dir.path() / "my games (DOS)");
     fs::create_directories(dir.path() / "cd");
     const std::string base = "c_drive = my games (DOS)\ncdrom = cd\ndosbox = /bin/true\n";
-    struct Case { const char* what; std::string extra; const char* refusal; };
+    struct Case {
+        const char* what;
+        std::string extra;
+        const char* refusal;
+    };
     const Case cases[] = {
         {"blanks and brackets in a host path", "", nullptr},
         {"a comment and CR LF", "# a comment\r\npath = C:\\TOOLS;C:\\UTIL\\ZIP\r\n", nullptr},
@@ -45,7 +49,8 @@ TEST(RunSettings, HostPathsAndDosFoldersAreCheckedBeforeTheyReachDosbox) {
             EXPECT_EQ(s.cDrive, dir.path() / "my games (DOS)") << c.what;
         } catch (const UsageFailure& failure) {
             ASSERT_NE(c.refusal, nullptr) << c.what << ": " << failure.what();
-            EXPECT_NE(std::string(failure.what()).find(c.refusal), std::string::npos) << c.what << ": " << failure.what();
+            EXPECT_NE(std::string(failure.what()).find(c.refusal), std::string::npos)
+                << c.what << ": " << failure.what();
             for (char ch : std::string(failure.what())) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << c.what;
         }
     }
@@ -57,7 +62,11 @@ TEST(LastLaunch, IsOneDosFolderWrittenByRenameAndNeverThroughALink) {
     std::string why;
     EXPECT_FALSE(run::lastLaunch(dir.path(), why));
     EXPECT_EQ(why, "") << "no record is no launch, not a fault";
-    struct Case { const char* what; std::string text; bool taken; };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool taken;
+    };
     const Case cases[] = {
         {"a folder", "C:\\DOOM\n", true},
         {"CR LF", "C:\\GAMES\\DOOM2\r\n", true},

@@ -75,10 +75,13 @@ TEST(Screen, ColoursBlinkAndDarkenOutOfRangeBackgrounds) {
 }
 
 TEST(Cp437, GlyphsOfControlCodesFramesAndShades) {
-    struct Case { int code; const char* utf8; };
-    const Case cases[] = {{0, " "}, {1, "☺"}, {16, "►"}, {24, "↑"}, {25, "↓"}, {127, "⌂"},
-                          {176, "░"}, {177, "▒"}, {178, "▓"}, {201, "╔"}, {205, "═"},
-                          {174, "«"}, {175, "»"}, {225, "ß"}, {255, "\u00a0"}, {65, "A"}};
+    struct Case {
+        int code;
+        const char* utf8;
+    };
+    const Case cases[] = {{0, " "},   {1, "☺"},   {16, "►"},       {24, "↑"},  {25, "↓"},  {127, "⌂"},
+                          {176, "░"}, {177, "▒"}, {178, "▓"},      {201, "╔"}, {205, "═"}, {174, "«"},
+                          {175, "»"}, {225, "ß"}, {255, "\u00a0"}, {65, "A"}};
     for (const Case& c : cases) {
         EXPECT_EQ(cp437ToUtf8(std::string(1, static_cast<char>(c.code))), c.utf8) << c.code;
     }

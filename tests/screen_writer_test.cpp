@@ -23,7 +23,9 @@ TerminalCodes ansiCodes(bool backColourErase, bool scrolls) {
     c.right = [](int n) { return "\033[" + std::to_string(n) + "C"; };
     c.left1 = "\b";
     if (scrolls) {
-        c.scrollRegion = [](int t, int b) { return "\033[" + std::to_string(t + 1) + ";" + std::to_string(b + 1) + "r"; };
+        c.scrollRegion = [](int t, int b) {
+            return "\033[" + std::to_string(t + 1) + ";" + std::to_string(b + 1) + "r";
+        };
         c.scrollUp = "\n";
         c.scrollDown = "\033M";
     }
@@ -120,12 +122,18 @@ private:
             return i + 1;
         }
         if (b[i] == '\n') {
-            if (row_ == bottom_) scroll(true); else ++row_;
+            if (row_ == bottom_)
+                scroll(true);
+            else
+                ++row_;
             return i + 1;
         }
         if (b[i] != '\033') return text(b, i);
         if (b[i + 1] == 'M') {
-            if (row_ == top_) scroll(false); else --row_;
+            if (row_ == top_)
+                scroll(false);
+            else
+                --row_;
             return i + 2;
         }
         std::size_t j = i + 2;
@@ -193,17 +201,24 @@ void drawList(Screen& screen, int first, int highlighted) {
         const int line = first + r - 7;
         const std::uint8_t attr = line == highlighted ? 0x0F : 0x4E;
         // Neighbouring lines share no letter, as the descriptions of a catalogue mostly do not.
-        std::string text = "  " + std::string(static_cast<std::size_t>(20 + line % 11), static_cast<char>('A' + (line * 7) % 26));
+        std::string text =
+            "  " + std::string(static_cast<std::size_t>(20 + line % 11), static_cast<char>('A' + (line * 7) % 26));
         text.resize(34, ' ');
-        for (int c = 0; c < 34; ++c) screen.put(r, 24 + c, static_cast<std::uint8_t>(text[static_cast<std::size_t>(c)]), attr);
+        for (int c = 0; c < 34; ++c)
+            screen.put(r, 24 + c, static_cast<std::uint8_t>(text[static_cast<std::size_t>(c)]), attr);
         screen.put(r, 59, r == 7 + (first % 13) ? 176 : 177, 0x0F);
     }
 }
 
 TEST(ScreenWriter, EveryUpdateLeavesTheTerminalShowingTheScreen) {
-    struct Case { ColourMode mode; bool bce, scrolls, clears; };
-    const Case cases[] = {{ColourMode::Sixteen, true, true, true}, {ColourMode::Sixteen, false, true, true},
-                          {ColourMode::Eight, true, false, true}, {ColourMode::None, true, true, true},
+    struct Case {
+        ColourMode mode;
+        bool bce, scrolls, clears;
+    };
+    const Case cases[] = {{ColourMode::Sixteen, true, true, true},
+                          {ColourMode::Sixteen, false, true, true},
+                          {ColourMode::Eight, true, false, true},
+                          {ColourMode::None, true, true, true},
                           {ColourMode::Sixteen, true, true, false}};
     for (const Case& c : cases) {
         TerminalCodes codes = ansiCodes(c.bce, c.scrolls);
@@ -255,7 +270,8 @@ TEST(ScreenWriter, AListThatMovedByALineIsScrolledAndNothingFollowsAnUpdate) {
     const std::string scrolled = writer.update(screen);
     terminal.feed(scrolled);
     EXPECT_TRUE(looksLike(terminal, screen, ColourMode::Sixteen));
-    EXPECT_TRUE(std::regex_search(scrolled, std::regex("\033\\[[0-9]+;[0-9]+r"))) << "the list's rows are scrolled in the terminal";
+    EXPECT_TRUE(std::regex_search(scrolled, std::regex("\033\\[[0-9]+;[0-9]+r")))
+        << "the list's rows are scrolled in the terminal";
     ScreenWriter redraw(ansiCodes(true, false), ColourMode::Sixteen);
     drawList(screen, 1, 13);
     redraw.update(screen);

@@ -13,7 +13,11 @@ using test::kEnterKey;
 using test::MenuHarness;
 
 TEST(SettingRules, WhatEachSettingMayHold) {
-    struct Case { int index; std::string value; bool usable; };
+    struct Case {
+        int index;
+        std::string value;
+        bool usable;
+    };
     const Case cases[] = {
         {1, "C:\\DOOM", true},
         {2, "e:\\games\\doom2", true},
@@ -71,14 +75,18 @@ struct ChainRun : MenuHarness {
         keys({kEnterKey, kEnterKey, kEnterKey});
         try {
             mainControl(ctx);
-        } catch (const ScriptedDevice::OutOfKeys&) {
-        }
+        } catch (const ScriptedDevice::OutOfKeys&) {}
     }
     const std::string catalogue = test::crlf({test::missionLine("A.ZIP", ' ', "Alpha", {"A.WAD"})});
 };
 
 TEST(SettingRules, AChainWithABadSettingShowsItAndTouchesNothing) {
-    struct Case { int entry; int setting; std::string value; const char* label; };
+    struct Case {
+        int entry;
+        int setting;
+        std::string value;
+        const char* label;
+    };
     const Case cases[] = {
         {7, 5, "C:\\DOOM >C:\\AUTOEXEC.BAT", "PATH FOR WOLFENSTEIN"},
         {10, 10, "TYPE | DEL *.*", "VIEWER FOR CHEATS/HINTS/SOLVES"},
@@ -89,16 +97,18 @@ TEST(SettingRules, AChainWithABadSettingShowsItAndTouchesNothing) {
         {5, 9, "", "UNZIP PROGRAM"},
         {8, 9, "PKUNZIP" + std::string(90, ' ') + "-o", "UNZIP PROGRAM"},
         // Not too long by itself, but with the longest catalogue names the line would be.
-        {4, 2, "C:\\" + std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" +
-                   std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" +
-                   std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" + std::string(8, 'G'),
+        {4, 2,
+         "C:\\" + std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" +
+             std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" +
+             std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" + std::string(8, 'G'),
          "PATH FOR DOOM II"},
     };
     for (const Case& c : cases) {
         ChainRun run(c.entry, c.setting, c.value);
         EXPECT_NE(run.screen.rowBytes(10).find("THE SETTING " + std::string(c.label) + " CANNOT BE USED:"),
                   std::string::npos)
-            << c.label << "\n" << run.screen.renderText();
+            << c.label << "\n"
+            << run.screen.renderText();
         EXPECT_EQ(run.screen.attrAt(12, 10), run.state.panelAttr) << "in the error colours";
         const std::size_t shown = std::min<std::size_t>(c.value.size(), 60);
         EXPECT_EQ(run.screen.rowBytes(11).substr(6, shown), c.value.substr(0, shown)) << c.label << ": its value";
@@ -114,8 +124,8 @@ TEST(SettingRules, AChainWithABadSettingShowsItAndTouchesNothing) {
 TEST(SettingRules, TheLongestSettingsThatFitStillReachTheScripts) {
     // 44 characters of the longest catalogue values and 82 of the game directory make 126.
     const std::string path = "C:\\" + std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" + std::string(8, 'G') +
-                             "\\" + std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" +
-                             std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" + std::string(7, 'G');
+        "\\" + std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" +
+        std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" + std::string(7, 'G');
     ASSERT_EQ(path.size(), 82u);
     MenuHarness h;
     h.state.settings[2] = path;

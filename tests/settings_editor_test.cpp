@@ -29,8 +29,7 @@ struct SetupRun : MenuHarness {
         this->keys(keys);
         try {
             mainControl(ctx);
-        } catch (const ScriptedDevice::OutOfKeys&) {
-        }
+        } catch (const ScriptedDevice::OutOfKeys&) {}
     }
     std::string setting(int i) const { return state.settings[static_cast<std::size_t>(i)]; }
 };
@@ -64,7 +63,11 @@ TEST(SettingsEditor, MovingAwayLeavesTheOldValueAndEscapeDropsTheTyping) {
 }
 
 TEST(SettingsEditor, RowsWrapAndTheLastRowIsRemembered) {
-    struct Case { int entry; Keys keys; int row; };
+    struct Case {
+        int entry;
+        Keys keys;
+        int row;
+    };
     const Case cases[] = {
         {2, {kUp}, 7}, {2, {kUp, kDown}, 1}, {2, {kUp, kUp}, 6}, {3, {kUp}, 2}, {3, {kDown, kDown}, 1},
     };
@@ -103,10 +106,17 @@ TEST(SettingsEditor, LeadingBlanksTypedStayInTheSetting) {
 
 TEST(SettingsEditor, CharactersDosWouldActOnAreRefusedWithAReason) {
     const std::string note = "< > | % & ^ \" , AND CONTROL CHARACTERS CANNOT BE IN A SETTING";
-    SetupRun run(3, join({{kCtrlX}, typed("A,\"<>|%&^\x7f" "B")}));
+    SetupRun run(3,
+                 join({{kCtrlX},
+                       typed("A,\"<>|%&^\x7f"
+                             "B")}));
     EXPECT_EQ(run.screen.rowBytes(11).substr(9, note.size()), note) << "below the frame";
     EXPECT_EQ(run.screen.attrAt(11, 10), run.state.panelAttr);
-    SetupRun stored(3, join({{kCtrlX}, typed("A,\"<>|%&^\x7f" "B"), {kEnterKey}}));
+    SetupRun stored(3,
+                    join({{kCtrlX},
+                          typed("A,\"<>|%&^\x7f"
+                                "B"),
+                          {kEnterKey}}));
     EXPECT_EQ(stored.setting(9), "AB");
     SetupRun clean(2, join({{kCtrlX}, typed("C:\\X"), {kEnterKey}}));
     EXPECT_EQ(clean.screen.rowBytes(16), std::string(80, ' ')) << "no reason when nothing was refused";
@@ -121,8 +131,7 @@ TEST(SettingsEditor, EnterKeepsNoForbiddenCharacterFromTheFileButKeepsAnEmptyVal
         h->keys(join({{kEnterKey, kEnterKey, kDown, kEnterKey}, keys}));
         try {
             mainControl(h->ctx);
-        } catch (const ScriptedDevice::OutOfKeys&) {
-        }
+        } catch (const ScriptedDevice::OutOfKeys&) {}
         return h;
     };
     const auto refused = run({});
@@ -136,7 +145,10 @@ TEST(SettingsEditor, EnterKeepsNoForbiddenCharacterFromTheFileButKeepsAnEmptyVal
 }
 
 TEST(SettingsEditor, HelpUsesTheScreensContext) {
-    struct Case { int entry; int context; };
+    struct Case {
+        int entry;
+        int context;
+    };
     for (const Case& c : {Case{2, 11}, Case{3, 8}}) {
         SetupRun run(c.entry, {kF1});
         (void)c;
@@ -154,8 +166,7 @@ TEST(SettingsEditor, ALongValueIsEditedAsItsLast27Characters) {
     h.keys({kEnterKey, kEnterKey, kEnterKey});
     try {
         mainControl(h.ctx);
-    } catch (const ScriptedDevice::OutOfKeys&) {
-    }
+    } catch (const ScriptedDevice::OutOfKeys&) {}
     EXPECT_EQ(h.state.settings[1], std::string(24, 'X') + "END");
 }
 
@@ -168,8 +179,7 @@ TEST(SettingsEditor, BrightTextColoursGiveAFieldThatDoesNotBlink) {
         h.keys({kEnterKey, kEnterKey});
         try {
             mainControl(h.ctx);
-        } catch (const ScriptedDevice::OutOfKeys&) {
-        }
+        } catch (const ScriptedDevice::OutOfKeys&) {}
         // The field being edited: row 7, columns 12 to 38, the screen's colours reversed.
         for (int column = 12; column <= 38; ++column) {
             EXPECT_EQ(h.screen.attrAt(7, column), (fore & 7) * 16 + 1) << "colour " << fore << ", column " << column;
@@ -178,7 +188,11 @@ TEST(SettingsEditor, BrightTextColoursGiveAFieldThatDoesNotBlink) {
 }
 
 TEST(CdDriveDialog, LettersSetTheDriveAndOtherKeysWait) {
-    struct Case { Keys keys; std::string drive; std::size_t left; };
+    struct Case {
+        Keys keys;
+        std::string drive;
+        std::size_t left;
+    };
     const Case cases[] = {
         {{"d"}, "D:\\", 0},
         {{"E"}, "E:\\", 0},

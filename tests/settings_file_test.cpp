@@ -11,7 +11,11 @@ using test::Harness;
 using Values = std::vector<std::string>;
 
 TEST(ReadListItems, FollowsTheReadingRule) {
-    struct Case { const char* name; std::string text; Values values; };
+    struct Case {
+        const char* name;
+        std::string text;
+        Values values;
+    };
     const Case cases[] = {
         {"one per line", "C:\\DOOM\r\nC:\\DOOM2\r\n", {"C:\\DOOM", "C:\\DOOM2"}},
         {"a comma splits a line", "C:\\DOOM,C:\\DOOM2\r\n", {"C:\\DOOM", "C:\\DOOM2"}},
@@ -24,7 +28,10 @@ TEST(ReadListItems, FollowsTheReadingRule) {
         {"a blank line is an empty value", "A\r\n   \r\nC\r\n", {"A", "", "C"}},
         {"the last line may lack its line end", "A\r\nB", {"A", "B"}},
         {"lines ended by LF alone", "A\nB\n", {"A", "B"}},
-        {"Ctrl+Z ends the file", "A\r\n\x1a" "B\r\n", {"A"}},
+        {"Ctrl+Z ends the file",
+         "A\r\n\x1a"
+         "B\r\n",
+         {"A"}},
         {"an empty file has no values", "", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(readListItems(c.text, 10), c.values) << c.name;
@@ -36,8 +43,8 @@ TEST(ReadListItems, StopsAtTheWantedCountAndCutsLongValues) {
 }
 
 Values tenValues() {
-    return {"C:\\DOOM", "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D", "C:\\SPEAR",
-            "C:\\HERETIC", "D:\\", "PKUNZIP", "TYPE"};
+    return {"C:\\DOOM",  "C:\\DOOM2",   "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
+            "C:\\SPEAR", "C:\\HERETIC", "D:\\",     "PKUNZIP",     "TYPE"};
 }
 
 TEST(SettingsFile, WritingThenReadingGivesTheSameValues) {

@@ -15,20 +15,24 @@ namespace {
 
 using test::Harness;
 
-const std::vector<std::string> kTen = {"C:\\DOOM", "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
-                                       "C:\\SPEAR", "C:\\HERETIC", "D:\\", "PKUNZIP", "TYPE"};
+const std::vector<std::string> kTen = {"C:\\DOOM",  "C:\\DOOM2",   "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
+                                       "C:\\SPEAR", "C:\\HERETIC", "D:\\",     "PKUNZIP",     "TYPE"};
 
 TEST(Frames, AreBuiltFromTheDoubleLineCharacters) {
     State s;
     buildFrames(s);
-    struct Case { const std::string& frame; std::size_t length; int first, middle, last; };
+    struct Case {
+        const std::string& frame;
+        std::size_t length;
+        int first, middle, last;
+    };
     const Case cases[] = {
-        {s.frameTop50, 50, 201, 205, 187},    {s.frameSide50, 50, 186, 32, 186},
-        {s.frameRule50, 50, 204, 205, 185},   {s.frameBottom50, 50, 200, 205, 188},
-        {s.frameTop60, 60, 201, 205, 187},    {s.frameSide60, 60, 186, 32, 186},
-        {s.frameRule60, 60, 204, 205, 185},   {s.frameBottom60, 60, 200, 205, 188},
-        {s.frameTop66, 66, 201, 205, 187},    {s.frameSide66, 66, 186, 32, 186},
-        {s.frameRule66, 66, 204, 205, 185},   {s.frameBottom66, 66, 200, 205, 188},
+        {s.frameTop50, 50, 201, 205, 187},  {s.frameSide50, 50, 186, 32, 186},
+        {s.frameRule50, 50, 204, 205, 185}, {s.frameBottom50, 50, 200, 205, 188},
+        {s.frameTop60, 60, 201, 205, 187},  {s.frameSide60, 60, 186, 32, 186},
+        {s.frameRule60, 60, 204, 205, 185}, {s.frameBottom60, 60, 200, 205, 188},
+        {s.frameTop66, 66, 201, 205, 187},  {s.frameSide66, 66, 186, 32, 186},
+        {s.frameRule66, 66, 204, 205, 185}, {s.frameBottom66, 66, 200, 205, 188},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(c.frame.size(), c.length);
@@ -44,8 +48,7 @@ TEST(Startup, NotesTheDirectoryAndReadsTheSettings) {
     h.dir.write("DRIVES.DAT", test::settingsFileOf(kTen));
     try {
         runStartup(h.ctx, {readSettingsFile, runMainControl});
-    } catch (const ScriptedDevice::OutOfKeys&) {
-    }
+    } catch (const ScriptedDevice::OutOfKeys&) {}
     EXPECT_EQ(h.state.loggedDrive, "C");
     EXPECT_EQ(h.state.loggedDir, "") << "started from the root";
     EXPECT_EQ(h.state.startDir, "");
@@ -64,9 +67,10 @@ TEST(Startup, AShortSettingsFileStopsBeforeAnyScreen) {
         ADD_FAILURE() << "start-up went on";
     } catch (const StartupFailure& failure) {
         const std::string message = failure.what();
-        EXPECT_NE(message.find("holds only 7 of its 10 settings. Missing, in this order: CD-ROM DRIVE (such as D:\\), "
-                               "UNZIP PROGRAM (such as PKUNZIP), VIEWER FOR CHEATS/HINTS/SOLVES (such as TYPE). Add each"),
-                  std::string::npos)
+        EXPECT_NE(
+            message.find("holds only 7 of its 10 settings. Missing, in this order: CD-ROM DRIVE (such as D:\\), "
+                         "UNZIP PROGRAM (such as PKUNZIP), VIEWER FOR CHEATS/HINTS/SOLVES (such as TYPE). Add each"),
+            std::string::npos)
             << message;
     }
     EXPECT_EQ(h.device.waits(), 0u) << "no screen was waited on";

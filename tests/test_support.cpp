@@ -51,8 +51,7 @@ std::map<std::string, std::string> TempDir::Snapshot(const TempDir& dir) {
     return files;
 }
 
-Harness::Harness(bool colour)
-    : device({}, colour), disk(dir.path(), dir.path()), ctx{state, screen, device, disk} {}
+Harness::Harness(bool colour) : device({}, colour), disk(dir.path(), dir.path()), ctx{state, screen, device, disk} {}
 
 std::string settingsFileOf(const std::vector<std::string>& values) {
     std::string content;

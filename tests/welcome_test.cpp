@@ -24,15 +24,18 @@ TEST(Welcome, MonochromeShowsNothingAndFixesTheScheme) {
 }
 
 TEST(Welcome, ScreenColoursStepOnlyThroughReadablePairs) {
-    struct Case { std::vector<std::string> keys; int fore, back; };
+    struct Case {
+        std::vector<std::string> keys;
+        int fore, back;
+    };
     const Case cases[] = {
         {{kRight}, 8, 1},
-        {{kRight, kRight}, 10, 1},        // 9 on 1 is the bright form of the background
+        {{kRight, kRight}, 10, 1},  // 9 on 1 is the bright form of the background
         {{kLeft}, 6, 1},
         {{kUp}, 7, 0},
-        {{kUp, kUp}, 7, 6},               // wraps from 0 to 7, where 7 on 7 is skipped
-        {{kDown, kDown, kDown, kDown, kDown, kDown}, 7, 0},  // 2 3 4 5 6, skips 7, to 0
-        {{"M", "K", "H", "P"}, 7, 1},     // capital letters act as the arrows
+        {{kUp, kUp}, 7, 6},                                          // wraps from 0 to 7, where 7 on 7 is skipped
+        {{kDown, kDown, kDown, kDown, kDown, kDown}, 7, 0},          // 2 3 4 5 6, skips 7, to 0
+        {{"M", "K", "H", "P"}, 7, 1},                                // capital letters act as the arrows
         {{kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft}, 15, 1},  // 6 5 4 3 2, skips 1 to 0, wraps to 15
     };
     for (const Case& c : cases) {
@@ -54,8 +57,7 @@ TEST(Welcome, WelcomeScreenAndPanelSample) {
     h.keys({kEnterKey});
     try {
         showWelcome(h.ctx);
-    } catch (const ScriptedDevice::OutOfKeys&) {
-    }
+    } catch (const ScriptedDevice::OutOfKeys&) {}
     EXPECT_TRUE(test::matchesGolden(h.screen, "welcome_panel"));
     EXPECT_EQ(h.screen.attrAt(5, 15), packColour(7, 1));
     EXPECT_EQ(h.screen.attrAt(12, 12), 78);
@@ -63,10 +65,13 @@ TEST(Welcome, WelcomeScreenAndPanelSample) {
 }
 
 TEST(Welcome, PanelColoursStartYellowOnRedAndStep) {
-    struct Case { std::vector<std::string> keys; int attr; };
+    struct Case {
+        std::vector<std::string> keys;
+        int attr;
+    };
     const Case cases[] = {
         {{}, 78},
-        {{kDown}, 94},                    // yellow on magenta
+        {{kDown}, 94},  // yellow on magenta
         {{kUp}, packColour(14, 3)},
         {{kRight}, packColour(15, 4)},
         {{kRight, kRight}, packColour(0, 4)},

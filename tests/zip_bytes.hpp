@@ -31,9 +31,10 @@ struct RawMember {
 };
 
 inline std::string headerFields(const RawMember& m) {
-    return littleEndian(static_cast<std::uint64_t>(m.flags), 2) + littleEndian(static_cast<std::uint64_t>(m.method), 2) +
-           std::string(4, '\0') + littleEndian(crc32Of(m.plain), 4) + littleEndian(m.packed.size(), 4) +
-           littleEndian(m.plain.size(), 4) + littleEndian(m.name.size(), 2);
+    return littleEndian(static_cast<std::uint64_t>(m.flags), 2) +
+        littleEndian(static_cast<std::uint64_t>(m.method), 2) + std::string(4, '\0') +
+        littleEndian(crc32Of(m.plain), 4) + littleEndian(m.packed.size(), 4) + littleEndian(m.plain.size(), 4) +
+        littleEndian(m.name.size(), 2);
 }
 
 // A member's local header and data, and its central directory entry at offset.
@@ -42,11 +43,11 @@ inline std::string localMember(const RawMember& m) {
 }
 inline std::string centralMember(const RawMember& m, std::uint64_t offset) {
     return "PK\x01\x02" + littleEndian(20, 2) + littleEndian(20, 2) + headerFields(m) + std::string(10, '\0') +
-           littleEndian(0, 2) + littleEndian(offset, 4) + m.name;
+        littleEndian(0, 2) + littleEndian(offset, 4) + m.name;
 }
 inline std::string endRecord(std::size_t count, std::size_t directoryBytes, std::size_t directoryAt) {
     return "PK\x05\x06" + std::string(4, '\0') + littleEndian(count, 2) + littleEndian(count, 2) +
-           littleEndian(directoryBytes, 4) + littleEndian(directoryAt, 4) + littleEndian(0, 2);
+        littleEndian(directoryBytes, 4) + littleEndian(directoryAt, 4) + littleEndian(0, 2);
 }
 
 inline std::string zipOf(const std::vector<RawMember>& members) {

@@ -1,18 +1,19 @@
 // zeph-make-help SOURCE OUTPUT: builds the help file ZEPH.HLP from its readable source.
-#include <optional>
-#include <string>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "shell/help_source.hpp"
 #include "utility/command_line.hpp"
 #include "utility/printable.hpp"
 
 int main(int argc, char** argv) {
-    CLI::App app("Builds the help file ZEPH.HLP that zeph shows from its readable source: pages of\n"
-                 "text under their help contexts, as demo/help.txt writes them.",
-                 "zeph-make-help");
+    CLI::App app(
+        "Builds the help file ZEPH.HLP that zeph shows from its readable source: pages of\n"
+        "text under their help contexts, as demo/help.txt writes them.",
+        "zeph-make-help");
     zeph::describeProgram(app, "Usage: zeph-make-help SOURCE OUTPUT",
                           "Exit status: 0 written, 1 the source cannot be read or is wrong, or the\n"
                           "help file cannot be written, 2 bad options. See zeph-make-help(1).");
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
     source << in.rdbuf();
     const zeph::HelpBuild build = zeph::buildHelpFile(source.str());
     if (!build.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", zeph::printableText(sourcePath).c_str(), zeph::printableText(build.error).c_str());
+        std::fprintf(stderr, "%s: %s\n", zeph::printableText(sourcePath).c_str(),
+                     zeph::printableText(build.error).c_str());
         return 1;
     }
     std::ofstream out(outputPath, std::ios::binary);

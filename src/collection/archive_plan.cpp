@@ -365,7 +365,7 @@ std::optional<ArchivePlan> missionPlan(const Context& c, const Sorted& s, const 
     const std::size_t most = wadGame ? kWadGameNames : kOtherNames;
     if (named.size() > most) {
         whyNot = "its " + gameFolder(level.game) + " version has " + std::to_string(named.size()) +
-                 " files to play, more than the " + std::to_string(most) + " names a line holds";
+            " files to play, more than the " + std::to_string(most) + " names a line holds";
         return std::nullopt;
     }
     std::vector<const Candidate*> beside = s.texts;
@@ -401,8 +401,8 @@ std::optional<ArchivePlan> addOnPlan(const Context& c, const Sorted& s, const Na
     return plan;
 }
 
-Analysis analyseOpened(const LevelArchive& archive, const fs::path& source, const std::optional<std::string>& siblingText,
-                       bool outermost = true);
+Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
+                       const std::optional<std::string>& siblingText, bool outermost = true);
 
 // A level packed once more, as a ZIP inside the ZIP: the one inner archive that holds it.
 std::optional<Analysis> analyseInner(const LevelArchive& archive, const Listing& listing, const fs::path& source,
@@ -418,8 +418,8 @@ std::optional<Analysis> analyseInner(const LevelArchive& archive, const Listing&
     return analysis;
 }
 
-Analysis analyseOpened(const LevelArchive& archive, const fs::path& source, const std::optional<std::string>& siblingText,
-                       bool outermost) {
+Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
+                       const std::optional<std::string>& siblingText, bool outermost) {
     const Listing listing = listMembers(archive);
     const Findings found = readCandidates(archive, listing.candidates);
     const std::string stem = archiveStem(source);
@@ -443,19 +443,21 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source, cons
         }
     }
     if (analysis.plans.empty() && whyNot.empty()) {
-        if (std::optional<ArchivePlan> plan = addOnPlan(context, sorted, named, whyNot)) analysis.plans.push_back(std::move(*plan));
+        if (std::optional<ArchivePlan> plan = addOnPlan(context, sorted, named, whyNot))
+            analysis.plans.push_back(std::move(*plan));
     }
     for (const ArchivePlan& plan : analysis.plans) {
-        if (plan.patch) analysis.notes.push_back("comes with a DEHACKED patch, on the CD beside its WADs: load it with -deh");
+        if (plan.patch)
+            analysis.notes.push_back("comes with a DEHACKED patch, on the CD beside its WADs: load it with -deh");
     }
     if (analysis.plans.empty() && whyNot.empty() && outermost && !sorted.iwad) {
         if (std::optional<Analysis> inner = analyseInner(archive, listing, source, text)) return std::move(*inner);
     }
     if (analysis.plans.empty()) {
-        analysis.leftOut = !whyNot.empty()       ? whyNot
-                           : sorted.iwad         ? "holds an IWAD, a whole game rather than an add-on"
-                           : !listing.innerArchives.empty() ? "holds only other archives, and nothing a game can play"
-                                                 : "holds nothing a game can play";
+        analysis.leftOut = !whyNot.empty()   ? whyNot
+            : sorted.iwad                    ? "holds an IWAD, a whole game rather than an add-on"
+            : !listing.innerArchives.empty() ? "holds only other archives, and nothing a game can play"
+                                             : "holds nothing a game can play";
         analysis.notes.clear();
     }
     return analysis;

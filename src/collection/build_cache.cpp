@@ -58,17 +58,21 @@ namespace {
 constexpr char kPlan = '\x1d';
 
 std::string encodePlan(const ArchivePlan& p) {
-    std::vector<std::string> records = {std::to_string(static_cast<int>(p.kind)), p.description, p.dosReady ? "1" : "0",
-                                        p.patch ? "1" : "0", p.inner, join(p.names, kField)};
+    std::vector<std::string> records = {std::to_string(static_cast<int>(p.kind)),
+                                        p.description,
+                                        p.dosReady ? "1" : "0",
+                                        p.patch ? "1" : "0",
+                                        p.inner,
+                                        join(p.names, kField)};
     std::vector<std::string> entries;
     for (const CatalogueEntry& e : p.entries) entries.push_back(e.catalogue + kField + e.cdFolder);
     records.push_back(join(entries, kField));
     for (const PickedMember& m : p.members) {
         const ArchiveMember& s = m.source;
-        records.push_back(join({std::to_string(s.index), s.name, m.dosName, std::to_string(s.size), std::to_string(s.packed),
-                                std::to_string(s.method), std::to_string(s.modified), std::to_string(s.crc),
-                                std::to_string(s.flags)},
-                               kField));
+        records.push_back(
+            join({std::to_string(s.index), s.name, m.dosName, std::to_string(s.size), std::to_string(s.packed),
+                  std::to_string(s.method), std::to_string(s.modified), std::to_string(s.crc), std::to_string(s.flags)},
+                 kField));
     }
     return join(records, kRecord);
 }
@@ -90,8 +94,8 @@ bool hasControlBytes(const std::string& text) {
 bool isPlausible(const ArchivePlan& plan) {
     const auto safe = [](std::string_view name) { return isSafeCatalogueName(name); };
     return !hasControlBytes(plan.description) && std::all_of(plan.entries.begin(), plan.entries.end(), isKnownEntry) &&
-           std::all_of(plan.names.begin(), plan.names.end(), safe) &&
-           std::all_of(plan.members.begin(), plan.members.end(), [&](const PickedMember& m) { return safe(m.dosName); });
+        std::all_of(plan.names.begin(), plan.names.end(), safe) &&
+        std::all_of(plan.members.begin(), plan.members.end(), [&](const PickedMember& m) { return safe(m.dosName); });
 }
 
 std::optional<ArchivePlan> decodePlan(const std::string& text, const std::filesystem::path& source) {
@@ -176,8 +180,9 @@ BuildCache::BuildCache(const std::filesystem::path& file) {
         throw std::runtime_error("cannot open " + file.string());
     }
     try {
-        exec(db_, "CREATE TABLE IF NOT EXISTS sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, "
-                  "text TEXT, analysis BLOB, names TEXT)");
+        exec(db_,
+             "CREATE TABLE IF NOT EXISTS sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, "
+             "text TEXT, analysis BLOB, names TEXT)");
     } catch (const std::runtime_error&) {
         // Not a cache we can read: start afresh.
         sqlite3_close(db_);
@@ -185,16 +190,18 @@ BuildCache::BuildCache(const std::filesystem::path& file) {
         if (sqlite3_open_v2(file.c_str(), &db_, kOpen, nullptr) != SQLITE_OK) {
             throw std::runtime_error("cannot open " + file.string());
         }
-        exec(db_, "CREATE TABLE sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, text TEXT, analysis BLOB, "
-                  "names TEXT)");
+        exec(db_,
+             "CREATE TABLE sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, text TEXT, analysis BLOB, "
+             "names TEXT)");
     }
     sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT path, size, modified, text, analysis, names FROM sources", -1, &select, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, "SELECT path, size, modified, text, analysis, names FROM sources", -1, &select,
+                           nullptr) != SQLITE_OK) {
         // A cache of an older layout: start afresh.
         exec(db_, "DROP TABLE sources");
-        exec(db_, "CREATE TABLE sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, text TEXT, analysis BLOB, "
-                  "names TEXT)");
+        exec(db_,
+             "CREATE TABLE sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, text TEXT, analysis BLOB, "
+             "names TEXT)");
         select = nullptr;
     }
     while (select != nullptr && sqlite3_step(select) == SQLITE_ROW) {
@@ -264,7 +271,8 @@ void BuildCache::remember(const std::filesystem::path& source, const SourceStamp
     constexpr std::size_t kBatch = 256;
     constexpr auto kEvery = std::chrono::seconds(5);
     const auto it = old_.find(source.string());
-    pending_.push_back({source.string(), Row{stamp, encodeAnalysis(analysis), it != old_.end() ? it->second.names : ""}});
+    pending_.push_back(
+        {source.string(), Row{stamp, encodeAnalysis(analysis), it != old_.end() ? it->second.names : ""}});
     if (pending_.size() >= kBatch || std::chrono::steady_clock::now() - lastFlush_ >= kEvery) flush();
 }
 
@@ -279,7 +287,8 @@ void BuildCache::write(const std::vector<std::pair<std::string, Row>>& rows, boo
     sqlite3_stmt* insert = nullptr;
     try {
         if (replaceAll) exec(db_, "DELETE FROM sources");
-        if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO sources VALUES (?, ?, ?, ?, ?, ?)", -1, &insert, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO sources VALUES (?, ?, ?, ?, ?, ?)", -1, &insert, nullptr) !=
+            SQLITE_OK) {
             throw std::runtime_error(sqlite3_errmsg(db_));
         }
         for (const auto& [path, row] : rows) {

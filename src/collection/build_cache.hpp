@@ -65,8 +65,8 @@ private:
     };
     sqlite3* db_ = nullptr;
     std::map<std::string, Row> old_;
-    std::map<std::string, Row> new_;  // rows that changed
-    std::size_t keptAsIs_ = 0;        // rows of old_ kept unchanged; the others are gone
+    std::map<std::string, Row> new_;                    // rows that changed
+    std::size_t keptAsIs_ = 0;                          // rows of old_ kept unchanged; the others are gone
     std::vector<std::pair<std::string, Row>> pending_;  // remembered, not yet written
     std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
     void write(const std::vector<std::pair<std::string, Row>>& rows, bool replaceAll);

@@ -18,14 +18,14 @@
 #include "collection/build_cache.hpp"
 #include "collection/cd_archive.hpp"
 #include "collection/dos_short_name.hpp"
-#include "utility/collection_layout.hpp"
 #include "utility/catalogue_line.hpp"
+#include "utility/collection_layout.hpp"
 #include "utility/dos_disk.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/dos_names.hpp"
 #include "utility/printable.hpp"
-#include "utility/text_file.hpp"
 #include "utility/text.hpp"
+#include "utility/text_file.hpp"
 
 namespace zeph::collection {
 namespace fs = std::filesystem;
@@ -122,12 +122,14 @@ std::vector<Source> findSources(const BuildOptions& options) {
         } else if (fs::is_directory(source, error)) {
             walkFolder(source, list, texts);
         } else {
-            throw BuildFailure(source.string() + " is neither a folder nor an archive (.zip, .7z, .rar, .lha and the like)");
+            throw BuildFailure(source.string() +
+                               " is neither a folder nor an archive (.zip, .7z, .rar, .lha and the like)");
         }
     }
     if (options.solutions) {
         std::error_code error;
-        if (!fs::is_directory(*options.solutions, error)) throw BuildFailure(options.solutions->string() + " is not a folder");
+        if (!fs::is_directory(*options.solutions, error))
+            throw BuildFailure(options.solutions->string() + " is not a folder");
         for (const auto& entry : fs::directory_iterator(*options.solutions)) {
             // Archives of text files, and every other file a plain text.
             if (entry.is_regular_file()) list.take(entry.path(), true, "solution:" + entry.path().string());
@@ -186,8 +188,8 @@ struct Placed {
     const ArchivePlan* plan;
     CatalogueEntry entry;
     std::string dosName;
-    std::string cdPath;  // the key of its mark: DOOM/WADS-A-C/NAME.ZIP, or NAME.TXT in the collection
-    std::string target;  // host path, kept as text: a re-run builds thousands of them
+    std::string cdPath;             // the key of its mark: DOOM/WADS-A-C/NAME.ZIP, or NAME.TXT in the collection
+    std::string target;             // host path, kept as text: a re-run builds thousands of them
     const FolderNames* remembered;  // the names its source had before, in every folder
 };
 
@@ -196,7 +198,9 @@ constexpr int kNameAttempts = 100;
 // The 8.3 name of a plan's archive: its own, then others made from it for sources of one name.
 std::string planName(const ArchivePlan& plan, int attempt) {
     const std::string host = plan.source.filename().string();
-    const std::string seed = attempt == 0 ? host : attempt == 1 ? "zeph " + host : "zeph " + std::to_string(attempt) + " " + host;
+    const std::string seed = attempt == 0 ? host
+        : attempt == 1                    ? "zeph " + host
+                                          : "zeph " + std::to_string(attempt) + " " + host;
     if (plan.kind == Kind::Solution && !hasExtension(plan.source, ".ZIP") && !isArchiveName(plan.source)) {
         return shortDosName(attempt == 0 ? host : "solution " + seed);
     }
@@ -214,7 +218,8 @@ public:
     bool isFree(const CatalogueEntry& entry, const std::string& name) const {
         return !(entry.cdFolder.empty() && isCollectionFileName(name)) && taken_.count(cdPathOf(entry, name)) == 0;
     }
-    Placed place(const ArchivePlan& plan, const CatalogueEntry& entry, const std::string& name, const FolderNames& remembered) {
+    Placed place(const ArchivePlan& plan, const CatalogueEntry& entry, const std::string& name,
+                 const FolderNames& remembered) {
         const std::string target = collection_ + (entry.cdFolder.empty() ? "" : "/cd/" + entry.cdFolder) + "/" + name;
         taken_[cdPathOf(entry, name)] = &plan;
         return {&plan, entry, name, cdPathOf(entry, name), target, &remembered};
@@ -232,13 +237,15 @@ private:
 // A plan's remembered names, when the cache has one for each of its folders and all are free.
 // The cache is read back from disk: a name in it is used only when it is one 8.3 name that zeph
 // would take (never ../../PLANTED.ZIP).
-bool placeRemembered(const ArchivePlan& plan, const FolderNames& remembered, NameBook& book, std::vector<Placed>& placed) {
+bool placeRemembered(const ArchivePlan& plan, const FolderNames& remembered, NameBook& book,
+                     std::vector<Placed>& placed) {
     if (plan.entries.empty()) return false;
     for (const CatalogueEntry& e : plan.entries) {
         const auto it = remembered.find(e.cdFolder);
         if (it == remembered.end() || !isSafeCatalogueName(it->second) || !book.isFree(e, it->second)) return false;
     }
-    for (const CatalogueEntry& e : plan.entries) placed.push_back(book.place(plan, e, remembered.at(e.cdFolder), remembered));
+    for (const CatalogueEntry& e : plan.entries)
+        placed.push_back(book.place(plan, e, remembered.at(e.cdFolder), remembered));
     return true;
 }
 
@@ -259,15 +266,17 @@ std::vector<Placed> place(const std::vector<ArchivePlan>& plans, const std::vect
     placed.reserve(plans.size());
     NameBook book(collection);
     std::vector<char> done(plans.size(), 0);
-    for (std::size_t i = 0; i < plans.size(); ++i) done[i] = placeRemembered(plans[i], remembered[i], book, placed) ? 1 : 0;
+    for (std::size_t i = 0; i < plans.size(); ++i)
+        done[i] = placeRemembered(plans[i], remembered[i], book, placed) ? 1 : 0;
     for (std::size_t i = 0; i < plans.size(); ++i) {
         if (done[i]) continue;
         for (const CatalogueEntry& entry : plans[i].entries) {
             const std::string name = freeName(plans[i], entry, book);
             if (name.empty()) {
                 const ArchivePlan* other = book.holder(entry, planName(plans[i], 0));
-                leftOut.push_back({plans[i].source, "its 8.3 name " + planName(plans[i], 0) + " is taken" +
-                                                        (other != nullptr ? " by " + other->source.string() : "")});
+                leftOut.push_back({plans[i].source,
+                                   "its 8.3 name " + planName(plans[i], 0) + " is taken" +
+                                       (other != nullptr ? " by " + other->source.string() : "")});
                 break;
             }
             placed.push_back(book.place(plans[i], entry, name, remembered[i]));
@@ -319,7 +328,8 @@ bool isMarked(const Placed& p, const std::set<std::string>& marks) {
     if (marks.count(p.cdPath) != 0) return true;
     const auto familyOf = [](const std::string& folder) { return folder.substr(0, folder.find('/')); };
     for (const auto& [folder, name] : *p.remembered) {
-        if (folder != p.entry.cdFolder && familyOf(folder) == familyOf(p.entry.cdFolder) && marks.count(folder + "/" + name) != 0) {
+        if (folder != p.entry.cdFolder && familyOf(folder) == familyOf(p.entry.cdFolder) &&
+            marks.count(folder + "/" + name) != 0) {
             return true;
         }
     }
@@ -341,10 +351,12 @@ void writeIfMissing(const DosDisk& disk, const std::string& name, const std::str
     if (!disk.exists(name)) disk.replaceFile(name, content);
 }
 
-constexpr const char* kDrives = "C:\\DOOM\r\nC:\\DOOM2\r\nC:\\ROTT\r\nC:\\DESCENT\r\nC:\\WOLF3D\r\nC:\\SPEAR\r\nC:\\HERETIC\r\n"
-                                "D:\\\r\nPKUNZIP\r\nTYPE\r\n";
-constexpr const char* kZephBat = "@ECHO OFF\r\nREM Asks zeph-run for the loader again, and leaves DOS.\r\n"
-                                 "COPY ZEPH.BAT ZEPHRUN.TAG\r\nEXIT\r\n";
+constexpr const char* kDrives =
+    "C:\\DOOM\r\nC:\\DOOM2\r\nC:\\ROTT\r\nC:\\DESCENT\r\nC:\\WOLF3D\r\nC:\\SPEAR\r\nC:\\HERETIC\r\n"
+    "D:\\\r\nPKUNZIP\r\nTYPE\r\n";
+constexpr const char* kZephBat =
+    "@ECHO OFF\r\nREM Asks zeph-run for the loader again, and leaves DOS.\r\n"
+    "COPY ZEPH.BAT ZEPHRUN.TAG\r\nEXIT\r\n";
 constexpr const char* kRunConf =
     "# Settings of zeph-run for this collection. A relative folder is this collection's; ~ is your home.\n\n"
     "# The folder that holds your DOS games: drive C: in DOSBox. DRIVES.DAT names the games' folders\n"
@@ -395,8 +407,8 @@ void sweepScratch(const fs::path& collection) {
     std::error_code error;
     if (!fs::is_directory(collection / "cd", error)) return;
     std::vector<fs::path> folders = {collection / "cd"};
-    for (auto it = fs::recursive_directory_iterator(collection / "cd", error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(collection / "cd", error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (it->is_symlink(error)) {
             it.disable_recursion_pending();
         } else if (it->is_directory(error)) {
@@ -441,8 +453,9 @@ std::string extraLines(const BuildOptions& options, const CatalogueFolder& c, co
 void requireNoLinkOnTheWay(const fs::path& collection, const fs::path& folder) {
     const fs::path link = linkOnTheWay(collection, folder);
     if (link.empty()) return;
-    throw BuildFailure(link.string() + " is a link: the collection's folders must be its own, so that nothing is written or "
-                                       "deleted elsewhere; put a folder in its place");
+    throw BuildFailure(link.string() +
+                       " is a link: the collection's folders must be its own, so that nothing is written or "
+                       "deleted elsewhere; put a folder in its place");
 }
 
 void requireOwnFolders(const fs::path& collection) {
@@ -557,7 +570,8 @@ void findCopies(const std::vector<Source>& sources, std::vector<Surveyed>& surve
     for (auto& [key, group] : alike) {
         for (std::size_t k = 1; k < group.size(); ++k) {
             for (std::size_t j = 0; j < k; ++j) {
-                if (surveyed[group[j]].copyOf || !sameBytes(sources[group[j]].archive, sources[group[k]].archive)) continue;
+                if (surveyed[group[j]].copyOf || !sameBytes(sources[group[j]].archive, sources[group[k]].archive))
+                    continue;
                 surveyed[group[k]].copyOf = group[j];
                 report.notes.push_back({sources[group[k]].archive,
                                         "is a copy of " + sources[group[j]].archive.string() + ": one line for both"});
@@ -630,8 +644,9 @@ void writeCd(const BuildOptions& options, const std::unordered_set<std::string>&
             report.leftOut.push_back({placed[i].plan->source, failures[i], true});
         }
     }
-    placed.erase(std::remove_if(placed.begin(), placed.end(), [&](const Placed& p) { return failed.count(p.plan) != 0; }),
-                 placed.end());
+    placed.erase(
+        std::remove_if(placed.begin(), placed.end(), [&](const Placed& p) { return failed.count(p.plan) != 0; }),
+        placed.end());
 }
 
 // Every catalogue, with the marks the collection has when the lock is taken: a pick in zeph
@@ -655,7 +670,8 @@ void writeCatalogues(const BuildOptions& options, const DosDisk& disk, const std
 }  // namespace
 
 std::size_t BuildReport::failures() const {
-    return static_cast<std::size_t>(std::count_if(leftOut.begin(), leftOut.end(), [](const LeftOut& l) { return l.failure; }));
+    return static_cast<std::size_t>(
+        std::count_if(leftOut.begin(), leftOut.end(), [](const LeftOut& l) { return l.failure; }));
 }
 
 BuildReport buildCollection(const BuildOptions& options, const ProgressHook& progress) {

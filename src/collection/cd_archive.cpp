@@ -19,8 +19,7 @@ namespace {
 // Scratch files of one writer: a file or folder of this name is never a collection's own, and a
 // run sweeps away those that a killed one left.
 fs::path scratchBeside(const fs::path& target, const std::string& what = "") {
-    return target.parent_path() /
-           (".zeph-new-" + what + target.filename().string() + "." + std::to_string(::getpid()));
+    return target.parent_path() / (".zeph-new-" + what + target.filename().string() + "." + std::to_string(::getpid()));
 }
 
 struct Descriptor {
@@ -47,7 +46,8 @@ void cloneOrCopy(const fs::path& source, const fs::path& scratch) {
         if (copied < 0) break;
     }
     // copy_file_range is not there between every pair of file systems: plain reads and writes.
-    if (::ftruncate(out.fd, 0) != 0 || ::lseek(in.fd, 0, SEEK_SET) != 0) throw ArchiveProblem("cannot copy " + source.string());
+    if (::ftruncate(out.fd, 0) != 0 || ::lseek(in.fd, 0, SEEK_SET) != 0)
+        throw ArchiveProblem("cannot copy " + source.string());
     char buffer[1 << 16];
     for (ssize_t got; (got = ::read(in.fd, buffer, sizeof buffer)) != 0;) {
         if (got < 0 || ::write(out.fd, buffer, static_cast<std::size_t>(got)) != got) {
@@ -129,7 +129,8 @@ private:
 // deflated again.
 void repack(const ArchivePlan& plan, const fs::path& scratch, const fs::path& target) {
     const std::unique_ptr<LevelArchive> outer = openLevelArchive(plan.source);
-    const std::unique_ptr<InnerArchive> inner = plan.inner.empty() ? nullptr : std::make_unique<InnerArchive>(*outer, plan.inner);
+    const std::unique_ptr<InnerArchive> inner =
+        plan.inner.empty() ? nullptr : std::make_unique<InnerArchive>(*outer, plan.inner);
     const LevelArchive* archive = inner ? &inner->archive() : outer.get();
     const auto* zip = dynamic_cast<const ZipReader*>(archive);
     std::vector<std::uint64_t> toUnpack;

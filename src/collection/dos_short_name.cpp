@@ -39,7 +39,8 @@ std::string hashOf(std::string_view text) {
 std::string shortDosName(std::string_view hostName, std::string_view extension) {
     const std::size_t dot = hostName.rfind('.');
     const std::string_view stem = dot == std::string_view::npos || dot == 0 ? hostName : hostName.substr(0, dot);
-    const std::string_view ownExtension = stem.size() == hostName.size() ? std::string_view() : hostName.substr(dot + 1);
+    const std::string_view ownExtension =
+        stem.size() == hostName.size() ? std::string_view() : hostName.substr(dot + 1);
     const std::string ext = keptCharacters(extension.empty() ? ownExtension : extension).substr(0, 3);
     const std::string kept = keptCharacters(stem);
     const std::string dotted = ext.empty() ? std::string() : "." + ext;

@@ -23,7 +23,8 @@ bool startsWith(const std::filesystem::path& path, std::string_view magic) {
 std::string unreadFormat(const std::filesystem::path& path) {
     if (startsWith(path, "\x60\xEA")) return "an ARJ archive, which the builder cannot read";
     if (startsWith(path, "ZOO ")) return "a ZOO archive, which the builder cannot read";
-    if (startsWith(path, "\x1A\x08") || startsWith(path, "\x1A\x09")) return "an ARC archive, which the builder cannot read";
+    if (startsWith(path, "\x1A\x08") || startsWith(path, "\x1A\x09"))
+        return "an ARC archive, which the builder cannot read";
     return {};
 }
 
@@ -35,7 +36,8 @@ bool isCut7z(const std::filesystem::path& path) {
     if (in.gcount() != 32 || head.compare(0, 6, "7z\xBC\xAF\x27\x1C", 6) != 0) return false;
     const auto field = [&](std::size_t at) {
         std::uint64_t value = 0;
-        for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(head[at + static_cast<std::size_t>(i)]);
+        for (int i = 7; i >= 0; --i)
+            value = (value << 8) | static_cast<unsigned char>(head[at + static_cast<std::size_t>(i)]);
         return value;
     };
     std::error_code error;
@@ -61,14 +63,16 @@ std::unique_ptr<LevelArchive> openLevelArchive(const std::filesystem::path& path
             throw ArchiveProblem("is truncated, a download that did not finish (no ZIP directory at its end)");
         }
         if (!failure.text.empty() && zipBytes) throw ArchiveProblem(failure.text);
-        if (isCut7z(path)) throw ArchiveProblem("is truncated, a download that did not finish (its 7z directory is missing)");
+        if (isCut7z(path))
+            throw ArchiveProblem("is truncated, a download that did not finish (its 7z directory is missing)");
         throw;
     }
 }
 
 InnerArchive::InnerArchive(const LevelArchive& outer, const std::string& memberName) {
     const auto& members = outer.members();
-    const auto member = std::find_if(members.begin(), members.end(), [&](const ArchiveMember& m) { return m.name == memberName; });
+    const auto member =
+        std::find_if(members.begin(), members.end(), [&](const ArchiveMember& m) { return m.name == memberName; });
     if (member == members.end()) throw ArchiveProblem("it no longer holds " + memberName);
     if (const std::string problem = oversizeProblem(*member); !problem.empty()) throw ArchiveProblem(problem);
     std::string pattern = (std::filesystem::temp_directory_path() / "zeph-inner-XXXXXX").string();
@@ -76,12 +80,13 @@ InnerArchive::InnerArchive(const LevelArchive& outer, const std::string& memberN
     if (fd < 0) throw ArchiveProblem("cannot make a scratch file for " + memberName);
     file_ = pattern;
     try {
-        outer.stream({member->index}, {[&](const ArchiveMember&, std::string_view piece) {
-                                           if (::write(fd, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) {
-                                               throw ArchiveProblem("cannot unpack " + memberName + " to a scratch file");
-                                           }
-                                       },
-                                       [](const ArchiveMember&) {}});
+        outer.stream({member->index},
+                     {[&](const ArchiveMember&, std::string_view piece) {
+                          if (::write(fd, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) {
+                              throw ArchiveProblem("cannot unpack " + memberName + " to a scratch file");
+                          }
+                      },
+                      [](const ArchiveMember&) {}});
     } catch (...) {
         ::close(fd);
         std::filesystem::remove(file_);
@@ -104,13 +109,14 @@ InnerArchive::~InnerArchive() {
 std::string readMember(const LevelArchive& archive, const ArchiveMember& member, std::uint64_t most) {
     if (member.size > most) throw ArchiveProblem(member.name + " is larger than " + std::to_string(most) + " bytes");
     std::string bytes;
-    archive.stream({member.index}, {[&](const ArchiveMember&, std::string_view piece) {
-                                        if (bytes.size() + piece.size() > most) {
-                                            throw ArchiveProblem(member.name + " is larger than " + std::to_string(most) + " bytes");
-                                        }
-                                        bytes.append(piece);
-                                    },
-                                    [](const ArchiveMember&) {}});
+    archive.stream({member.index},
+                   {[&](const ArchiveMember&, std::string_view piece) {
+                        if (bytes.size() + piece.size() > most) {
+                            throw ArchiveProblem(member.name + " is larger than " + std::to_string(most) + " bytes");
+                        }
+                        bytes.append(piece);
+                    },
+                    [](const ArchiveMember&) {}});
     return bytes;
 }
 

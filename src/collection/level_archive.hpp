@@ -27,7 +27,7 @@ struct ArchiveMember {
     std::uint16_t flags = 0;   // a ZIP member's general purpose bits: how its method was set up
     std::uint32_t crc = 0;
     bool encrypted = false;
-    bool folder = false;  // a folder, a link or a device: nothing to unpack
+    bool folder = false;         // a folder, a link or a device: nothing to unpack
     std::uint32_t modified = 0;  // seconds since 1970
 };
 

@@ -21,7 +21,8 @@ std::string errorOf(archive* a) {
 [[noreturn]] void fail(archive* a, const std::string& what) {
     const std::string text = errorOf(a);
     std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lower.find("truncated") != std::string::npos || lower.find("premature end") != std::string::npos) {
         throw ArchiveProblem("is truncated, a download that did not finish (" + text + ")");
     }
@@ -32,18 +33,19 @@ std::string errorOf(archive* a) {
 // a text names, and some of its filters start outside programs; neither is for a downloaded file.
 Reading open(const std::filesystem::path& path) {
     Reading a(archive_read_new(), archive_read_free);
-    for (int (*filter)(archive*) : {archive_read_support_filter_gzip, archive_read_support_filter_bzip2,
-                                    archive_read_support_filter_xz, archive_read_support_filter_lzma,
-                                    archive_read_support_filter_compress}) {
+    for (int (*filter)(archive*) :
+         {archive_read_support_filter_gzip, archive_read_support_filter_bzip2, archive_read_support_filter_xz,
+          archive_read_support_filter_lzma, archive_read_support_filter_compress}) {
         filter(a.get());
     }
-    for (int (*format)(archive*) : {archive_read_support_format_zip, archive_read_support_format_7zip,
-                                    archive_read_support_format_rar, archive_read_support_format_rar5,
-                                    archive_read_support_format_lha, archive_read_support_format_tar,
-                                    archive_read_support_format_cab}) {
+    for (int (*format)(archive*) :
+         {archive_read_support_format_zip, archive_read_support_format_7zip, archive_read_support_format_rar,
+          archive_read_support_format_rar5, archive_read_support_format_lha, archive_read_support_format_tar,
+          archive_read_support_format_cab}) {
         format(a.get());
     }
-    if (archive_read_open_filename(a.get(), path.c_str(), 1 << 16) != ARCHIVE_OK) fail(a.get(), "not an archive the builder reads: ");
+    if (archive_read_open_filename(a.get(), path.c_str(), 1 << 16) != ARCHIVE_OK)
+        fail(a.get(), "not an archive the builder reads: ");
     return a;
 }
 

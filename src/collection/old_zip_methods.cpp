@@ -68,8 +68,10 @@ public:
         if (written_ % ring_.size() == 0) flush();
     }
     void copy(std::uint64_t distance, std::uint64_t length, bool beforeStartIsBroken) {
-        if (distance == 0 || distance > ring_.size() || (beforeStartIsBroken && distance > written_)) broken("a copy reaches too far back");
-        for (std::uint64_t i = 0; i < length; ++i) put(distance > written_ ? '\0' : ring_[(written_ - distance) % ring_.size()]);
+        if (distance == 0 || distance > ring_.size() || (beforeStartIsBroken && distance > written_))
+            broken("a copy reaches too far back");
+        for (std::uint64_t i = 0; i < length; ++i)
+            put(distance > written_ ? '\0' : ring_[(written_ - distance) % ring_.size()]);
     }
     std::uint64_t written() const { return written_; }
     void flush() {
@@ -168,7 +170,8 @@ void unreduce(BitInput& in, Window& out, int factor, std::uint64_t size) {
     for (int j = 255; j >= 0; --j) {
         const std::uint32_t count = in.bits(6);
         if (count > 32) broken("a follower set of more than 32");
-        for (std::uint32_t k = 0; k < count; ++k) followers[static_cast<std::size_t>(j)].push_back(static_cast<unsigned char>(in.bits(8)));
+        for (std::uint32_t k = 0; k < count; ++k)
+            followers[static_cast<std::size_t>(j)].push_back(static_cast<unsigned char>(in.bits(8)));
     }
     const auto width = [](std::size_t n) {
         int bits = 1;
@@ -235,7 +238,8 @@ public:
         if (lengths.size() != symbols) broken("a tree of the wrong size");
         std::vector<std::size_t> order(symbols);
         for (std::size_t i = 0; i < symbols; ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lengths[a] < lengths[b]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return lengths[a] < lengths[b]; });
         std::uint32_t code = 0, increment = 0;
         int lastLength = 0;
         codes_.assign(17, {});
@@ -255,7 +259,8 @@ public:
         for (std::size_t length = 1; length <= 16; ++length) {
             code = (code << 1) | in.bits(1);
             const auto& level = codes_[length];
-            const auto it = std::lower_bound(level.begin(), level.end(), std::pair<std::uint32_t, std::size_t>{code, 0});
+            const auto it =
+                std::lower_bound(level.begin(), level.end(), std::pair<std::uint32_t, std::size_t>{code, 0});
             if (it != level.end() && it->first == code) return static_cast<std::uint32_t>(it->second);
         }
         broken("a code no tree holds");
@@ -322,11 +327,12 @@ private:
 
 constexpr std::array<int, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                              31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 3};
-constexpr std::array<int, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 16};
+constexpr std::array<int, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 16};
 constexpr std::array<int, 32> kDistanceBase = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
                                                49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
                                                2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
-constexpr std::array<int, 32> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6,
+constexpr std::array<int, 32> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
                                                 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
 
 void inflateCodes(BitInput& in, Window& out, const Huffman& literals, const Huffman& distances) {
@@ -351,7 +357,8 @@ void readDynamicTables(BitInput& in, Huffman& literals, Huffman& distances) {
     static constexpr std::array<int, 19> kOrder = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
     const std::uint32_t literalCount = in.bits(5) + 257, distanceCount = in.bits(5) + 1, codeCount = in.bits(4) + 4;
     std::vector<int> codeLengths(19, 0);
-    for (std::uint32_t i = 0; i < codeCount; ++i) codeLengths[static_cast<std::size_t>(kOrder[i])] = static_cast<int>(in.bits(3));
+    for (std::uint32_t i = 0; i < codeCount; ++i)
+        codeLengths[static_cast<std::size_t>(kOrder[i])] = static_cast<int>(in.bits(3));
     Huffman lengthCode;
     lengthCode.build(codeLengths);
     std::vector<int> lengths;

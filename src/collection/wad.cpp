@@ -12,7 +12,8 @@ constexpr std::size_t kEntryBytes = 16;
 
 std::uint32_t littleEndian(std::string_view bytes, std::size_t at) {
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    for (std::size_t i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
     return value;
 }
 
@@ -79,7 +80,8 @@ void WadScanner::feed(std::string_view piece) {
     // The part of this piece that lies in the directory.
     const std::uint64_t start = std::max(from, directoryAt_ + directory_.size());
     const std::uint64_t end = std::min(seen_, directoryAt_ + directoryBytes_);
-    if (start < end) directory_.append(piece.substr(static_cast<std::size_t>(start - from), static_cast<std::size_t>(end - start)));
+    if (start < end)
+        directory_.append(piece.substr(static_cast<std::size_t>(start - from), static_cast<std::size_t>(end - start)));
 }
 
 std::optional<WadContents> WadScanner::finish(std::string& why) const {

@@ -25,7 +25,8 @@ std::string libzipError(int code) {
 
 std::uint64_t little(const std::string& bytes, std::size_t at, int width) {
     std::uint64_t value = 0;
-    for (int i = width - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     return value;
 }
 
@@ -95,7 +96,8 @@ Directory readDirectory(const std::filesystem::path& path) {
 void refuseOverlappingMembers(std::vector<std::pair<std::uint64_t, std::uint64_t>> spans) {
     std::sort(spans.begin(), spans.end());
     for (std::size_t i = 1; i < spans.size(); ++i) {
-        if (spans[i].first < spans[i - 1].second) throw ArchiveProblem("members share their data bytes: the archive is a bomb");
+        if (spans[i].first < spans[i - 1].second)
+            throw ArchiveProblem("members share their data bytes: the archive is a bomb");
     }
 }
 
@@ -204,7 +206,8 @@ void ZipReader::streamOne(const ArchiveMember& member, const MemberSink& sink) c
     std::array<char, kPiece> piece{};
     std::uint64_t done = 0;
     while (done < member.size) {
-        const zip_int64_t got = zip_fread(file.get(), piece.data(), std::min<std::uint64_t>(piece.size(), member.size - done));
+        const zip_int64_t got =
+            zip_fread(file.get(), piece.data(), std::min<std::uint64_t>(piece.size(), member.size - done));
         if (got < 0) throw ArchiveProblem(member.name + " is corrupt (" + fileError(file.get()) + ")");
         if (got == 0) throw ArchiveProblem(member.name + " is truncated");
         done += static_cast<std::uint64_t>(got);

@@ -1,8 +1,8 @@
 #include "control/mission_choice.hpp"
 
+#include "control/add_on_choice.hpp"
 #include "control/catalogue.hpp"
 #include "control/main_control.hpp"
-#include "control/add_on_choice.hpp"
 #include "launch/games.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"

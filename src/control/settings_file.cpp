@@ -56,16 +56,17 @@ namespace {
 
 // Which settings a short file lacks, in order, and how to complete it.
 std::string missingSettings(const std::string& folder, std::size_t present) {
-    static constexpr const char* kExamples[] = {"",         "C:\\DOOM",    "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
-                                                "C:\\SPEAR", "C:\\HERETIC", "D:\\",     "PKUNZIP",  "TYPE"};
+    static constexpr const char* kExamples[] = {"",           "C:\\DOOM",  "C:\\DOOM2",   "C:\\ROTT", "C:\\DESCENT",
+                                                "C:\\WOLF3D", "C:\\SPEAR", "C:\\HERETIC", "D:\\",     "PKUNZIP",
+                                                "TYPE"};
     std::string missing;
     for (std::size_t i = present + 1; i <= kSettingsCount; ++i) {
         if (!missing.empty()) missing += ", ";
         missing += std::string(settingLabel(static_cast<int>(i))) + " (such as " + kExamples[i] + ")";
     }
     return std::string(kSettingsFile) + " in " + folder + " holds only " + std::to_string(present) +
-           " of its 10 settings. Missing, in this order: " + missing +
-           ". Add each on a line of its own at the end of the file, then start zeph again.";
+        " of its 10 settings. Missing, in this order: " + missing +
+        ". Add each on a line of its own at the end of the file, then start zeph again.";
 }
 
 }  // namespace
@@ -77,8 +78,8 @@ void readSettingsFile(Context& ctx) {
         content = ctx.disk.readAll(kSettingsFile);
     } catch (const DosFailure& failure) {
         const std::string why = failure.code() == static_cast<int>(DosError::FileNotFound)
-                                    ? "not found"
-                                    : "cannot be read (" + describeDosError(failure.code()) + ")";
+            ? "not found"
+            : "cannot be read (" + describeDosError(failure.code()) + ")";
         throw StartupFailure(std::string(kSettingsFile) + " " + why + " in " + folder);
     }
     const std::vector<std::string> values = readListItems(content, kSettingsCount);

@@ -12,7 +12,7 @@ namespace zeph {
 enum class GameBackup { None, WolfMaps, SpearMaps };
 
 struct GameRow {
-    int number;                 // its place in the main menu's games and in DRIVES.DAT
+    int number;                  // its place in the main menu's games and in DRIVES.DAT
     std::string_view shortName;  // DOOM, DOOM2, TRIAD, ...
     std::string_view cdDir;      // its folder on the CD-ROM, ending in a backslash
     std::string_view command;    // the program that starts it

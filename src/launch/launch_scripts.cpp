@@ -5,8 +5,8 @@
 #include "launch/games.hpp"
 #include "launch/solution_script.hpp"
 #include "shell/console.hpp"
-#include "utility/dos_error.hpp"
 #include "utility/collection_layout.hpp"
+#include "utility/dos_error.hpp"
 #include "utility/dos_names.hpp"
 #include "utility/program_end.hpp"
 #include "utility/setting_rules.hpp"
@@ -139,11 +139,13 @@ BatchLines backupLines(const GameRow& game) {
     if (game.backup == GameBackup::SpearMaps) {
         // Guarded like WOLFENSTEIN's: an earlier backup is never replaced by a mission's maps.
         for (const MapBackup& map : kSpearMaps) {
-            lines.push_back(line({"IF EXIST ", map.file, " IF NOT EXIST ", map.backup, " RENAME ", map.file, " ", map.backup}));
+            lines.push_back(
+                line({"IF EXIST ", map.file, " IF NOT EXIST ", map.backup, " RENAME ", map.file, " ", map.backup}));
         }
     } else if (game.backup == GameBackup::WolfMaps) {
         for (const MapBackup& map : kWolfMaps) {
-            lines.push_back(line({"IF EXIST ", map.file, " IF NOT EXIST ", map.backup, " COPY ", map.file, " ", map.backup}));
+            lines.push_back(
+                line({"IF EXIST ", map.file, " IF NOT EXIST ", map.backup, " COPY ", map.file, " ", map.backup}));
         }
     }
     append(lines, keepSavesLines(game));
@@ -175,7 +177,6 @@ std::string programOf(const std::string& shortName) {
 std::string gameCommand(const std::string& shortName, const std::string& fileList) {
     return takesFiles(shortName) ? programOf(shortName) + " -FILE " + fileList : programOf(shortName);
 }
-
 
 // The lines that unpack the mission's files, then its sound and music, into the game directory;
 // fileList gets their names, as the game is given them.
@@ -230,9 +231,16 @@ std::vector<std::string> deleteLines(const LaunchRequest& r, bool responseFile) 
 
 void showClosingText(Context& ctx) {
     clearScreen(ctx);
-    const char* lines[] = {"", "", "", "If for some reason the program does not play, do the following:", "",
-                           "To start the game, just type PLAYIT and hit your enter key!", "Hope you have fun playing!", "",
-                           "ZEPH, THE 3D GAMES FRONT END LOADER, VERSION 1.0", "BROUGHT TO YOU BY BRELLIX"};
+    const char* lines[] = {"",
+                           "",
+                           "",
+                           "If for some reason the program does not play, do the following:",
+                           "",
+                           "To start the game, just type PLAYIT and hit your enter key!",
+                           "Hope you have fun playing!",
+                           "",
+                           "ZEPH, THE 3D GAMES FRONT END LOADER, VERSION 1.0",
+                           "BROUGHT TO YOU BY BRELLIX"};
     for (const char* line : lines) writeLine(ctx, line);
 }
 
@@ -248,8 +256,11 @@ void checkCatalogueNames(const State& s, int extractNames) {
         const std::string& name = r.extractName[static_cast<std::size_t>(k)];
         if (!name.empty()) requireSafeName("file name " + std::to_string(k), name);
     }
-    struct AddOn { const std::string &stem, &dir, &file; };
-    for (const AddOn& addOn : {AddOn{r.soundStem, r.soundDir, r.soundFile}, AddOn{r.musicStem, r.musicDir, r.musicFile}}) {
+    struct AddOn {
+        const std::string &stem, &dir, &file;
+    };
+    for (const AddOn& addOn :
+         {AddOn{r.soundStem, r.soundDir, r.soundFile}, AddOn{r.musicStem, r.musicDir, r.musicFile}}) {
         if (addOn.file.empty()) continue;
         requireSafeName("add-on archive", addOn.stem + "ZIP");
         requirePlain(isPlainDosFolder(addOn.dir), "add-on folder", addOn.dir);
@@ -320,7 +331,8 @@ std::optional<SettingFault> missionLinesTooLong(const State& s, int gameNumber) 
     for (const std::string& line : buildLaunchScripts(trial).playit) {
         if (!startsWith(line, unpack) || commandTailLength(line) <= kMostArguments) continue;
         const std::size_t game = s.settings[static_cast<std::size_t>(gameNumber)].size();
-        return SettingFault{optionsLength(s.settings[kUnpackerSetting]) > game ? kUnpackerSetting : gameNumber, kTooLong};
+        return SettingFault{optionsLength(s.settings[kUnpackerSetting]) > game ? kUnpackerSetting : gameNumber,
+                            kTooLong};
     }
     return std::nullopt;
 }
@@ -355,9 +367,10 @@ void requireWritable(const DosDisk& disk, std::initializer_list<std::string_view
     for (std::string_view name : names) {
         if (!disk.isReadOnly(name)) continue;
         // DOS's read-only attribute means the same: the user wants this file kept as it is.
-        throw DosFailure(DosError::PermissionDenied, std::string(name) + " in " + disk.currentHostDirectory().string() +
-                                                         " is read-only: nothing was written; make it writable "
-                                                         "(chmod u+w) to launch from here");
+        throw DosFailure(DosError::PermissionDenied,
+                         std::string(name) + " in " + disk.currentHostDirectory().string() +
+                             " is read-only: nothing was written; make it writable "
+                             "(chmod u+w) to launch from here");
     }
 }
 

@@ -23,7 +23,9 @@ BatchLines buildSolutionScript(const State& s) {
     };
     BatchLines lines;
     if (packed) {
-        names([&](const std::string& name) { lines.push_back(unzip + " " + cd + "SOLVES\\" + r.archiveStem + " " + name); });
+        names([&](const std::string& name) {
+            lines.push_back(unzip + " " + cd + "SOLVES\\" + r.archiveStem + " " + name);
+        });
         names([&](const std::string& name) { lines.push_back(viewer + " " + name + ending); });
         names([&](const std::string& name) { lines.push_back("DEL " + name); });
     } else {

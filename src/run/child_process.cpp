@@ -31,7 +31,8 @@ public:
     IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
 
 private:
-    struct sigaction interrupt_ {}, quit_ {};
+    struct sigaction interrupt_ {
+    }, quit_{};
 };
 
 [[noreturn]] void becomeChild(const std::vector<std::string>& argv, const ChildOptions& options, int outputFd) {
@@ -137,7 +138,7 @@ void giveTerminalBack(const termios& modes) {
 }  // namespace
 
 ChildEnd runInTerminal(const std::vector<std::string>& argv) {
-    termios modes {};
+    termios modes{};
     const bool terminal = ::isatty(STDIN_FILENO) != 0 && ::tcgetattr(STDIN_FILENO, &modes) == 0;
     const ChildEnd end = runChild(argv);
     if (terminal && end.signalled) giveTerminalBack(modes);

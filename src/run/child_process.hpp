@@ -11,13 +11,13 @@ namespace zeph::run {
 
 struct ChildOptions {
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child only
-    std::optional<std::chrono::seconds> limit;                    // stopped after this long
-    bool quiet = false;                                           // its output goes nowhere
-    std::string* output = nullptr;                                // its standard output, when given
+    std::optional<std::chrono::seconds> limit;                     // stopped after this long
+    bool quiet = false;                                            // its output goes nowhere
+    std::string* output = nullptr;                                 // its standard output, when given
 };
 
 struct ChildEnd {
-    int status = 0;         // the exit status, or 128 + the signal that ended it
+    int status = 0;  // the exit status, or 128 + the signal that ended it
     bool signalled = false;
     bool timedOut = false;  // stopped at the limit
     bool started = true;    // false when the program could not be started at all

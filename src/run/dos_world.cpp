@@ -98,7 +98,8 @@ bool DosWorld::hasProgram(const std::string& program) const {
         const bool dotted = name.find('.') != std::string::npos;
         for (const std::string& candidate : {name, name + ".EXE", name + ".COM", name + ".BAT"}) {
             if (dotted && candidate != name) continue;
-            if (isPlainDosName(candidate) && isFile(disk.resolve(place + (place.back() == '\\' ? "" : "\\") + candidate))) {
+            if (isPlainDosName(candidate) &&
+                isFile(disk.resolve(place + (place.back() == '\\' ? "" : "\\") + candidate))) {
                 return true;
             }
         }
@@ -114,10 +115,12 @@ std::string DosWorld::missingForPlayit(const std::string& playit, std::string& g
         if (game.empty() && line.rfind(copyCleanup, 0) == 0) {
             game = trimRight(line.substr(copyCleanup.size()));
             // The game's folder goes into DOSBox's commands later: it must be a DOS folder.
-            if (!settingProblem(1, game).empty()) return "the game's directory " + game + " is not a DOS folder such as C:\\DOOM: set it in zeph's setup menu";
+            if (!settingProblem(1, game).empty())
+                return "the game's directory " + game +
+                    " is not a DOS folder such as C:\\DOOM: set it in zeph's setup menu";
             if (!onC(game)) {
-                return "the game's directory " + game + " (set in the setup menu) is not in " + settings_.cDrive.string() +
-                       ": make the folder, or set the right one in zeph's setup menu";
+                return "the game's directory " + game + " (set in the setup menu) is not in " +
+                    settings_.cDrive.string() + ": make the folder, or set the right one in zeph's setup menu";
             }
         }
         const std::vector<std::string> w = words(line);
@@ -126,23 +129,25 @@ std::string DosWorld::missingForPlayit(const std::string& playit, std::string& g
         std::string archive = w[1].substr(3);
         archive += archive.back() == '.' ? "ZIP" : ".ZIP";
         if (!onCdrom(archive)) {
-            return "the archive " + w[1].substr(0, 3) + archive + " is not on the CD-ROM at " + settings_.cdrom.string() +
-                   ": set cdrom in zeph-run.conf, or the CD-ROM drive in zeph's setup menu";
+            return "the archive " + w[1].substr(0, 3) + archive + " is not on the CD-ROM at " +
+                settings_.cdrom.string() + ": set cdrom in zeph-run.conf, or the CD-ROM drive in zeph's setup menu";
         }
     }
     if (!unpacker.empty() && !hasProgram(unpacker)) {
         return "the unpacking program " + unpacker + " (UNZIP PROGRAM in zeph's setup menu) is not on path (" +
-               settings_.dosPath + ") or C:\\ in " + settings_.cDrive.string();
+            settings_.dosPath + ") or C:\\ in " + settings_.cDrive.string();
     }
     return {};
 }
 
-std::string DosWorld::configuration(const std::string& batch, const std::string& dosFolder, const fs::path& scratch) const {
+std::string DosWorld::configuration(const std::string& batch, const std::string& dosFolder,
+                                    const fs::path& scratch) const {
     const RunSettings& s = settings_;
     std::string conf = "[autoexec]\n";
     // Host paths were checked to hold no quote and no line end: each stays one quoted argument.
     conf += "mount c \"" + s.cDrive.string() + "\"\n";
-    conf += isFolder(s.cdrom) ? "mount d \"" + s.cdrom.string() + "\"\n" : "imgmount d \"" + s.cdrom.string() + "\" -t iso\n";
+    conf += isFolder(s.cdrom) ? "mount d \"" + s.cdrom.string() + "\"\n"
+                              : "imgmount d \"" + s.cdrom.string() + "\" -t iso\n";
     conf += std::string("mount ") + s.collectionDrive + " \"" + collection_.string() + "\"\n";
     if (!s.dosPath.empty()) conf += "SET PATH=" + s.dosPath + ";Z:\\\n";
     conf += std::string(1, s.collectionDrive) + ":\n";
@@ -163,16 +168,16 @@ bool DosWorld::runBatch(const std::string& batch, const std::string& dosFolder) 
         return false;
     }
     const fs::path scratch = made;
-    replaceAtomically(scratch / "dosbox.conf", 0600, [&](const ContentSink& sink) {
-        sink(configuration(batch, dosFolder, scratch));
-    });
+    replaceAtomically(scratch / "dosbox.conf", 0600,
+                      [&](const ContentSink& sink) { sink(configuration(batch, dosFolder, scratch)); });
     ChildOptions options;
     options.quiet = true;
     if (settings_.headless) {
         options.environment = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
         options.limit = kDosboxLimit;
     }
-    const ChildEnd end = runChild({settings_.dosbox, "-conf", (scratch / "dosbox.conf").string(), "-noconsole"}, options);
+    const ChildEnd end =
+        runChild({settings_.dosbox, "-conf", (scratch / "dosbox.conf").string(), "-noconsole"}, options);
     if (settings_.headless) {
         if (const std::optional<std::string> shown = readBoundedFile(scratch / "OUT.TXT", kMostTextBytes * 16)) {
             std::fputs(printableDosText(*shown).c_str(), stdout);

@@ -154,16 +154,19 @@ int main(int argc, char** argv) {
     const fs::path collection = fs::current_path(error);
     try {
         if (error || !isUsableHostPath(collection.string())) {
-            throw UsageFailure(zeph::printableText("the collection folder " + collection.string() +
-                                                   " has a control character or \" in its name: DOSBox cannot mount it"));
+            throw UsageFailure(
+                zeph::printableText("the collection folder " + collection.string() +
+                                    " has a control character or \" in its name: DOSBox cannot mount it"));
         }
-        RunSettings settings = readRunSettings(config.empty() ? collection / "zeph-run.conf" : fs::path(config), collection);
+        RunSettings settings =
+            readRunSettings(config.empty() ? collection / "zeph-run.conf" : fs::path(config), collection);
         settings.headless = settings.headless || headless;
         const auto set = [](const char* name) { return std::getenv(name) != nullptr && *std::getenv(name) != '\0'; };
         const bool graphical = set("DISPLAY") || set("WAYLAND_DISPLAY");
         if (!settings.headless && !graphical) {
-            throw UsageFailure("display = windowed, but there is no graphical session (neither DISPLAY nor "
-                               "WAYLAND_DISPLAY is set): use --headless or set display = headless in zeph-run.conf");
+            throw UsageFailure(
+                "display = windowed, but there is no graphical session (neither DISPLAY nor "
+                "WAYLAND_DISPLAY is set): use --headless or set display = headless in zeph-run.conf");
         }
         const DosWorld world(std::move(settings), collection);
         return command.empty() ? play(world) : againOrCleanup(world, command);

@@ -36,7 +36,8 @@ fs::path placed(const std::string& value, const fs::path& collection) {
     throw UsageFailure(printableText(config.string() + ": " + what));
 }
 
-fs::path hostSetting(const fs::path& config, const std::string& key, const std::string& value, const fs::path& collection) {
+fs::path hostSetting(const fs::path& config, const std::string& key, const std::string& value,
+                     const fs::path& collection) {
     if (!isUsableHostPath(value)) refuse(config, key + ": a folder's name may not hold a control character or \"");
     return placed(value, collection);
 }
@@ -52,7 +53,8 @@ bool isDosPathList(const std::string& list) {
     return true;
 }
 
-void apply(RunSettings& s, const fs::path& config, int lineNumber, const std::string& line, const fs::path& collection) {
+void apply(RunSettings& s, const fs::path& config, int lineNumber, const std::string& line,
+           const fs::path& collection) {
     const std::size_t equals = line.find('=');
     if (equals == std::string::npos) {
         refuse(config, "line " + std::to_string(lineNumber) + ": expected 'name = value', found '" + line + "'");
@@ -67,18 +69,22 @@ void apply(RunSettings& s, const fs::path& config, int lineNumber, const std::st
         if (!isUsableHostPath(value)) refuse(config, "dosbox: a program's name may not hold a control character or \"");
         s.dosbox = value;
     } else if (key == "display") {
-        if (value != "windowed" && value != "headless") refuse(config, "display: '" + value + "' is neither windowed nor headless");
+        if (value != "windowed" && value != "headless")
+            refuse(config, "display: '" + value + "' is neither windowed nor headless");
         s.headless = value == "headless";
     } else if (key == "path") {
-        if (!isDosPathList(value)) refuse(config, "path: '" + value + "' is not DOS folders such as C:\\TOOLS, apart by semicolons");
+        if (!isDosPathList(value))
+            refuse(config, "path: '" + value + "' is not DOS folders such as C:\\TOOLS, apart by semicolons");
         s.dosPath = value;
     } else if (key == "collection_drive") {
         const char letter = value.size() == 1 ? upperAscii(value)[0] : '\0';
-        if (letter < 'E' || letter > 'Y') refuse(config, "collection_drive: '" + value + "' is not a letter from E to Y");
+        if (letter < 'E' || letter > 'Y')
+            refuse(config, "collection_drive: '" + value + "' is not a letter from E to Y");
         s.collectionDrive = letter;
     } else {
-        refuse(config, "line " + std::to_string(lineNumber) + ": unknown setting '" + key +
-                           "' (c_drive, cdrom, dosbox, display, path, collection_drive)");
+        refuse(config,
+               "line " + std::to_string(lineNumber) + ": unknown setting '" + key +
+                   "' (c_drive, cdrom, dosbox, display, path, collection_drive)");
     }
 }
 
@@ -109,13 +115,14 @@ bool isUsableHostPath(const std::string& path) {
 
 bool isDosFolderWithDrive(std::string_view folder) {
     const bool drive = folder.size() >= 3 && upperAscii(folder.substr(0, 1))[0] >= 'A' &&
-                       upperAscii(folder.substr(0, 1))[0] <= 'Z' && folder.substr(1, 2) == ":\\";
+        upperAscii(folder.substr(0, 1))[0] <= 'Z' && folder.substr(1, 2) == ":\\";
     return drive && (folder.size() == 3 || isPlainDosFolder(folder.substr(3)));
 }
 
 fs::path findOnPath(const std::string& program) {
     if (program.empty()) return {};
-    if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0 ? fs::path(program) : fs::path();
+    if (program.find('/') != std::string::npos)
+        return ::access(program.c_str(), X_OK) == 0 ? fs::path(program) : fs::path();
     const char* path = std::getenv("PATH");
     const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
     std::size_t start = 0;

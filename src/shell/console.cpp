@@ -27,8 +27,8 @@ void waitKey(Context& ctx) { ctx.state.keyPressed = readKey(ctx); }
 
 void drawPanel(Context& ctx, const PanelPlace& place) {
     const State& s = ctx.state;
-    drawWindow(ctx.screen, &ctx.device, place.top, place.left, place.bottom, place.right, s.panelEffect,
-               s.panelEffect, s.panelFrame, s.panelAttr, place.title);
+    drawWindow(ctx.screen, &ctx.device, place.top, place.left, place.bottom, place.right, s.panelEffect, s.panelEffect,
+               s.panelFrame, s.panelAttr, place.title);
     int fore = 0, back = 0;
     unpackColour(s.panelAttr, fore, back);
     setColours(ctx, fore, back);

@@ -18,7 +18,11 @@ struct MessagePanel {
 };
 
 const MessagePanel kPanels[] = {
-    {24, 10, 20, 15, 60,
+    {24,
+     10,
+     20,
+     15,
+     60,
      {{11, 22, "ARE YOU SURE YOUR PRINTER IS ONLINE?", true},
       {12, 22, "THE PROGRAM IS GIVING YOU A DEVICE", true},
       {13, 22, "TIMEOUT ERROR WHICH IS USUALLY WHAT", true},
@@ -62,8 +66,9 @@ void finishWithMessage(Context& ctx) {
     writeLine(ctx, "FOR HELP CALL THE ZEPH HELP LINE, M. HALVERSON, AT 555-0147.");
     writeLine(ctx, "MAKE SURE YOU CAN TELL HIM EXACTLY HOW YOU CRASHED");
     writeLine(ctx, "THE PROGRAM AND WRITE DOWN THE ERROR NUMBER.");
-    throw ProgramEnd{1, "error " + std::to_string(failure.code()) + " (" + describeDosError(failure.code()) +
-                            "): " + failure.what()};
+    throw ProgramEnd{
+        1,
+        "error " + std::to_string(failure.code()) + " (" + describeDosError(failure.code()) + "): " + failure.what()};
 }
 
 }  // namespace
@@ -105,8 +110,9 @@ void runWithErrorHandler(Context& ctx, const std::function<void(Context&)>& body
             try {
                 errorHandler(ctx, failure);
             } catch (const DosFailure& inner) {
-                throw ProgramEnd{1, "error " + std::to_string(inner.code()) + " while reporting error " +
-                                        std::to_string(failure.code()) + ": " + inner.what()};
+                throw ProgramEnd{1,
+                                 "error " + std::to_string(inner.code()) + " while reporting error " +
+                                     std::to_string(failure.code()) + ": " + inner.what()};
             }
         }
     }

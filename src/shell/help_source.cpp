@@ -57,7 +57,8 @@ std::string takeTextLine(PageReader& r, std::string_view raw, int number) {
     std::string line;
     if (!toCp437(raw, line)) return lineError(number, "a character that code page 437 does not have");
     if (line.size() > kHelpRecord) {
-        return lineError(number, "a line of " + std::to_string(line.size()) + " characters; a help line holds at most 57");
+        return lineError(number,
+                         "a line of " + std::to_string(line.size()) + " characters; a help line holds at most 57");
     }
     std::vector<std::string>& lines = r.pages[r.page];
     lines.push_back(line);

@@ -58,7 +58,8 @@ int helpPageFor(const State& s) {
 std::vector<std::string> helpPageLines(const std::string& file, int page) {
     std::vector<std::string> lines;
     for (int i = 1; i <= kHelpPageLines; ++i) {
-        const std::size_t offset = (static_cast<std::size_t>(page) * kHelpPageLines + static_cast<std::size_t>(i) - 1) * kHelpRecord;
+        const std::size_t offset =
+            (static_cast<std::size_t>(page) * kHelpPageLines + static_cast<std::size_t>(i) - 1) * kHelpRecord;
         // A record past the end of the file ends the page as a blank one would.
         if (offset + kHelpRecord > file.size()) break;
         std::string record = file.substr(offset, kHelpRecord);

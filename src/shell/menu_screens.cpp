@@ -200,7 +200,8 @@ void paintProgramPaths(Context& ctx) {
     paintSides(ctx, s.frameSide66, 2, 8, 10, true);
     paintSettingsHeading(ctx);
     moveAndWrite(ctx, 6, 10, s.frameRule66, true);
-    writeValueLine(ctx, 7, kUnpackerSetting, " = " + std::string(settingLabel(kUnpackerSetting)) + " (UNZIP OR PKUNZIP)");
+    writeValueLine(ctx, 7, kUnpackerSetting,
+                   " = " + std::string(settingLabel(kUnpackerSetting)) + " (UNZIP OR PKUNZIP)");
     writeValueLine(ctx, 8, kViewerSetting, " = " + std::string(settingLabel(kViewerSetting)));
     moveAndWrite(ctx, 9, 10, s.frameBottom66, false);
     writeHighlightedInReverse(ctx, 8);

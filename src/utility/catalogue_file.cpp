@@ -101,7 +101,11 @@ struct LineBudget {
 class PartScanner {
 public:
     PartScanner(int fd, std::uint64_t from, std::uint64_t to, std::size_t blockBytes, LineBudget& budget)
-        : fd_(fd), from_(from), to_(to), blockBytes_(blockBytes), budget_(budget),
+        : fd_(fd),
+          from_(from),
+          to_(to),
+          blockBytes_(blockBytes),
+          budget_(budget),
           buffer_(pageAligned(blockBytes + kLookahead)) {
         part_.base = from;
         const std::size_t guess = static_cast<std::size_t>(std::min((to - from) / 200 + 16, budget.most + 1));
@@ -168,7 +172,8 @@ void PartScanner::scanBlock(std::uint64_t at, std::size_t size, std::size_t got)
     const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
     for (; i + 16 <= end; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data() + i));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
         for (; mask != 0; mask &= mask - 1) lineEndAt(i + static_cast<std::size_t>(__builtin_ctz(mask)), got);
     }
 #endif
@@ -219,7 +224,8 @@ std::vector<std::uint64_t> partBounds(std::uint64_t size, unsigned parts, std::s
     constexpr std::uint64_t kLargestPart = std::uint64_t{1} << 31;
     const std::uint64_t blocks = (size + blockBytes - 1) / blockBytes;
     const std::uint64_t fewest = (size + kLargestPart - 1) / kLargestPart;
-    const std::uint64_t n = std::clamp<std::uint64_t>(std::max<std::uint64_t>(parts, fewest), 1, std::max<std::uint64_t>(blocks, 1));
+    const std::uint64_t n =
+        std::clamp<std::uint64_t>(std::max<std::uint64_t>(parts, fewest), 1, std::max<std::uint64_t>(blocks, 1));
     std::vector<std::uint64_t> bounds;
     for (std::uint64_t k = 0; k <= n; ++k) bounds.push_back(std::min(size, blocks * k / n * blockBytes));
     return bounds;
@@ -234,7 +240,8 @@ std::vector<CatalogueIndex::Part> scanParts(int fd, std::uint64_t size, const Ca
     std::vector<std::exception_ptr> failures(n);
     auto scanPart = [&](std::size_t k) {
         try {
-            parts[k] = PartScanner(fd, bounds[k], bounds[k + 1], blockBytes, budget).scan(k == 0 ? &firstHead : nullptr);
+            parts[k] =
+                PartScanner(fd, bounds[k], bounds[k + 1], blockBytes, budget).scan(k == 0 ? &firstHead : nullptr);
         } catch (...) {
             failures[k] = std::current_exception();
         }
@@ -266,8 +273,9 @@ CatalogueIndex::CatalogueIndex(const DosDisk& disk, const std::string& name, Cat
     budget.most = load.mostLines;
     std::vector<Part> parts = scanParts(file_.fd(), static_cast<std::uint64_t>(st.st_size), load, firstHead, budget);
     if (budget.spent()) {
-        throw DosFailure(DosError::TooManyFiles, name + " holds more than " + std::to_string(load.mostLines) +
-                                                     " lines: it is no catalogue zeph can show");
+        throw DosFailure(
+            DosError::TooManyFiles,
+            name + " holds more than " + std::to_string(load.mostLines) + " lines: it is no catalogue zeph can show");
     }
     firstLine_ = {firstHead.flags, firstHead.first};
     join(std::move(parts));
@@ -394,7 +402,8 @@ std::optional<LineSpan> findLine(int fd, std::uint64_t size, const std::string& 
     std::uint64_t lineStart = 0;
     bool afterCr = false;
     for (std::uint64_t at = 0; at < size;) {
-        const ssize_t got = readAt(fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBlock, size - at)), at);
+        const ssize_t got =
+            readAt(fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBlock, size - at)), at);
         if (got < 0) throwHostFailure(errno, "cannot read the catalogue");
         if (got == 0) break;
         for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i) {
@@ -421,7 +430,7 @@ std::optional<LineSpan> findLine(int fd, std::uint64_t size, const std::string& 
 
 bool sameContents(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+        a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 }  // namespace
@@ -432,7 +441,8 @@ void markCatalogueLine(const DosDisk& disk, const std::string& name, CatalogueIn
     const CollectionLock lock(catalogue.parent_path());
     // The catalogue as it is now: a rebuild or another zeph may have replaced it since it was shown.
     HostFile current = disk.openForReading(name);
-    struct stat now {}, shown {};
+    struct stat now {
+    }, shown{};
     if (::fstat(current.fd(), &now) != 0 || ::fstat(index.fd(), &shown) != 0) {
         throwHostFailure(errno, "cannot read " + catalogue.string());
     }

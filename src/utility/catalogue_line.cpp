@@ -7,8 +7,9 @@ namespace {
 
 void putField(std::string& line, LineField field, std::string_view text) {
     if (line.size() < field.column - 1 + field.width) line.resize(field.column - 1 + field.width, ' ');
-    line.replace(field.column - 1, field.width, std::string(text.substr(0, field.width)) +
-                                                    std::string(field.width - std::min(field.width, text.size()), ' '));
+    line.replace(
+        field.column - 1, field.width,
+        std::string(text.substr(0, field.width)) + std::string(field.width - std::min(field.width, text.size()), ' '));
 }
 
 std::string withoutTrailingBlanks(std::string line) {

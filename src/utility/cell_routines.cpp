@@ -25,8 +25,7 @@ FrameChars frameFor(int style) {
     }
 }
 
-void drawFrame(Screen& screen, int top, int left, int bottom, int right, const FrameChars& f,
-               std::uint8_t attr) {
+void drawFrame(Screen& screen, int top, int left, int bottom, int right, const FrameChars& f, std::uint8_t attr) {
     for (int row = top + 1; row < bottom; ++row) {
         for (int column = left + 1; column < right; ++column) screen.put(row, column, ' ', attr);
         screen.put(row, left, f.left, attr);
@@ -59,17 +58,15 @@ void drawBox(Screen& screen, int top, int left, int bottom, int right, int style
     drawFrame(screen, top, left, bottom, right, frameFor(style), static_cast<std::uint8_t>(attr));
 }
 
-void drawWindow(Screen& screen, Device* device, int top, int left, int bottom, int right, int sound,
-                int grow, int frameSet, int attr, std::string_view title) {
+void drawWindow(Screen& screen, Device* device, int top, int left, int bottom, int right, int sound, int grow,
+                int frameSet, int attr, std::string_view title) {
     const FrameChars frame = windowFrameFor(frameSet);
     const auto packed = static_cast<std::uint8_t>(attr);
     if (sound != 0 && device != nullptr) sweepTone(*device);
     if (grow >= 1 && device != nullptr) {
         // Opens from the top-left corner, 2 rows and 6 columns a step.
-        for (int rows = 2, cols = 6; top + rows < bottom || left + cols < right + 1;
-             rows += 2, cols += 6) {
-            drawFrame(screen, top, left, std::min(bottom, top + rows), std::min(right + 1, left + cols),
-                      frame, packed);
+        for (int rows = 2, cols = 6; top + rows < bottom || left + cols < right + 1; rows += 2, cols += 6) {
+            drawFrame(screen, top, left, std::min(bottom, top + rows), std::min(right + 1, left + cols), frame, packed);
             device->show(screen);
             device->pause(grow - 1);
         }
@@ -80,8 +77,7 @@ void drawWindow(Screen& screen, Device* device, int top, int left, int bottom, i
         const int offset = (right - left - length - 4) / 2 + 1;
         const std::string shown = "[ " + std::string(title) + " ]";
         for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
-            screen.put(top, left + offset + i, static_cast<std::uint8_t>(shown[static_cast<std::size_t>(i)]),
-                       packed);
+            screen.put(top, left + offset + i, static_cast<std::uint8_t>(shown[static_cast<std::size_t>(i)]), packed);
         }
     }
 }

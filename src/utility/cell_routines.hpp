@@ -13,8 +13,8 @@ void drawBox(Screen& screen, int top, int left, int bottom, int right, int style
 
 // A frame on rows top..bottom and columns left..right+1, the title in its top border. A non-zero
 // sound sweeps a falling tone first; a non-zero grow opens the window in steps.
-void drawWindow(Screen& screen, Device* device, int top, int left, int bottom, int right, int sound,
-                int grow, int frameSet, int attr, std::string_view title);
+void drawWindow(Screen& screen, Device* device, int top, int left, int bottom, int right, int sound, int grow,
+                int frameSet, int attr, std::string_view title);
 
 void paintAttribute(Screen& screen, int top, int left, int bottom, int right, int attr);
 void printAt(Screen& screen, std::string_view text, int row, int column, int attr);

@@ -31,7 +31,8 @@ inline constexpr std::array<MapBackup, 5> kWolfMaps = {{{"GAMEMAPS.WL6", "GAMEMA
                                                         {"GAMEMAPS.WL1", "GAMEMAPS.ZB1"},
                                                         {"MAPHEAD.WL1", "MAPHEAD.ZB1"},
                                                         {"VSWAP.WL6", "VSWAP.ZB6"}}};
-inline constexpr std::array<MapBackup, 2> kSpearMaps = {{{"GAMEMAPS.SOD", "GAMEMAPS.ZBS"}, {"MAPHEAD.SOD", "MAPHEAD.ZBS"}}};
+inline constexpr std::array<MapBackup, 2> kSpearMaps = {
+    {{"GAMEMAPS.SOD", "GAMEMAPS.ZBS"}, {"MAPHEAD.SOD", "MAPHEAD.ZBS"}}};
 
 // The folder the game's saved games wait in while a mission is played, and the folder of the
 // user's own files that share a name with the mission's; each has a tag file once it holds them.
@@ -41,9 +42,8 @@ inline constexpr std::string_view kKeptTag = "KEPT.TAG";
 // Left in the collection by ZEPH.BAT when a solution asks the wrapper for the loader again.
 inline constexpr std::string_view kRestartTag = "ZEPHRUN.TAG";
 // The files the loader writes or reads in the collection folder, besides the catalogues.
-inline constexpr std::array<std::string_view, 8> kLoaderFiles = {"PLAYIT.BAT", "RUNME.BAT", "CLEANUP.BAT",
-                                                                 "ZEPH.BAT",   "ZEPHARGS.RSP", "DRIVES.DAT",
-                                                                 "ZEPH.HLP",   "TEMP.DAT"};
+inline constexpr std::array<std::string_view, 8> kLoaderFiles = {
+    "PLAYIT.BAT", "RUNME.BAT", "CLEANUP.BAT", "ZEPH.BAT", "ZEPHARGS.RSP", "DRIVES.DAT", "ZEPH.HLP", "TEMP.DAT"};
 
 // Any of the names above, the catalogues and the backups, whatever the case: a file a catalogue
 // line names is unpacked into the game's folder or the collection, where it would replace ours.

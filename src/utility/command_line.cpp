@@ -25,8 +25,10 @@ std::string missingValue(const CLI::App& app, const std::string& message) {
     }
     if (option == nullptr || message.find(" missing") == std::string::npos) return message;
     const std::string value = valueName(*option);
-    const std::string words = value == "N" ? "a number" : value == "DIR" ? "a folder" : value == "FILE" ? "a file name"
-                                                                                                       : value;
+    const std::string words = value == "N" ? "a number"
+        : value == "DIR"                   ? "a folder"
+        : value == "FILE"                  ? "a file name"
+                                           : value;
     return flag + " needs " + words;
 }
 
@@ -75,7 +77,8 @@ std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv) {
     } catch (const CLI::ArgumentMismatch& error) {
         // CLI11 quotes the argument: it is shown, never sent to the terminal as it is.
         const std::string message = printableText(missingValue(app, error.what()));
-        std::fprintf(stderr, "%s: %s (see %s --help)\n", app.get_name().c_str(), message.c_str(), app.get_name().c_str());
+        std::fprintf(stderr, "%s: %s (see %s --help)\n", app.get_name().c_str(), message.c_str(),
+                     app.get_name().c_str());
         return 2;
     } catch (const CLI::ParseError& error) {
         std::fprintf(stderr, "%s: %s (see %s --help)\n", app.get_name().c_str(), printableText(error.what()).c_str(),

@@ -142,7 +142,8 @@ void syncFolder(const fs::path& folder) {
 }  // namespace
 
 HostFile createExclusive(const fs::path& path, unsigned mode) {
-    HostFile file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode)));
+    HostFile file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode)));
     if (file.fd() < 0) failOn(path, "cannot create");
     return file;
 }
@@ -207,7 +208,8 @@ void removeStaleScratchIn(const fs::path& folder) {
         const bool olderKind = !ours && name.front() == '.' && name.find(".zeph-new") != std::string::npos;
         if (!ours && !olderKind) continue;
         const pid_t writer = lastWriter(name);
-        const bool gone = olderKind || writer == 0 || writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH);
+        const bool gone =
+            olderKind || writer == 0 || writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH);
         if (gone) fs::remove_all(entry.path(), error);
     }
 }
@@ -275,8 +277,7 @@ void closeInBackground(HostFile file) {
 CollectionLock::CollectionLock(const fs::path& folder)
     : file_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (file_.fd() < 0) return;
-    while (::flock(file_.fd(), LOCK_EX) != 0 && errno == EINTR) {
-    }
+    while (::flock(file_.fd(), LOCK_EX) != 0 && errno == EINTR) {}
 }
 
 CollectionLock::~CollectionLock() {
@@ -377,9 +378,7 @@ bool DosDisk::isReadOnly(std::string_view dosName) const {
     return (st.st_mode & 0222) == 0;
 }
 
-bool DosDisk::currentDirectoryWritable() const {
-    return ::access(currentHostDirectory().c_str(), W_OK) == 0;
-}
+bool DosDisk::currentDirectoryWritable() const { return ::access(currentHostDirectory().c_str(), W_OK) == 0; }
 
 HostFile DosDisk::openForReading(std::string_view dosName) const {
     if (dosName.empty()) throw DosFailure(DosError::BadFileName, "empty file name");

@@ -22,7 +22,11 @@ public:
     HostFile& operator=(const HostFile&) = delete;
     ~HostFile();
     int fd() const { return fd_; }
-    int release() { int fd = fd_; fd_ = -1; return fd; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_ = -1;

@@ -27,8 +27,7 @@ enum class DosError : int {
 
 class DosFailure : public std::runtime_error {
 public:
-    DosFailure(DosError error, const std::string& what)
-        : std::runtime_error(what), code_(static_cast<int>(error)) {}
+    DosFailure(DosError error, const std::string& what) : std::runtime_error(what), code_(static_cast<int>(error)) {}
     DosFailure(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
     int code() const { return code_; }
 

@@ -61,18 +61,19 @@ bool isSafeCatalogueName(std::string_view name) {
 
 void requirePlain(bool plain, const std::string& what, const std::string& value) {
     if (!plain) {
-        throw DosFailure(DosError::BadFileNameOrNumber, "the catalogue line's " + what + " \"" + value +
-                                                            "\" is not a plain DOS name");
+        throw DosFailure(DosError::BadFileNameOrNumber,
+                         "the catalogue line's " + what + " \"" + value + "\" is not a plain DOS name");
     }
 }
 
 void requireSafeName(const std::string& what, const std::string& value) {
     requirePlain(isPlainDosName(value), what, value);
-    const char* problem = isProgramName(value)          ? "names a program DOS would run"
-                          : isCollectionFileName(value) ? "is the name of one of the collection's own files"
-                                                        : nullptr;
+    const char* problem = isProgramName(value) ? "names a program DOS would run"
+        : isCollectionFileName(value)          ? "is the name of one of the collection's own files"
+                                               : nullptr;
     if (problem != nullptr) {
-        throw DosFailure(DosError::BadFileNameOrNumber, "the catalogue line's " + what + " \"" + value + "\" " + problem);
+        throw DosFailure(DosError::BadFileNameOrNumber,
+                         "the catalogue line's " + what + " \"" + value + "\" " + problem);
     }
 }
 

@@ -14,28 +14,26 @@ struct Sequence {
 };
 
 constexpr Sequence kBuiltIn[] = {
-    {"\033[A", ScanCode::Up}, {"\033[B", ScanCode::Down}, {"\033[C", ScanCode::Right},
-    {"\033[D", ScanCode::Left}, {"\033OA", ScanCode::Up}, {"\033OB", ScanCode::Down},
-    {"\033OC", ScanCode::Right}, {"\033OD", ScanCode::Left}, {"\033[H", ScanCode::Home},
-    {"\033[F", ScanCode::End}, {"\033OH", ScanCode::Home}, {"\033OF", ScanCode::End},
-    {"\033[1~", ScanCode::Home}, {"\033[4~", ScanCode::End}, {"\033[7~", ScanCode::Home},
-    {"\033[8~", ScanCode::End}, {"\033[2~", ScanCode::Insert}, {"\033[3~", ScanCode::Delete},
-    {"\033[5~", ScanCode::PgUp}, {"\033[6~", ScanCode::PgDn}, {"\033[Z", ScanCode::ShiftTab},
-    {"\033OP", ScanCode::F1}, {"\033OQ", ScanCode::F2}, {"\033OR", ScanCode::F3},
-    {"\033OS", ScanCode::F4}, {"\033[11~", ScanCode::F1}, {"\033[12~", ScanCode::F2},
-    {"\033[13~", ScanCode::F3}, {"\033[14~", ScanCode::F4}, {"\033[15~", ScanCode::F5},
-    {"\033[17~", ScanCode::F6}, {"\033[18~", ScanCode::F7}, {"\033[19~", ScanCode::F8},
-    {"\033[20~", ScanCode::F9}, {"\033[21~", ScanCode::F10}, {"\033[23~", ScanCode::F11},
-    {"\033[24~", ScanCode::F12}, {"\033[[A", ScanCode::F1}, {"\033[[B", ScanCode::F2},
-    {"\033[[C", ScanCode::F3}, {"\033[[D", ScanCode::F4}, {"\033[[E", ScanCode::F5},
-    {"\033[1;5D", ScanCode::CtrlLeft}, {"\033[1;5C", ScanCode::CtrlRight},
-    {"\033[1;5F", ScanCode::CtrlEnd}, {"\033[1;5H", ScanCode::CtrlHome},
-    {"\033[5;5~", ScanCode::CtrlPgUp}, {"\033[6;5~", ScanCode::CtrlPgDn},
-    {"\033[1;5A", ScanCode::CtrlUp}, {"\033[1;5B", ScanCode::CtrlDown}, {"\033Od", ScanCode::CtrlLeft},
-    {"\033Oc", ScanCode::CtrlRight}, {"\033[1;3D", ScanCode::AltLeft},
-    {"\033[1;3C", ScanCode::AltRight}, {"\033[1;3A", ScanCode::AltUp}, {"\033[1;3B", ScanCode::AltDown},
-    {"\033[1;2P", ScanCode::ShiftF1}, {"\033[1;2Q", ScanCode::ShiftF2},
-    {"\033[1;2R", ScanCode::ShiftF3}, {"\033[1;2S", ScanCode::ShiftF4},
+    {"\033[A", ScanCode::Up},          {"\033[B", ScanCode::Down},         {"\033[C", ScanCode::Right},
+    {"\033[D", ScanCode::Left},        {"\033OA", ScanCode::Up},           {"\033OB", ScanCode::Down},
+    {"\033OC", ScanCode::Right},       {"\033OD", ScanCode::Left},         {"\033[H", ScanCode::Home},
+    {"\033[F", ScanCode::End},         {"\033OH", ScanCode::Home},         {"\033OF", ScanCode::End},
+    {"\033[1~", ScanCode::Home},       {"\033[4~", ScanCode::End},         {"\033[7~", ScanCode::Home},
+    {"\033[8~", ScanCode::End},        {"\033[2~", ScanCode::Insert},      {"\033[3~", ScanCode::Delete},
+    {"\033[5~", ScanCode::PgUp},       {"\033[6~", ScanCode::PgDn},        {"\033[Z", ScanCode::ShiftTab},
+    {"\033OP", ScanCode::F1},          {"\033OQ", ScanCode::F2},           {"\033OR", ScanCode::F3},
+    {"\033OS", ScanCode::F4},          {"\033[11~", ScanCode::F1},         {"\033[12~", ScanCode::F2},
+    {"\033[13~", ScanCode::F3},        {"\033[14~", ScanCode::F4},         {"\033[15~", ScanCode::F5},
+    {"\033[17~", ScanCode::F6},        {"\033[18~", ScanCode::F7},         {"\033[19~", ScanCode::F8},
+    {"\033[20~", ScanCode::F9},        {"\033[21~", ScanCode::F10},        {"\033[23~", ScanCode::F11},
+    {"\033[24~", ScanCode::F12},       {"\033[[A", ScanCode::F1},          {"\033[[B", ScanCode::F2},
+    {"\033[[C", ScanCode::F3},         {"\033[[D", ScanCode::F4},          {"\033[[E", ScanCode::F5},
+    {"\033[1;5D", ScanCode::CtrlLeft}, {"\033[1;5C", ScanCode::CtrlRight}, {"\033[1;5F", ScanCode::CtrlEnd},
+    {"\033[1;5H", ScanCode::CtrlHome}, {"\033[5;5~", ScanCode::CtrlPgUp},  {"\033[6;5~", ScanCode::CtrlPgDn},
+    {"\033[1;5A", ScanCode::CtrlUp},   {"\033[1;5B", ScanCode::CtrlDown},  {"\033Od", ScanCode::CtrlLeft},
+    {"\033Oc", ScanCode::CtrlRight},   {"\033[1;3D", ScanCode::AltLeft},   {"\033[1;3C", ScanCode::AltRight},
+    {"\033[1;3A", ScanCode::AltUp},    {"\033[1;3B", ScanCode::AltDown},   {"\033[1;2P", ScanCode::ShiftF1},
+    {"\033[1;2Q", ScanCode::ShiftF2},  {"\033[1;2R", ScanCode::ShiftF3},   {"\033[1;2S", ScanCode::ShiftF4},
 };
 
 // Alt+letter arrives as Escape and the letter: the DOS scan codes of the letters.
@@ -78,8 +76,8 @@ void KeyDecoder::addSequence(const std::string& bytes, const std::string& key) {
 
 // The longest of the sequences that the buffer begins with, and whether a longer one could
 // still come.
-void KeyDecoder::match(const std::map<std::string, std::string>& sequences, std::size_t& matched,
-                       std::string& key, bool& couldGrow) const {
+void KeyDecoder::match(const std::map<std::string, std::string>& sequences, std::size_t& matched, std::string& key,
+                       bool& couldGrow) const {
     for (const auto& [bytes, sequenceKey] : sequences) {
         if (bytes.size() <= buffer_.size()) {
             if (bytes.size() > matched && buffer_.compare(0, bytes.size(), bytes) == 0) {

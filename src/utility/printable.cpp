@@ -19,7 +19,7 @@ void appendEscaped(std::string& out, unsigned char byte) {
 // direction overrides.
 bool isControlCharacter(char32_t ch) {
     return (ch >= 0x80 && ch <= 0x9f) || (ch >= 0x202a && ch <= 0x202e) || (ch >= 0x2066 && ch <= 0x2069) ||
-           ch == 0xfeff;
+        ch == 0xfeff;
 }
 
 // The shortest form of a character that is one: an overlong C0 9B would be an escape to some.

@@ -6,13 +6,9 @@
 namespace zeph {
 namespace {
 
-bool onScreen(int row, int column) {
-    return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
-}
+bool onScreen(int row, int column) { return row >= 1 && row <= kRows && column >= 1 && column <= kColumns; }
 
-std::size_t indexOf(int row, int column) {
-    return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
-}
+std::size_t indexOf(int row, int column) { return static_cast<std::size_t>((row - 1) * kColumns + (column - 1)); }
 
 }  // namespace
 
@@ -27,9 +23,7 @@ void unpackColour(int attr, int& fore, int& back) {
     back = (attr & 112) / 16;
 }
 
-Cell Screen::cell(int row, int column) const {
-    return onScreen(row, column) ? cells_[indexOf(row, column)] : Cell{};
-}
+Cell Screen::cell(int row, int column) const { return onScreen(row, column) ? cells_[indexOf(row, column)] : Cell{}; }
 
 void Screen::put(int row, int column, std::uint8_t ch, std::uint8_t attr) {
     if (onScreen(row, column)) cells_[indexOf(row, column)] = Cell{ch, attr};

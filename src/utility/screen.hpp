@@ -57,7 +57,10 @@ public:
 
     bool cursorVisible() const { return cursorVisible_; }
     CursorShape cursorShape() const { return cursorShape_; }
-    void showCursor(CursorShape shape) { cursorVisible_ = true; cursorShape_ = shape; }
+    void showCursor(CursorShape shape) {
+        cursorVisible_ = true;
+        cursorShape_ = shape;
+    }
     void hideCursor() { cursorVisible_ = false; }
 
     // What tests and the terminal's farewell print look at: rows as UTF-8 text.

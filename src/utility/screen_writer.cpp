@@ -27,7 +27,7 @@ std::size_t at(int row, int column) { return static_cast<std::size_t>(row * kCol
 // ESC [ parameters m: such strings can be sent as one, their parameters joined by ";".
 bool plainSgr(const std::string& s) {
     return s.size() >= 3 && s[0] == '\033' && s[1] == '[' && s.back() == 'm' &&
-           s.find_first_not_of("0123456789;", 2) == s.size() - 1;
+        s.find_first_not_of("0123456789;", 2) == s.size() - 1;
 }
 
 void appendJoined(std::string& pen, const std::string& sgr) {
@@ -156,15 +156,17 @@ std::vector<ScreenWriter::Scroll> ScreenWriter::scrollCandidates(const ScreenCel
         std::array<int, kRows + 1> savedBefore{};
         for (int r = 0; r < kRows; ++r) {
             const int from = up ? r + 1 : r - 1;
-            const int saved = (from < 0 || from >= kRows) ? 0 : stay[static_cast<std::size_t>(r)] - differences(cells, r, from);
+            const int saved =
+                (from < 0 || from >= kRows) ? 0 : stay[static_cast<std::size_t>(r)] - differences(cells, r, from);
             savedBefore[static_cast<std::size_t>(r + 1)] = savedBefore[static_cast<std::size_t>(r)] + saved;
         }
         for (int top = 0; top < kRows; ++top) {
             for (int bottom = top + 2; bottom < kRows; ++bottom) {
                 const int cleared = up ? bottom : top;
                 const int movedFrom = up ? top : top + 1, movedTo = up ? bottom : bottom + 1;
-                const int gain = savedBefore[static_cast<std::size_t>(movedTo)] - savedBefore[static_cast<std::size_t>(movedFrom)] +
-                                 stay[static_cast<std::size_t>(cleared)] - blank[static_cast<std::size_t>(cleared)] - kScrollCost;
+                const int gain = savedBefore[static_cast<std::size_t>(movedTo)] -
+                    savedBefore[static_cast<std::size_t>(movedFrom)] + stay[static_cast<std::size_t>(cleared)] -
+                    blank[static_cast<std::size_t>(cleared)] - kScrollCost;
                 if (gain > 0) found.push_back({gain, Scroll{top, bottom, up}});
             }
         }

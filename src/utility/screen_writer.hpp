@@ -88,8 +88,8 @@ private:
     std::array<bool, kRows> rowKnown_{};
     bool known_ = false;
     int pen_ = kUnknownPen;
-    int row_ = -1, column_ = -1;  // the terminal's cursor; -1: not known
-    int cursorShown_ = -1;        // -1 not known, 0 hidden, 1 shown
+    int row_ = -1, column_ = -1;          // the terminal's cursor; -1: not known
+    int cursorShown_ = -1;                // -1 not known, 0 hidden, 1 shown
     std::pair<int, int> region_{-1, -1};  // the scroll region set, rows; -1: not known
 
     static constexpr int kUnknownPen = -2;

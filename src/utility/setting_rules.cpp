@@ -63,9 +63,7 @@ bool isProgram(std::string_view value) {
 
 }  // namespace
 
-std::string_view settingLabel(int index) {
-    return index >= 1 && index <= 10 ? kLabels[index] : std::string_view();
-}
+std::string_view settingLabel(int index) { return index >= 1 && index <= 10 ? kLabels[index] : std::string_view(); }
 
 bool isForbiddenInSetting(char c) {
     const auto code = static_cast<unsigned char>(c);

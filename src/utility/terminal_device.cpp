@@ -70,18 +70,18 @@ struct NamedKey {
 
 // The terminal description's names of the keys the program knows, with their DOS scan codes.
 constexpr NamedKey kNamedKeys[] = {
-    {"kcuu1", ScanCode::Up},         {"kcud1", ScanCode::Down},       {"kcub1", ScanCode::Left},
-    {"kcuf1", ScanCode::Right},      {"khome", ScanCode::Home},       {"kend", ScanCode::End},
-    {"kpp", ScanCode::PgUp},         {"knp", ScanCode::PgDn},         {"kich1", ScanCode::Insert},
-    {"kdch1", ScanCode::Delete},     {"kcbt", ScanCode::ShiftTab},    {"ka1", ScanCode::Home},
-    {"ka3", ScanCode::PgUp},         {"kb2", ScanCode::Centre},       {"kc1", ScanCode::End},
-    {"kc3", ScanCode::PgDn},         {"kf11", ScanCode::F11},         {"kf12", ScanCode::F12},
-    {"kLFT5", ScanCode::CtrlLeft},   {"kRIT5", ScanCode::CtrlRight},  {"kEND5", ScanCode::CtrlEnd},
-    {"kHOM5", ScanCode::CtrlHome},   {"kPRV5", ScanCode::CtrlPgUp},   {"kNXT5", ScanCode::CtrlPgDn},
-    {"kUP5", ScanCode::CtrlUp},      {"kDN5", ScanCode::CtrlDown},    {"kIC5", ScanCode::CtrlInsert},
-    {"kDC5", ScanCode::CtrlDelete},  {"kLFT3", ScanCode::AltLeft},    {"kRIT3", ScanCode::AltRight},
-    {"kUP3", ScanCode::AltUp},       {"kDN3", ScanCode::AltDown},     {"kHOM3", ScanCode::AltHome},
-    {"kEND3", ScanCode::AltEnd},     {"kPRV3", ScanCode::AltPgUp},    {"kNXT3", ScanCode::AltPgDn},
+    {"kcuu1", ScanCode::Up},        {"kcud1", ScanCode::Down},      {"kcub1", ScanCode::Left},
+    {"kcuf1", ScanCode::Right},     {"khome", ScanCode::Home},      {"kend", ScanCode::End},
+    {"kpp", ScanCode::PgUp},        {"knp", ScanCode::PgDn},        {"kich1", ScanCode::Insert},
+    {"kdch1", ScanCode::Delete},    {"kcbt", ScanCode::ShiftTab},   {"ka1", ScanCode::Home},
+    {"ka3", ScanCode::PgUp},        {"kb2", ScanCode::Centre},      {"kc1", ScanCode::End},
+    {"kc3", ScanCode::PgDn},        {"kf11", ScanCode::F11},        {"kf12", ScanCode::F12},
+    {"kLFT5", ScanCode::CtrlLeft},  {"kRIT5", ScanCode::CtrlRight}, {"kEND5", ScanCode::CtrlEnd},
+    {"kHOM5", ScanCode::CtrlHome},  {"kPRV5", ScanCode::CtrlPgUp},  {"kNXT5", ScanCode::CtrlPgDn},
+    {"kUP5", ScanCode::CtrlUp},     {"kDN5", ScanCode::CtrlDown},   {"kIC5", ScanCode::CtrlInsert},
+    {"kDC5", ScanCode::CtrlDelete}, {"kLFT3", ScanCode::AltLeft},   {"kRIT3", ScanCode::AltRight},
+    {"kUP3", ScanCode::AltUp},      {"kDN3", ScanCode::AltDown},    {"kHOM3", ScanCode::AltHome},
+    {"kEND3", ScanCode::AltEnd},    {"kPRV3", ScanCode::AltPgUp},   {"kNXT3", ScanCode::AltPgDn},
 };
 
 // Writes all of it to the terminal; a terminal that went away is found when input is read.
@@ -99,7 +99,8 @@ TerminalCodes codesFromDescription() {
     c.moveTo = [](int row, int column) { return terminfo::with("cup", row, column); };
     if (!terminfo::text("hpa").empty()) c.moveToColumn = [](int column) { return terminfo::with("hpa", column); };
     if (!terminfo::text("vpa").empty()) c.moveToRow = [](int row) { return terminfo::with("vpa", row); };
-    if (!terminfo::text("csr").empty()) c.scrollRegion = [](int top, int bottom) { return terminfo::with("csr", top, bottom); };
+    if (!terminfo::text("csr").empty())
+        c.scrollRegion = [](int top, int bottom) { return terminfo::with("csr", top, bottom); };
     if (!terminfo::text("cuu").empty()) c.up = [](int n) { return terminfo::with("cuu", n); };
     if (!terminfo::text("cud").empty()) c.down = [](int n) { return terminfo::with("cud", n); };
     if (!terminfo::text("cub").empty()) c.left = [](int n) { return terminfo::with("cub", n); };
@@ -282,8 +283,8 @@ void TerminalDevice::Impl::draw(const Screen& screen) {
 
 void TerminalDevice::Impl::drawSizeMessage() {
     const std::string need = "zeph needs a terminal of at least 80 \u00d7 25.";
-    const std::string found = "This one is " + std::to_string(columns) + " \u00d7 " + std::to_string(rows) +
-                              ": make the window larger.";
+    const std::string found =
+        "This one is " + std::to_string(columns) + " \u00d7 " + std::to_string(rows) + ": make the window larger.";
     const int row = rows > 2 ? rows / 2 - 1 : 0;
     send(terminfo::text("sgr0") + terminfo::text("clear") + terminfo::with("cup", row, 0) + need +
          terminfo::with("cup", row + 1, 0) + found);
@@ -343,7 +344,8 @@ void TerminalDevice::Impl::resize(const Screen* screen) {
 // terminal is taken again and the screen drawn anew.
 void TerminalDevice::Impl::suspend(const Screen* screen) {
     leave();
-    struct sigaction stop {}, ours {};
+    struct sigaction stop {
+    }, ours{};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, &ours);
@@ -426,7 +428,8 @@ std::string unusableTerminal() {
     const bool placesCursor = !terminfo::text("cup").empty() && !terminfo::flag("hc");
     terminfo::unload();
     if (placesCursor) return {};
-    return "TERM=" + std::string(type != nullptr ? type : "") + " cannot place the cursor: set TERM to your terminal's type";
+    return "TERM=" + std::string(type != nullptr ? type : "") +
+        " cannot place the cursor: set TERM to your terminal's type";
 }
 
 void TerminalDevice::show(const Screen& screen) {
@@ -443,8 +446,7 @@ void TerminalDevice::pause(int ticks) {
     if (ticks <= 0) return;
     const double seconds = ticks / 18.2;
     timespec delay{static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<long>(seconds)) * 1e9)};
-    while (::nanosleep(&delay, &delay) != 0 && errno == EINTR) {
-    }
+    while (::nanosleep(&delay, &delay) != 0 && errno == EINTR) {}
 }
 
 bool TerminalDevice::hasColour() {

@@ -15,8 +15,13 @@ class FieldEditor {
 public:
     FieldEditor(Context& ctx, std::string& editText, int width, const std::vector<std::string>& macros,
                 const FieldOptions& options)
-        : ctx_(ctx), o_(options), editText_(editText), width_(width), macros_(macros),
-          row_(ctx.screen.cursorRow()), column_(ctx.screen.cursorColumn()) {
+        : ctx_(ctx),
+          o_(options),
+          editText_(editText),
+          width_(width),
+          macros_(macros),
+          row_(ctx.screen.cursorRow()),
+          column_(ctx.screen.cursorColumn()) {
         if (o_.allowed.empty()) o_.allowed = "1234567890";
     }
 
@@ -103,25 +108,40 @@ private:
 
 // Control characters; Ctrl+O is Shift+Tab.
 const FieldEditor::ControlKey FieldEditor::kControlKeys[] = {
-    {kEnter, &FieldEditor::accept},    {kEscape, &FieldEditor::cancel}, {kBackspace, &FieldEditor::backspace},
-    {kTab, &FieldEditor::tabRight},    {15, &FieldEditor::tabLeft},     {21, &FieldEditor::undo},  // Ctrl+U
-    {24, &FieldEditor::clear},  // Ctrl+X
+    {kEnter, &FieldEditor::accept}, {kEscape, &FieldEditor::cancel}, {kBackspace, &FieldEditor::backspace},
+    {kTab, &FieldEditor::tabRight}, {15, &FieldEditor::tabLeft},     {21, &FieldEditor::undo},  // Ctrl+U
+    {24, &FieldEditor::clear},                                                                  // Ctrl+X
 };
 
 const FieldEditor::ExtendedKey FieldEditor::kExtendedKeys[] = {
-    {ScanCode::Delete, &FieldEditor::deleteAtCursor}, {ScanCode::Insert, &FieldEditor::toggleInsert},
-    {ScanCode::Left, &FieldEditor::moveLeft},         {ScanCode::Right, &FieldEditor::moveRight},
-    {ScanCode::Home, &FieldEditor::home},             {ScanCode::End, &FieldEditor::end},
-    {ScanCode::ShiftTab, &FieldEditor::tabLeft},      {ScanCode::CtrlRight, &FieldEditor::wordRight},
-    {ScanCode::CtrlLeft, &FieldEditor::wordLeft},     {ScanCode::CtrlEnd, &FieldEditor::deleteToEnd},
+    {ScanCode::Delete, &FieldEditor::deleteAtCursor},
+    {ScanCode::Insert, &FieldEditor::toggleInsert},
+    {ScanCode::Left, &FieldEditor::moveLeft},
+    {ScanCode::Right, &FieldEditor::moveRight},
+    {ScanCode::Home, &FieldEditor::home},
+    {ScanCode::End, &FieldEditor::end},
+    {ScanCode::ShiftTab, &FieldEditor::tabLeft},
+    {ScanCode::CtrlRight, &FieldEditor::wordRight},
+    {ScanCode::CtrlLeft, &FieldEditor::wordLeft},
+    {ScanCode::CtrlEnd, &FieldEditor::deleteToEnd},
 };
 
 const FieldEditor::ExitKey FieldEditor::kExitKeys[] = {
-    {ScanCode::Up, FieldExit::Up},   {ScanCode::Down, FieldExit::Down},         {ScanCode::PgUp, FieldExit::PgUp},
-    {ScanCode::PgDn, FieldExit::PgDn}, {ScanCode::CtrlPgUp, FieldExit::CtrlPgUp}, {ScanCode::CtrlPgDn, FieldExit::CtrlPgDn},
-    {ScanCode::F1, FieldExit::F1},   {ScanCode::F2, FieldExit::F2},             {ScanCode::F3, FieldExit::F3},
-    {ScanCode::F4, FieldExit::F4},   {ScanCode::F5, FieldExit::F5},             {ScanCode::F6, FieldExit::F6},
-    {ScanCode::F7, FieldExit::F7},   {ScanCode::F8, FieldExit::F8},             {ScanCode::F9, FieldExit::F9},
+    {ScanCode::Up, FieldExit::Up},
+    {ScanCode::Down, FieldExit::Down},
+    {ScanCode::PgUp, FieldExit::PgUp},
+    {ScanCode::PgDn, FieldExit::PgDn},
+    {ScanCode::CtrlPgUp, FieldExit::CtrlPgUp},
+    {ScanCode::CtrlPgDn, FieldExit::CtrlPgDn},
+    {ScanCode::F1, FieldExit::F1},
+    {ScanCode::F2, FieldExit::F2},
+    {ScanCode::F3, FieldExit::F3},
+    {ScanCode::F4, FieldExit::F4},
+    {ScanCode::F5, FieldExit::F5},
+    {ScanCode::F6, FieldExit::F6},
+    {ScanCode::F7, FieldExit::F7},
+    {ScanCode::F8, FieldExit::F8},
+    {ScanCode::F9, FieldExit::F9},
     {ScanCode::F10, FieldExit::F10},
 };
 
@@ -323,7 +343,7 @@ void FieldEditor::endEditing() {
     toggleInsert();
     ctx_.screen.setColours(o_.shownFore, o_.shownBack);
     const std::string shown = buffer_.substr(0, static_cast<std::size_t>(length_)) +
-                              std::string(static_cast<std::size_t>(width_ - length_), ' ');
+        std::string(static_cast<std::size_t>(width_ - length_), ' ');
     printAt(ctx_.screen, shown, row_, column_, ctx_.screen.currentAttr());
     editText_ = buffer_.substr(0, static_cast<std::size_t>(length_));
     ctx_.screen.hideCursor();

@@ -29,10 +29,16 @@ constexpr int kMostShown = 14;
 
 class PickList {
 public:
-    PickList(Context& ctx, const PickItems& items, int normalAttr, int highlightAttr, MarkList& marks,
-             bool marking, int limit)
-        : ctx_(ctx), items_(items), n_(items.count()), normal_(normalAttr), highlight_(highlightAttr),
-          marks_(marks), marking_(marking), limit_(limit) {}
+    PickList(Context& ctx, const PickItems& items, int normalAttr, int highlightAttr, MarkList& marks, bool marking,
+             int limit)
+        : ctx_(ctx),
+          items_(items),
+          n_(items.count()),
+          normal_(normalAttr),
+          highlight_(highlightAttr),
+          marks_(marks),
+          marking_(marking),
+          limit_(limit) {}
 
     void place(int top, int left);
     void drawFrame(const std::string& title);
@@ -75,7 +81,8 @@ private:
 
 void PickList::place(int top, int left) {
     if (marking_) {
-        for (int i = 1; i < static_cast<int>(marks_.size()); ++i) markCount_ += marks_[static_cast<std::size_t>(i)] != 0;
+        for (int i = 1; i < static_cast<int>(marks_.size()); ++i)
+            markCount_ += marks_[static_cast<std::size_t>(i)] != 0;
     }
     const PickPlace place = pickListPlace(items_, top, left);
     top_ = place.top;
@@ -206,7 +213,6 @@ void PickList::pageDown() {
     row_ = rowOf(current_);
 }
 
-
 void PickList::toggle() {
     if (!marking_ || n_ == 0) return;
     if (toggleMark(ctx_, marks_, current_, markCount_, limit_) == 1) {
@@ -294,8 +300,7 @@ PickResult PickList::run() {
         if (edge_) {
             edge_ = false;
             beep(ctx_.device, 1000, 1);
-            while (!pollKey(ctx_).empty()) {
-            }
+            while (!pollKey(ctx_).empty()) {}
         }
         if (n_ > 0) paintRow(highlight_);
         drawScrollBar();

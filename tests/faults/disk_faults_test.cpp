@@ -58,8 +58,9 @@ const FaultCase kFaults[] = {
 struct FaultHarness : MenuHarness {
     FaultHarness() {
         state.settings[9] = "PKUNZIP";
-        dir.write("DRIVES.DAT", test::settingsFileOf({"C:\\DOOM", "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
-                                                      "C:\\SPEAR", "C:\\HERETIC", "D:\\", "PKUNZIP", "TYPE"}));
+        dir.write("DRIVES.DAT",
+                  test::settingsFileOf({"C:\\DOOM", "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D", "C:\\SPEAR",
+                                        "C:\\HERETIC", "D:\\", "PKUNZIP", "TYPE"}));
         dir.write("PLAYIT.BAT", "OLD PLAYIT\r\n");
         catalogue = test::crlf({test::missionLine("LUNA.ZIP", ' ', "Luna base", {"LUNA.HOG", "LUNA.MSN"})});
         dir.write("DESCENT.DAT", catalogue);

@@ -13,10 +13,10 @@
 #include <sstream>
 
 #include "collection/builder.hpp"
-#include "utility/catalogue_file.hpp"
-#include "level_archives.hpp"
-#include "utility/catalogue_line.hpp"
 #include "control/settings_file.hpp"
+#include "level_archives.hpp"
+#include "utility/catalogue_file.hpp"
+#include "utility/catalogue_line.hpp"
 #include "utility/scripted_device.hpp"
 
 namespace zeph {
@@ -101,9 +101,10 @@ TEST(KillTrials, TheCatalogueIsAlwaysWholeWithOnlyMarksChanged) {
 TEST(KillTrials, DrivesDatIsAlwaysOneOfTheTwoVersions) {
     const fs::path dir = scratchFolder();
     const std::vector<std::string> versions[2] = {
-        {"C:\\DOOM", "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D", "C:\\SPEAR", "C:\\HERETIC", "D:\\", "PKUNZIP", "TYPE"},
-        {"E:\\G\\DOOM", "E:\\G\\DOOM2", "E:\\G\\ROTT", "E:\\G\\DESCENT", "E:\\G\\WOLF3D", "E:\\G\\SPEAR", "E:\\G\\HERETIC",
-         "F:\\", "UNZIP", "LIST"},
+        {"C:\\DOOM", "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D", "C:\\SPEAR", "C:\\HERETIC", "D:\\",
+         "PKUNZIP", "TYPE"},
+        {"E:\\G\\DOOM", "E:\\G\\DOOM2", "E:\\G\\ROTT", "E:\\G\\DESCENT", "E:\\G\\WOLF3D", "E:\\G\\SPEAR",
+         "E:\\G\\HERETIC", "F:\\", "UNZIP", "LIST"},
     };
     auto write = [&](int which) {
         State state;
@@ -138,7 +139,8 @@ void expectUsable(const fs::path& collection, int trial) {
             ASSERT_EQ(line.back(), '\r') << name << " is cut short, trial " << trial;
             const std::string archive = lineField(line, kArchiveField);
             bool found = false;
-            for (const auto& cd : fs::recursive_directory_iterator(collection / "cd")) found = found || cd.path().filename() == archive;
+            for (const auto& cd : fs::recursive_directory_iterator(collection / "cd"))
+                found = found || cd.path().filename() == archive;
             ASSERT_TRUE(found) << name << " names " << archive << ", which is not there, trial " << trial;
         }
     }
@@ -152,7 +154,7 @@ TEST(KillTrials, ARebuildKilledAnywhereLeavesAUsableCollectionAndTheNextOneFinis
             if ((i + version) % 4 == 0) continue;  // each version drops some and adds others
             const std::string name = "level" + std::to_string(i) + (i % 3 == 0 ? "longer" : "");
             levels::writeZip(dir / "src" / (name + ".zip"),
-                           {{name + ".wad", levels::wadOf("PWAD", {{"MAP01", std::string(4000, 'm')}})}});
+                             {{name + ".wad", levels::wadOf("PWAD", {{"MAP01", std::string(4000, 'm')}})}});
         }
     };
     auto build = [&] {

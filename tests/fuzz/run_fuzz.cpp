@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(folder / "zeph-run.conf", std::ios::binary | std::ios::trunc) << bytes;
     try {
         const zeph::run::RunSettings s = zeph::run::readRunSettings(folder / "zeph-run.conf", folder);
-        if (!zeph::run::isUsableHostPath(s.cDrive.string()) || !zeph::run::isUsableHostPath(s.cdrom.string())) std::abort();
+        if (!zeph::run::isUsableHostPath(s.cDrive.string()) || !zeph::run::isUsableHostPath(s.cdrom.string()))
+            std::abort();
     } catch (const zeph::run::UsageFailure& failure) {
         requirePrintable(failure.what());
     }

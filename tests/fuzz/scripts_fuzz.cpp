@@ -45,9 +45,9 @@ struct Game {
     const char* shortName;
     const char* cdDir;
 };
-constexpr Game kGames[] = {{"", ""},           {"DOOM", "DOOM\\"},      {"DOOM2", "DOOM2\\"},
-                           {"TRIAD", "TRIAD\\"}, {"DESCENT", "DESCENT\\"}, {"WOLF", "WOLF\\"},
-                           {"SPEAR", "SPEAR\\"}, {"HERETIC", "HERETIC\\"}};
+constexpr Game kGames[] = {
+    {"", ""},           {"DOOM", "DOOM\\"},   {"DOOM2", "DOOM2\\"},    {"TRIAD", "TRIAD\\"}, {"DESCENT", "DESCENT\\"},
+    {"WOLF", "WOLF\\"}, {"SPEAR", "SPEAR\\"}, {"HERETIC", "HERETIC\\"}};
 constexpr const char* kGroups[] = {"WADS-1-9\\", "WADS-A-C\\", "WADS-V-Z\\", "COMBOS\\"};
 
 void requirePlainLines(const std::string& file, bool viewerPaging) {
@@ -57,7 +57,8 @@ void requirePlainLines(const std::string& file, bool viewerPaging) {
         if (end == std::string::npos) std::abort();  // every line ends in CR LF
         std::string line = file.substr(start, end - start);
         start = end + 2;
-        if (viewerPaging && line.size() >= 6 && line.compare(line.size() - 6, 6, " |MORE") == 0) line.resize(line.size() - 6);
+        if (viewerPaging && line.size() >= 6 && line.compare(line.size() - 6, 6, " |MORE") == 0)
+            line.resize(line.size() - 6);
         for (char c : line) {
             const auto code = static_cast<unsigned char>(c);
             if (code < 32 || code == 127 || c == '<' || c == '>' || c == '%' || c == '|') std::abort();
@@ -109,8 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zeph::writeLaunchScripts(ctx);
     } catch (const zeph::DosFailure&) {
         return 0;  // refused, with nothing written
-    } catch (const zeph::ProgramEnd&) {
-    }
+    } catch (const zeph::ProgramEnd&) {}
     requirePlainLines(readFile(folder() / "PLAYIT.BAT"), game == 0);
     if (game != 0) {
         requirePlainLines(readFile(folder() / "RUNME.BAT"), false);
