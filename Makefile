@@ -4,11 +4,12 @@
 SHELL := /bin/bash
 BUILD ?= build
 PACKAGES := cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libbenchmark-dev libzip-dev libarchive-dev zlib1g-dev libsqlite3-dev \
-            libcli11-dev libarchive-tools zip unzip p7zip-full freedoom time tmux dosbox nasm
+            libcli11-dev libarchive-tools zip unzip p7zip-full freedoom time tmux dosbox nasm \
+            clang-format clang-tidy
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc)
 
-.PHONY: deps build demo-build demo test test-sanitize fuzz fuzz-smoke bench clean
+.PHONY: deps build demo-build demo test test-sanitize fuzz fuzz-smoke lint bench clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -35,12 +36,15 @@ demo: demo-build
 	  "$(CURDIR)/$(BUILD)/zeph-run" --headless; \
 	status=$$?; echo "(the demo collection is in $$scratch)"; exit $$status
 
-test: build
+# Warnings are errors here: what `make test` passes, CI passes.
+test: deps
+	cmake -S . -B $(BUILD) -G Ninja -DZEPH_WERROR=ON >/dev/null
+	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
-	cmake -S . -B build-sanitize -G Ninja -DZEPH_SANITIZE=ON -DZEPH_BENCH=OFF >/dev/null
+	cmake -S . -B build-sanitize -G Ninja -DZEPH_SANITIZE=ON -DZEPH_BENCH=OFF -DZEPH_WERROR=ON >/dev/null
 	cmake --build build-sanitize
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
@@ -53,7 +57,7 @@ FUZZ_SECONDS ?= 15
 fuzz: deps
 	@dpkg -s clang libclang-rt-14-dev >/dev/null 2>&1 || { $(SUDO) apt-get update -qq && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libclang-rt-14-dev; }
-	cmake -S . -B build-fuzz -G Ninja -DZEPH_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake -S . -B build-fuzz -G Ninja -DZEPH_FUZZ=ON -DZEPH_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	cmake --build build-fuzz
 
 # Each target for FUZZ_SECONDS on a scratch copy of its seed corpus.
@@ -65,6 +69,13 @@ fuzz-smoke: fuzz
 	  [ "$$status" = 0 ] || { echo "fuzz_$$t failed"; exit 1; }; \
 	done
 
+# The house style and the checks the tree passes: clang-format's layout, clang-tidy's findings.
+SOURCES = $$(git ls-files '*.cpp' '*.hpp')
+lint: deps
+	clang-format --dry-run --Werror $(SOURCES)
+	cmake -S . -B build-tidy -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DZEPH_BENCH=OFF >/dev/null
+	git ls-files 'src/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p build-tidy --quiet 2>/dev/null
+
 # Release, in a folder of its own: the figures are those of the program people run.
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -72,4 +83,4 @@ bench: deps
 	@for b in build-bench/bench/bench_*; do echo "== $$b"; "$$b"; done
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-fuzz build-tidy

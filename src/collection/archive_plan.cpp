@@ -529,6 +529,7 @@ Analysis analyseSolution(const fs::path& file) {
         if (texts.empty()) return {{}, "holds no text file", false, {}};
         if (texts.size() > kOtherNames) return {{}, "holds more than four text files", false, {}};
         std::vector<Candidate> onlyTexts;
+        onlyTexts.reserve(texts.size());
         for (const Candidate* c : texts) onlyTexts.push_back(*c);
         const Findings found = readCandidates(*archive, onlyTexts);
         ArchivePlan plan;

@@ -252,7 +252,7 @@ bool placeRemembered(const ArchivePlan& plan, const FolderNames& remembered, Nam
 // The first of the plan's names that is free in the entry's folder; empty when none is.
 std::string freeName(const ArchivePlan& plan, const CatalogueEntry& entry, const NameBook& book) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string name = planName(plan, attempt);
+        std::string name = planName(plan, attempt);
         if (book.isFree(entry, name)) return name;
     }
     return {};
@@ -329,7 +329,7 @@ bool isMarked(const Placed& p, const std::set<std::string>& marks) {
     const auto familyOf = [](const std::string& folder) { return folder.substr(0, folder.find('/')); };
     for (const auto& [folder, name] : *p.remembered) {
         if (folder != p.entry.cdFolder && familyOf(folder) == familyOf(p.entry.cdFolder) &&
-            marks.count(folder + "/" + name) != 0) {
+            marks.count(std::string(folder).append("/").append(name)) != 0) {
             return true;
         }
     }
@@ -704,6 +704,7 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
         analysis.plans.clear();
     }
     std::vector<FolderNames> remembered;
+    remembered.reserve(origins.size());
     for (const Origin& o : origins) remembered.push_back(o.remembered);
     std::vector<Placed> placed = place(plans, remembered, options.collection, report.leftOut);
     keepInCache(cache, sources, surveyed, plans, origins, placed);

@@ -35,7 +35,7 @@ std::string askAddOn(Context& ctx, const std::string& word, int base) {
     moveAndWrite(ctx, base + 9, 12, "Would you like to play this mission with new" + word, true);
     moveAndWrite(ctx, base + 10, 12, "Hit the Y key for Yes, any other key for No", true);
     moveAndWrite(ctx, base + 11, 12, "Hit Escape key to return to main menu", true);
-    const std::string answer = readKey(ctx);
+    std::string answer = readKey(ctx);
     setColours(ctx, s.screenFore, s.screenBack);
     if (isYes(answer)) {
         const bool doom = s.doomTitle == "DOOM!";

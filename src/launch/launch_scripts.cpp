@@ -191,7 +191,7 @@ std::vector<std::string> unpackLines(const State& s, std::string& fileList) {
     lines.push_back(missionSource + r.extractName[1] + " " + game);
     for (std::size_t k = 2; k <= 10; ++k) {
         if (r.extractName[k].empty()) continue;
-        lines.push_back(missionSource + r.extractName[k] + " " + game);
+        lines.push_back(std::string(missionSource).append(r.extractName[k]).append(" ").append(game));
         fileList += " " + r.extractName[k];
     }
     if (!r.soundFile.empty()) {
@@ -210,7 +210,7 @@ std::vector<std::string> unpackLines(const State& s, std::string& fileList) {
 // them from a file that travels to the game directory with RUNME.BAT and CLEANUP.BAT.
 std::string startCommand(const std::string& shortName, const std::string& fileList, const std::string& game,
                          LaunchScripts& out) {
-    const std::string command = gameCommand(shortName, fileList);
+    std::string command = gameCommand(shortName, fileList);
     if (!takesFiles(shortName) || commandTailLength(command) <= kMostArguments) return command;
     out.responseFile = "-FILE " + fileList + "\r\n";
     out.playit.insert(out.playit.begin() + 3, std::string("COPY ") + kResponseFile + " " + game);

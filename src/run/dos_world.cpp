@@ -99,7 +99,7 @@ bool DosWorld::hasProgram(const std::string& program) const {
         for (const std::string& candidate : {name, name + ".EXE", name + ".COM", name + ".BAT"}) {
             if (dotted && candidate != name) continue;
             if (isPlainDosName(candidate) &&
-                isFile(disk.resolve(place + (place.back() == '\\' ? "" : "\\") + candidate))) {
+                isFile(disk.resolve(std::string(place).append(place.back() == '\\' ? "" : "\\").append(candidate)))) {
                 return true;
             }
         }

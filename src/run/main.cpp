@@ -59,7 +59,7 @@ fs::path zephProgram() {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     if (!error) {
-        const fs::path beside = self.parent_path() / "zeph";
+        fs::path beside = self.parent_path() / "zeph";
         if (::access(beside.c_str(), X_OK) == 0) return beside;
     }
     return findOnPath("zeph");

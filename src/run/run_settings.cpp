@@ -129,7 +129,7 @@ fs::path findOnPath(const std::string& program) {
     while (start <= folders.size()) {
         std::size_t end = folders.find(':', start);
         if (end == std::string::npos) end = folders.size();
-        const fs::path candidate = fs::path(end > start ? folders.substr(start, end - start) : ".") / program;
+        fs::path candidate = fs::path(end > start ? folders.substr(start, end - start) : ".") / program;
         std::error_code error;
         if (fs::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
         start = end + 1;

@@ -70,7 +70,7 @@ std::string takeTextLine(PageReader& r, std::string_view raw, int number) {
 
 std::string takeSourceLine(PageReader& r, std::string_view raw, int number) {
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    if (raw.rfind("#", 0) == 0) return {};
+    if (raw.rfind('#', 0) == 0) return {};
     if (raw.rfind("@page ", 0) == 0) return takePageHeading(r, raw, number);
     return takeTextLine(r, raw, number);
 }
