@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "test_support.hpp"
+#include "utility/atomic_replace.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/drive_routines.hpp"
 #include "utility/text.hpp"

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "run/child_process.hpp"
+#include "utility/atomic_replace.hpp"
 #include "utility/dos_disk.hpp"
 #include "utility/dos_names.hpp"
 #include "utility/printable.hpp"

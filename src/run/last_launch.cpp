@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "run/run_settings.hpp"
+#include "utility/atomic_replace.hpp"
 #include "utility/dos_disk.hpp"
 #include "utility/text.hpp"
 #include "utility/text_file.hpp"

@@ -15,6 +15,8 @@
 #include <system_error>
 #include <thread>
 
+#include "utility/atomic_replace.hpp"
+#include "utility/collection_lock.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/text.hpp"
 

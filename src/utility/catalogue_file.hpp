@@ -10,6 +10,7 @@
 
 #include "utility/catalogue_line.hpp"
 #include "utility/dos_disk.hpp"
+#include "utility/host_file.hpp"
 
 namespace zeph {
 

@@ -9,82 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "utility/host_file.hpp"
+
 namespace zeph {
-
-// An open host file, closed when it goes out of scope.
-class HostFile {
-public:
-    HostFile() = default;
-    explicit HostFile(int fd) : fd_(fd) {}
-    HostFile(HostFile&& other) noexcept : fd_(other.release()) {}
-    HostFile& operator=(HostFile&& other) noexcept;
-    HostFile(const HostFile&) = delete;
-    HostFile& operator=(const HostFile&) = delete;
-    ~HostFile();
-    int fd() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_ = -1;
-};
-
-// Creates path for writing only when nothing is there, not even a link: another file is never
-// followed, truncated or written through. Throws the DOS error otherwise.
-HostFile createExclusive(const std::filesystem::path& path, unsigned mode);
-// Removes whatever is at scratch, even a link (never what it points to), and creates it anew: for
-// a scratch file of a fixed name, which only the holder of the collection's lock writes.
-HostFile createScratch(const std::filesystem::path& scratch, unsigned mode);
-// This process's own scratch file for target (.zeph-new-NAME.PID beside it): two programs that
-// replace one file at once never write, or remove, each other's.
-std::filesystem::path scratchPathFor(const std::filesystem::path& target);
-
-// Takes the new contents of a file piece by piece, in order.
-using ContentSink = std::function<void(std::string_view)>;
-// Replaces (or creates) target in one step, so that it is always whole, old or new: produce hands
-// the new contents to its sink, which writes them to scratch (created anew); the scratch file
-// gets mode, is flushed and takes the target's name, and the folder is flushed. A failure on the
-// way removes the scratch file and leaves the target as it was.
-void replaceAtomically(const std::filesystem::path& target, const std::filesystem::path& scratch, unsigned mode,
-                       const std::function<void(const ContentSink&)>& produce);
-// Removes the scratch files of target that writers killed half-way left (and only those).
-void removeStaleScratch(const std::filesystem::path& target);
-// The same for every scratch file and folder in folder, whatever it was for, and this process's
-// own: for a run that ends and must leave none behind.
-void removeStaleScratchIn(const std::filesystem::path& folder);
-// The same through this process's own scratch file, after removing those that writers killed
-// half-way left.
-void replaceAtomically(const std::filesystem::path& target, unsigned mode,
-                       const std::function<void(const ContentSink&)>& produce);
-
-// Puts a copy of source at target in one step, as replaceAtomically does: a link at target's name
-// is replaced by the copy, never written through.
-void copyAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
-
-// The first entry on the way from folder down to path (path itself included) that is a symbolic
-// link, or an empty path when there is none: what is written there would land elsewhere.
-std::filesystem::path linkOnTheWay(const std::filesystem::path& folder, const std::filesystem::path& path);
-
-// Closes the file on a thread of its own: the last close of a replaced file of some hundred
-// megabytes frees its pages, which takes a while and need not hold up the next screen.
-void closeInBackground(HostFile file);
-
-// Taken by the loader's mark rewrite and by the collection builder while it reads the marks and
-// replaces the catalogues, so that neither loses the other's work: an flock on the collection
-// folder itself, which leaves no file behind. Waits for the other holder.
-class CollectionLock {
-public:
-    explicit CollectionLock(const std::filesystem::path& folder);
-    ~CollectionLock();
-    CollectionLock(const CollectionLock&) = delete;
-    CollectionLock& operator=(const CollectionLock&) = delete;
-
-private:
-    HostFile file_;
-};
 
 class DosDisk {
 public:

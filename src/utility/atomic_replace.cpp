@@ -1,0 +1,175 @@
+#include "utility/atomic_replace.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "utility/dos_error.hpp"
+
+namespace zeph {
+namespace fs = std::filesystem;
+namespace {
+
+void writeAllOrThrow(int fd, std::string_view content, const fs::path& path) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failOn(path, "cannot write");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+// A link at its name is replaced by the file itself, which gets a new file's mode, not the link
+// target's.
+unsigned modeForReplacement(const fs::path& target) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+namespace {
+
+constexpr const char* kScratchPrefix = ".zeph-new-";
+
+void syncFolder(const fs::path& folder) {
+    HostFile dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd() >= 0) ::fsync(dir.fd());
+}
+
+}  // namespace
+
+HostFile createScratch(const fs::path& scratch, unsigned mode) {
+    // A link left in its place goes, not what it points to.
+    if (::unlink(scratch.c_str()) != 0 && errno != ENOENT) failOn(scratch, "cannot remove");
+    return createExclusive(scratch, mode);
+}
+
+namespace {
+
+// The writer's number in a scratch file's name (.zeph-new-NAME.PID); 0 for a name of another kind.
+pid_t scratchWriter(const std::string& entry, const std::string& prefix) {
+    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return 0;
+    pid_t pid = 0;
+    for (char c : entry.substr(prefix.size())) {
+        if (c < '0' || c > '9' || pid > 99999999) return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+}  // namespace
+
+// The scratch files of target whose writer is gone (killed half-way), and the one of an earlier
+// build without the writer's number; a live writer's scratch file is its own business.
+void removeStaleScratch(const fs::path& target) {
+    const std::string prefix = kScratchPrefix + target.filename().string();
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(target.parent_path().c_str()), ::closedir);
+    if (!dir) return;
+    while (dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        const pid_t writer = scratchWriter(name, prefix + ".");
+        const bool gone = writer == ::getpid() || (writer > 0 && ::kill(writer, 0) != 0 && errno == ESRCH);
+        if (gone || name == prefix) ::unlinkat(::dirfd(dir.get()), name.c_str(), 0);
+    }
+}
+
+namespace {
+
+// The writer of a scratch name of any kind: the last of its dot-separated parts that is a number
+// (libzip adds a random part after ours); 0 when none is.
+pid_t lastWriter(const std::string& name) {
+    pid_t writer = 0;
+    std::size_t start = 0;
+    for (std::size_t dot = name.find('.', 1); start != std::string::npos; dot = name.find('.', start)) {
+        const std::string part = name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (const pid_t pid = scratchWriter(part, ""); pid > 0) writer = pid;
+        start = dot == std::string::npos ? dot : dot + 1;
+    }
+    return writer;
+}
+
+}  // namespace
+
+void removeStaleScratchIn(const fs::path& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const bool ours = name.rfind(kScratchPrefix, 0) == 0;
+        const bool olderKind = !ours && name.front() == '.' && name.find(".zeph-new") != std::string::npos;
+        if (!ours && !olderKind) continue;
+        const pid_t writer = lastWriter(name);
+        const bool gone =
+            olderKind || writer == 0 || writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH);
+        if (gone) fs::remove_all(entry.path(), error);
+    }
+}
+
+fs::path scratchPathFor(const fs::path& target) {
+    return target.parent_path() / (kScratchPrefix + target.filename().string() + "." + std::to_string(::getpid()));
+}
+
+void replaceAtomically(const fs::path& target, unsigned mode, const std::function<void(const ContentSink&)>& produce) {
+    removeStaleScratch(target);
+    replaceAtomically(target, scratchPathFor(target), mode, produce);
+}
+
+void replaceAtomically(const fs::path& target, const fs::path& scratch, unsigned mode,
+                       const std::function<void(const ContentSink&)>& produce) {
+    HostFile file = createScratch(scratch, mode);
+    try {
+        produce([&](std::string_view piece) { writeAllOrThrow(file.fd(), piece, target); });
+        // The create's mode went through the umask; the replacement keeps the one asked for.
+        if (::fchmod(file.fd(), static_cast<mode_t>(mode)) != 0) failOn(target, "cannot set mode of");
+        if (::fsync(file.fd()) != 0) failOn(target, "cannot flush");
+        if (::close(file.release()) != 0) failOn(target, "cannot close");
+        if (::rename(scratch.c_str(), target.c_str()) != 0) failOn(target, "cannot replace");
+    } catch (...) {
+        ::unlink(scratch.c_str());
+        throw;
+    }
+    syncFolder(target.parent_path());
+}
+
+void copyAtomically(const fs::path& source, const fs::path& target) {
+    HostFile in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd() < 0) failOn(source, "cannot open");
+    replaceAtomically(target, modeForReplacement(target), [&](const ContentSink& sink) {
+        std::vector<char> buffer(std::size_t{1} << 20);
+        for (;;) {
+            const ssize_t n = ::read(in.fd(), buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failOn(source, "cannot read");
+            if (n == 0) return;
+            sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        }
+    });
+}
+
+fs::path linkOnTheWay(const fs::path& folder, const fs::path& path) {
+    fs::path at = folder;
+    for (const fs::path& part : path.lexically_relative(folder)) {
+        if (part == "." || part.empty()) continue;
+        at /= part;
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return at;
+    }
+    return {};
+}
+
+}  // namespace zeph
