@@ -192,8 +192,13 @@ TEST(LevelContents, AHereticFolderDecidesWhereverItIsOnThePath) {
     Collection c;
     const fs::path monastery = c.src / "levels/heretic/m-o/monastery.zip";
     writeZip(monastery, {{"MONK.WAD", madeUpMap("E1M1")}});
+    std::vector<levels::Member> five;
+    for (int i = 1; i <= 5; ++i)
+        five.push_back({"PART" + std::to_string(i) + ".WAD", madeUpMap("E1M" + std::to_string(i))});
+    writeZip(c.src / "levels/heretic/five.zip", five);
     for (const fs::path& given : {c.src / "levels/heretic", monastery, monastery.parent_path()}) {
         c.build({given});
+        EXPECT_EQ(c.lines("HERETIC.DAT").count("FIVE.ZIP"), 0u) << "the loader reads four names of a HERETIC line";
         EXPECT_EQ(c.lines("HERETIC.DAT").size(), 1u) << given;
         EXPECT_TRUE(c.lines("DOOMM-O.DAT").empty()) << given;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "control/main_control.hpp"
+#include "control/menu_loop.hpp"
 #include "screen_fixture.hpp"
 
 namespace zeph {

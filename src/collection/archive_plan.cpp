@@ -362,7 +362,9 @@ std::optional<ArchivePlan> missionPlan(const Context& c, const Sorted& s, const 
     const bool wadGame = level.game == Game::Doom || level.game == Game::Doom2 || level.game == Game::Heretic;
     std::vector<const Candidate*> named = level.maps;
     if (wadGame) named.insert(named.end(), s.support.begin(), s.support.end());
-    const std::size_t most = wadGame ? kWadGameNames : kOtherNames;
+    // The loader reads ten names of a DOOM or DOOM II line, four of any other game's.
+    const bool tenNames = level.game == Game::Doom || level.game == Game::Doom2;
+    const std::size_t most = tenNames ? kWadGameNames : kOtherNames;
     if (named.size() > most) {
         whyNot = "its " + gameFolder(level.game) + " version has " + std::to_string(named.size()) +
             " files to play, more than the " + std::to_string(most) + " names a line holds";

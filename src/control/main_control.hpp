@@ -1,25 +1,9 @@
-// The main menu loop, the one routine that runs every menu, and the dispatch of the main menu's
+// The main menu loop and the dispatch of the main menu's
 // entries.
 #pragma once
 #include "shell/context.hpp"
 
 namespace zeph {
-
-struct MenuRequest {
-    int menu;             // painted by paintMenu; also the menuSelection slot
-    int markerRowOffset;  // entry k's marker is on row k + offset
-    int markerColumn;
-    int entryCount;
-};
-
-inline constexpr MenuRequest kMainMenu{1, 10, 23, 11};
-inline constexpr MenuRequest kHelpMenu{2, 7, 23, 7};
-inline constexpr MenuRequest kSetupMenu{3, 10, 23, 3};
-inline constexpr MenuRequest kLetterGroupMenu{5, 7, 21, 10};
-
-// Paints the menu and reads keys until the user chooses the highlighted entry (backToMain 0) or
-// backs out (Escape 1, Space 2). The caller has set currentMenu.
-void runMenu(Context& ctx, const MenuRequest& request);
 
 void mainControl(Context& ctx);
 // mainControl inside the error handler: the way start-up runs the interactive part.

@@ -2,7 +2,7 @@
 
 #include "control/add_on_choice.hpp"
 #include "control/catalogue.hpp"
-#include "control/main_control.hpp"
+#include "control/menu_loop.hpp"
 #include "launch/games.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
