@@ -2,6 +2,7 @@
 
 #include "catalogue_lines.hpp"
 #include "control/main_control.hpp"
+#include "launch/chain_checks.hpp"
 #include "launch/launch_scripts.hpp"
 #include "screen_fixture.hpp"
 #include "utility/setting_rules.hpp"

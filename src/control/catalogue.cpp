@@ -1,7 +1,9 @@
 #include "control/catalogue.hpp"
 
+#include "launch/chain_checks.hpp"
 #include "launch/games.hpp"
 #include "launch/launch_scripts.hpp"
+#include "launch/line_names.hpp"
 #include "launch/solution_script.hpp"
 #include "shell/console.hpp"
 #include "shell/help_viewer.hpp"

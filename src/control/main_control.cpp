@@ -4,6 +4,7 @@
 #include "control/mission_choice.hpp"
 #include "control/settings_editor.hpp"
 #include "control/settings_file.hpp"
+#include "launch/chain_checks.hpp"
 #include "launch/launch_scripts.hpp"
 #include "shell/cd_drive_dialog.hpp"
 #include "shell/console.hpp"

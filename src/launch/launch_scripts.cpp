@@ -1,9 +1,9 @@
 #include "launch/launch_scripts.hpp"
+#include "launch/line_names.hpp"
 
 #include <array>
 
 #include "launch/games.hpp"
-#include "launch/solution_script.hpp"
 #include "shell/console.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/dos_error.hpp"
@@ -246,28 +246,6 @@ void showClosingText(Context& ctx) {
 
 }  // namespace
 
-void checkCatalogueNames(const State& s, int extractNames) {
-    const LaunchRequest& r = s.launch;
-    requireSafeName("archive name", s.archiveName);
-    // Name 1 is always unpacked and deleted: empty, it would unpack the whole archive and leave
-    // a bare DEL.
-    requireSafeName("file name 1", r.extractName[1]);
-    for (int k = 2; k <= extractNames; ++k) {
-        const std::string& name = r.extractName[static_cast<std::size_t>(k)];
-        if (!name.empty()) requireSafeName("file name " + std::to_string(k), name);
-    }
-    struct AddOn {
-        const std::string &stem, &dir, &file;
-    };
-    for (const AddOn& addOn :
-         {AddOn{r.soundStem, r.soundDir, r.soundFile}, AddOn{r.musicStem, r.musicDir, r.musicFile}}) {
-        if (addOn.file.empty()) continue;
-        requireSafeName("add-on archive", addOn.stem + "ZIP");
-        requirePlain(isPlainDosFolder(addOn.dir), "add-on folder", addOn.dir);
-        requireSafeName("add-on file", addOn.file);
-    }
-}
-
 LaunchScripts buildLaunchScripts(const State& s) {
     const LaunchRequest& r = s.launch;
     const std::string& game = s.settings[static_cast<std::size_t>(r.gameNumber)];
@@ -290,94 +268,6 @@ LaunchScripts buildLaunchScripts(const State& s) {
     append(out.cleanup, putBackLines(kept));
     if (row != nullptr) append(out.cleanup, restoreLines(*row));
     return out;
-}
-
-std::size_t commandTailLength(std::string_view line) {
-    constexpr std::string_view kPaged = " |MORE";
-    if (line.size() >= kPaged.size() && line.substr(line.size() - kPaged.size()) == kPaged) {
-        line.remove_suffix(kPaged.size());
-    }
-    return line.size() - programNameLength(line);
-}
-
-namespace {
-
-// The longest catalogue values a line can bring: 8.3 names, the longest CD and group folders.
-constexpr const char* kLongestName = "ABCDEFGH.WAD";
-constexpr const char* kLongestStem = "ABCDEFGH.";
-constexpr const char* kLongestAddOnFolder = "ABCDEFGH\\ABCDE";
-
-const char* kTooLong = "MAKES A COMMAND LONGER THAN THE 126 CHARACTERS DOS CAN PASS";
-
-bool startsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
-
-std::size_t optionsLength(const std::string& command) {
-    const std::string trimmed = trimRight(command);
-    return trimmed.size() - programNameLength(trimmed);
-}
-
-std::optional<SettingFault> missionLinesTooLong(const State& s, int gameNumber) {
-    State trial = s;
-    LaunchRequest& r = trial.launch;
-    r = LaunchRequest{};
-    r.gameNumber = gameNumber;
-    r.gameShortName = gameRow(2).shortName;  // DOOM2: every kind of extract line
-    r.gameCdDir = "HERETIC\\";
-    r.groupCdDir = "WADS-A-C\\";
-    r.archiveStem = r.soundStem = r.musicStem = kLongestStem;
-    r.extractName[1] = r.soundFile = r.musicFile = kLongestName;
-    r.soundDir = r.musicDir = kLongestAddOnFolder;
-    const std::string unpack = trimRight(s.settings[kUnpackerSetting]) + " ";
-    for (const std::string& line : buildLaunchScripts(trial).playit) {
-        if (!startsWith(line, unpack) || commandTailLength(line) <= kMostArguments) continue;
-        const std::size_t game = s.settings[static_cast<std::size_t>(gameNumber)].size();
-        return SettingFault{optionsLength(s.settings[kUnpackerSetting]) > game ? kUnpackerSetting : gameNumber,
-                            kTooLong};
-    }
-    return std::nullopt;
-}
-
-std::optional<SettingFault> solutionLinesTooLong(const State& s) {
-    State trial = s;
-    trial.archiveName = std::string(kLongestStem) + "ZIP";
-    trial.launch = LaunchRequest{};
-    trial.launch.archiveStem = kLongestStem;
-    trial.launch.extractName[1] = kLongestName;
-    const std::string unpack = trimRight(s.settings[kUnpackerSetting]) + " " + trimRight(s.settings[kCdRootSetting]);
-    for (const std::string& line : buildSolutionScript(trial)) {
-        if (startsWith(line, "DEL ") || line == "ZEPH.BAT" || commandTailLength(line) <= kMostArguments) continue;
-        return SettingFault{startsWith(line, unpack) ? kUnpackerSetting : kViewerSetting, kTooLong};
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<SettingFault> checkChainSettings(const State& s, int gameNumber) {
-    const int mission[] = {gameNumber, kCdRootSetting, kUnpackerSetting};
-    const int solutions[] = {kCdRootSetting, kUnpackerSetting, kViewerSetting};
-    for (int index : gameNumber == 0 ? solutions : mission) {
-        std::string problem = settingProblem(index, s.settings[static_cast<std::size_t>(index)]);
-        if (!problem.empty()) return SettingFault{index, std::move(problem)};
-    }
-    return gameNumber == 0 ? solutionLinesTooLong(s) : missionLinesTooLong(s, gameNumber);
-}
-
-void requireWritable(const DosDisk& disk, std::initializer_list<std::string_view> names) {
-    for (std::string_view name : names) {
-        if (!disk.isReadOnly(name)) continue;
-        // DOS's read-only attribute means the same: the user wants this file kept as it is.
-        throw DosFailure(DosError::PermissionDenied,
-                         std::string(name) + " in " + disk.currentHostDirectory().string() +
-                             " is read-only: nothing was written; make it writable "
-                             "(chmod u+w) to launch from here");
-    }
-}
-
-void writeBatchFile(Context& ctx, const std::string& name, const BatchLines& lines) {
-    std::string content;
-    for (const std::string& line : lines) content += line + "\r\n";
-    ctx.disk.replaceFile(name, content);
 }
 
 void writeLaunchScripts(Context& ctx) {

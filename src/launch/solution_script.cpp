@@ -1,4 +1,5 @@
 #include "launch/solution_script.hpp"
+#include "launch/line_names.hpp"
 
 #include "utility/dos_names.hpp"
 #include "utility/program_end.hpp"

@@ -1,6 +1,6 @@
 // The PLAYIT.BAT that shows a solution, hint or cheat-key file and starts the loader again.
 #pragma once
-#include "launch/launch_scripts.hpp"
+#include "launch/batch_file.hpp"
 #include "shell/context.hpp"
 
 namespace zeph {

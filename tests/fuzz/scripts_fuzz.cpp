@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "control/catalogue.hpp"
+#include "launch/chain_checks.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
 #include "utility/dos_error.hpp"

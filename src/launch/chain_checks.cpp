@@ -1,0 +1,76 @@
+#include "launch/chain_checks.hpp"
+
+#include "launch/batch_file.hpp"
+#include "launch/games.hpp"
+#include "launch/launch_scripts.hpp"
+#include "launch/solution_script.hpp"
+#include "utility/dos_names.hpp"
+#include "utility/setting_rules.hpp"
+#include "utility/text.hpp"
+
+namespace zeph {
+
+namespace {
+
+// The longest catalogue values a line can bring: 8.3 names, the longest CD and group folders.
+constexpr const char* kLongestName = "ABCDEFGH.WAD";
+constexpr const char* kLongestStem = "ABCDEFGH.";
+constexpr const char* kLongestAddOnFolder = "ABCDEFGH\\ABCDE";
+
+const char* kTooLong = "MAKES A COMMAND LONGER THAN THE 126 CHARACTERS DOS CAN PASS";
+
+bool startsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+std::size_t optionsLength(const std::string& command) {
+    const std::string trimmed = trimRight(command);
+    return trimmed.size() - programNameLength(trimmed);
+}
+
+std::optional<SettingFault> missionLinesTooLong(const State& s, int gameNumber) {
+    State trial = s;
+    LaunchRequest& r = trial.launch;
+    r = LaunchRequest{};
+    r.gameNumber = gameNumber;
+    r.gameShortName = gameRow(2).shortName;  // DOOM2: every kind of extract line
+    r.gameCdDir = "HERETIC\\";
+    r.groupCdDir = "WADS-A-C\\";
+    r.archiveStem = r.soundStem = r.musicStem = kLongestStem;
+    r.extractName[1] = r.soundFile = r.musicFile = kLongestName;
+    r.soundDir = r.musicDir = kLongestAddOnFolder;
+    const std::string unpack = trimRight(s.settings[kUnpackerSetting]) + " ";
+    for (const std::string& line : buildLaunchScripts(trial).playit) {
+        if (!startsWith(line, unpack) || commandTailLength(line) <= kMostArguments) continue;
+        const std::size_t game = s.settings[static_cast<std::size_t>(gameNumber)].size();
+        return SettingFault{optionsLength(s.settings[kUnpackerSetting]) > game ? kUnpackerSetting : gameNumber,
+                            kTooLong};
+    }
+    return std::nullopt;
+}
+
+std::optional<SettingFault> solutionLinesTooLong(const State& s) {
+    State trial = s;
+    trial.archiveName = std::string(kLongestStem) + "ZIP";
+    trial.launch = LaunchRequest{};
+    trial.launch.archiveStem = kLongestStem;
+    trial.launch.extractName[1] = kLongestName;
+    const std::string unpack = trimRight(s.settings[kUnpackerSetting]) + " " + trimRight(s.settings[kCdRootSetting]);
+    for (const std::string& line : buildSolutionScript(trial)) {
+        if (startsWith(line, "DEL ") || line == "ZEPH.BAT" || commandTailLength(line) <= kMostArguments) continue;
+        return SettingFault{startsWith(line, unpack) ? kUnpackerSetting : kViewerSetting, kTooLong};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SettingFault> checkChainSettings(const State& s, int gameNumber) {
+    const int mission[] = {gameNumber, kCdRootSetting, kUnpackerSetting};
+    const int solutions[] = {kCdRootSetting, kUnpackerSetting, kViewerSetting};
+    for (int index : gameNumber == 0 ? solutions : mission) {
+        std::string problem = settingProblem(index, s.settings[static_cast<std::size_t>(index)]);
+        if (!problem.empty()) return SettingFault{index, std::move(problem)};
+    }
+    return gameNumber == 0 ? solutionLinesTooLong(s) : missionLinesTooLong(s, gameNumber);
+}
+
+}  // namespace zeph
