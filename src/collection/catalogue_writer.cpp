@@ -1,0 +1,133 @@
+#include "collection/catalogue_writer.hpp"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "collection/collection_files.hpp"
+#include "collection/source_scan.hpp"
+#include "utility/catalogue_line.hpp"
+#include "utility/collection_layout.hpp"
+#include "utility/collection_lock.hpp"
+#include "utility/text.hpp"
+#include "utility/text_file.hpp"
+
+namespace zeph::collection {
+namespace fs = std::filesystem;
+namespace {
+
+std::string dosFolder(const std::string& cdFolder) {
+    std::string folder = cdFolder;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    return folder;
+}
+
+std::string lineFor(const Placed& p, char mark) {
+    if (isAddOnCatalogue(p.entry.catalogue)) {
+        return addOnLine(p.dosName, mark, p.plan->description, dosFolder(p.entry.cdFolder), p.plan->names.front());
+    }
+    return missionLine(p.dosName, mark, p.plan->description, p.plan->names);
+}
+
+// The catalogues as they are, and their played marks by the CD path of their lines.
+struct Existing {
+    std::map<std::string, std::string> texts;
+    std::set<std::string> marked;
+};
+
+Existing readExisting(const fs::path& collection) {
+    Existing existing;
+    for (const CatalogueFolder& c : allCatalogues()) {
+        const std::string& text = existing.texts[c.catalogue] = readFile(collection / c.catalogue);
+        for (std::size_t start = 0; start < text.size();) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            if (end - start >= kMarkColumn && text[start + kMarkColumn - 1] == '*') {
+                const std::string name = lineField(std::string_view(text).substr(start, end - start), kArchiveField);
+                const bool plain = c.catalogue == "SOLVES.DAT" && !hasExtension(name, ".ZIP");
+                existing.marked.insert(plain ? name : c.cdFolder + "/" + name);
+            }
+            start = end + 1;
+        }
+    }
+    return existing;
+}
+
+// A mark stays with its archive: when a new title moves its line to another letter group of the
+// same game, the line there is marked as the old one was.
+bool isMarked(const Placed& p, const std::set<std::string>& marks) {
+    if (marks.count(p.cdPath) != 0) return true;
+    const auto familyOf = [](const std::string& folder) { return folder.substr(0, folder.find('/')); };
+    for (const auto& [folder, name] : *p.remembered) {
+        if (folder != p.entry.cdFolder && familyOf(folder) == familyOf(p.entry.cdFolder) &&
+            marks.count(std::string(folder).append("/").append(name)) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Sorted by description without regard to case, so that the list's first-letter search works.
+std::string catalogueText(const std::vector<const Placed*>& lines, const std::set<std::string>& marks) {
+    std::vector<std::pair<std::string, const Placed*>> keyed;
+    keyed.reserve(lines.size());
+    for (const Placed* p : lines) keyed.emplace_back(upperAscii(p->plan->description) + '\0' + p->dosName, p);
+    std::sort(keyed.begin(), keyed.end());
+    std::string text;
+    for (const auto& [key, p] : keyed) text += lineFor(*p, isMarked(*p, marks) ? '*' : ' ') + "\r\n";
+    return text;
+}
+
+// The extra lines of a catalogue as given, read with a bound: a catalogue is never that large.
+std::string readExtras(const fs::path& path) {
+    constexpr std::size_t kMostExtrasBytes = std::size_t{64} << 20;
+    std::error_code error;
+    if (!fs::exists(path, error)) return {};
+    std::optional<std::string> text = readBoundedFile(path, kMostExtrasBytes);
+    if (!text) throw std::runtime_error(path.string() + " is larger than 64 MiB of catalogue lines, or cannot be read");
+    return std::move(*text);
+}
+
+// The extra lines of a catalogue, CR LF, each with its played mark as the collection has it.
+std::string extraLines(const BuildOptions& options, const CatalogueFolder& c, const std::set<std::string>& marks) {
+    if (!options.extras) return {};
+    const std::string given = readExtras(*options.extras / c.catalogue);
+    std::string text;
+    for (std::size_t start = 0; start < given.size();) {
+        std::size_t end = given.find('\n', start);
+        if (end == std::string::npos) end = given.size();
+        std::string line = given.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        line.resize(std::max(line.size(), kMarkColumn), ' ');
+        const std::string key = c.cdFolder + "/" + lineField(line, kArchiveField);
+        line[kMarkColumn - 1] = marks.count(key) != 0 ? '*' : ' ';
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+// Every catalogue, with the marks the collection has when the lock is taken: a pick in zeph
+// meanwhile waits, so its mark is in what is read here, or comes after.
+void writeCatalogues(const BuildOptions& options, const DosDisk& disk, const std::vector<Placed>& placed,
+                     BuildReport& report) {
+    const CollectionLock lock(options.collection);
+    const Existing existing = readExisting(options.collection);
+    for (const CatalogueFolder& c : allCatalogues()) {
+        std::vector<const Placed*> lines;
+        for (const Placed& p : placed) {
+            if (p.entry.catalogue == c.catalogue) lines.push_back(&p);
+        }
+        const std::string extra = extraLines(options, c, existing.marked);
+        report.lines[c.catalogue] = static_cast<int>(lines.size() + std::count(extra.begin(), extra.end(), '\n'));
+        const std::string text = catalogueText(lines, existing.marked) + extra;
+        if (!disk.exists(c.catalogue) || existing.texts.at(c.catalogue) != text) disk.replaceFile(c.catalogue, text);
+    }
+}
+
+}  // namespace zeph::collection

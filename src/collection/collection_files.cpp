@@ -1,0 +1,77 @@
+#include "collection/collection_files.hpp"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "utility/printable.hpp"
+
+namespace zeph::collection {
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+namespace {
+
+void writeIfMissing(const DosDisk& disk, const std::string& name, const std::string& content) {
+    if (!disk.exists(name)) disk.replaceFile(name, content);
+}
+
+constexpr const char* kDrives =
+    "C:\\DOOM\r\nC:\\DOOM2\r\nC:\\ROTT\r\nC:\\DESCENT\r\nC:\\WOLF3D\r\nC:\\SPEAR\r\nC:\\HERETIC\r\n"
+    "D:\\\r\nPKUNZIP\r\nTYPE\r\n";
+constexpr const char* kZephBat =
+    "@ECHO OFF\r\nREM Asks zeph-run for the loader again, and leaves DOS.\r\n"
+    "COPY ZEPH.BAT ZEPHRUN.TAG\r\nEXIT\r\n";
+constexpr const char* kRunConf =
+    "# Settings of zeph-run for this collection. A relative folder is this collection's; ~ is your home.\n\n"
+    "# The folder that holds your DOS games: drive C: in DOSBox. DRIVES.DAT names the games' folders\n"
+    "# on it (C:\\DOOM and so on). zeph-run does not start until it is set.\n"
+    "c_drive =\n\n"
+    "# The CD-ROM: its folder, or an ISO image of it. Drive D: in DOSBox, as in DRIVES.DAT.\n"
+    "cdrom = cd\n\n"
+    "# The DOSBox program.\n"
+    "dosbox = dosbox\n\n"
+    "# windowed: DOSBox opens a window and you play; headless: no window and no sound.\n"
+    "display = windowed\n\n"
+    "# Folders DOS searches for programs such as PKUNZIP, separated by semicolons.\n"
+    "path = C:\\TOOLS\n\n"
+    "# The drive letter under which DOS sees this collection.\n"
+    "collection_drive = E\n";
+
+}  // namespace
+
+void writeExtras(const DosDisk& disk, const BuildOptions& options) {
+    writeIfMissing(disk, "DRIVES.DAT", kDrives);
+    writeIfMissing(disk, "ZEPH.BAT", kZephBat);
+    // Never through a link planted at its name: a dangling one is replaced by the file itself.
+    writeIfMissing(disk, "zeph-run.conf", kRunConf);
+    std::error_code error;
+    if (!disk.exists("ZEPH.HLP") && fs::is_regular_file(options.helpFile, error)) {
+        disk.replaceFile("ZEPH.HLP", readFile(options.helpFile));
+    }
+}
+
+void writeLog(const fs::path& collection, const DosDisk& disk, const BuildReport& report) {
+    std::string log;
+    // Names and reasons come from the archives: the log shows them, it never carries escapes.
+    for (const LeftOut& l : report.leftOut) log += printableText(l.source.string() + ": " + l.reason, true) + "\n";
+    for (const LeftOut& l : report.notes) log += printableText(l.source.string() + ": " + l.reason, true) + "\n";
+    if (readFile(collection / kLogFile) != log || !fs::exists(collection / kLogFile)) disk.replaceFile(kLogFile, log);
+}
+
+void requireWritable(const fs::path& collection) {
+    std::error_code error;
+    fs::create_directories(collection, error);
+    if (error || ::access(collection.c_str(), W_OK) != 0) {
+        throw BuildFailure("cannot write into " + collection.string() + (error ? ": " + error.message() : ""));
+    }
+}
+
+}  // namespace zeph::collection

@@ -1,0 +1,24 @@
+// The files of a collection besides its catalogues and its CD: the settings and the script a new
+// collection needs, the help file, and the builder's own log and cache.
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "collection/builder.hpp"
+#include "utility/dos_disk.hpp"
+
+namespace zeph::collection {
+
+inline constexpr const char* kCacheFile = "zeph-make-collection.cache";
+inline constexpr const char* kLogFile = "zeph-make-collection.log";
+
+// A file the builder wrote itself, whole; empty when there is none.
+std::string readFile(const std::filesystem::path& path);
+// DRIVES.DAT, ZEPH.BAT, zeph-run.conf and ZEPH.HLP where they are missing.
+void writeExtras(const DosDisk& disk, const BuildOptions& options);
+// The log of what was left out and what a player should know, rewritten when it changed.
+void writeLog(const std::filesystem::path& collection, const DosDisk& disk, const BuildReport& report);
+// Makes the collection folder when it is missing; a BuildFailure when it cannot be written.
+void requireWritable(const std::filesystem::path& collection);
+
+}  // namespace zeph::collection
