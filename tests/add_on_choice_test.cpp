@@ -5,6 +5,7 @@
 #include "screen_fixture.hpp"
 #include "shell/help_viewer.hpp"
 #include "shell/welcome.hpp"
+#include "utility/collection_layout.hpp"
 #include "utility/program_end.hpp"
 
 namespace zeph {
@@ -21,9 +22,8 @@ using test::MenuHarness;
 struct AddOnHarness : MenuHarness {
     explicit AddOnHarness(const std::string& game = "DOOM") {
         const std::string number = game == "DOOM" ? "1" : "2";
-        state.doomTitle = game + "!";
         state.archiveName = "MAP.ZIP";
-        state.launch.gameShortName = game;
+        state.launch.game = &gameRow(game == "DOOM" ? 1 : 2);
         state.launch.groupCdDir = "WADS-A-C\\";
         state.launch.archiveStem = "MAP.";
         state.launch.extractName[1] = "MAP.WAD";
@@ -75,7 +75,7 @@ TEST(AddOnChoice, AnswersAndPicksFillOnlyWhatWasChosen) {
         ASSERT_TRUE(h.run()) << c.keys.size();
         EXPECT_EQ(h.state.launch.musicFile, c.music);
         EXPECT_EQ(h.state.launch.soundFile, c.sound);
-        EXPECT_EQ(h.state.launch.gameNumber, 1);
+        EXPECT_EQ(h.state.launch.gameCdDir, "DOOM\\");
         EXPECT_EQ(h.state.launch.gameCdDir, "DOOM\\");
         EXPECT_TRUE(h.dir.has("PLAYIT.BAT"));
     }
@@ -126,7 +126,7 @@ TEST(AddOnChoice, Doom2UsesItsOwnCataloguesAndGame) {
     h.run();
     h.keys({"n", "n"});
     ASSERT_TRUE(h.run());
-    EXPECT_EQ(h.state.launch.gameNumber, 2);
+    EXPECT_EQ(h.state.launch.gameCdDir, "DOOM2\\");
     EXPECT_EQ(h.state.launch.gameCdDir, "DOOM2\\");
 }
 

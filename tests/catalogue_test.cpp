@@ -13,6 +13,14 @@
 namespace zeph {
 namespace {
 
+// The game of a short name, as the pick would have handed it down; none for another name.
+const GameRow* rowNamed(const std::string& shortName) {
+    for (int number = 1; number <= kGames; ++number) {
+        if (gameRow(number).shortName == shortName) return &gameRow(number);
+    }
+    return nullptr;
+}
+
 using test::crlf;
 using test::kDown;
 using test::kEnterKey;
@@ -377,7 +385,7 @@ TEST(ReadChosenEntry, SplitsTheLineIntoTheLaunchRequest) {
     };
     for (const Case& c : cases) {
         PickerHarness h("CAT.DAT", crlf({missionLine("X.ZIP", ' ', "first", {"X.WAD"}), c.line}));
-        h.state.launch.gameShortName = c.game;
+        h.state.launch.game = rowNamed(c.game);
         h.keys({kDown, kEnterKey});
         readChosenEntry(h.ctx);
         EXPECT_EQ(h.state.archiveName, c.archive) << c.game;

@@ -97,8 +97,7 @@ State stateFor(const LaunchCase& c) {
                   "C:\\SPEAR", "C:\\HERETIC", "D:\\  ",    "PKUNZIP ", "TYPE"};
     s.settings[static_cast<std::size_t>(c.game)] = c.gamePath;
     LaunchRequest& r = s.launch;
-    r.gameNumber = c.game;
-    r.gameShortName = c.shortName;
+    r.game = &gameRow(c.game);
     r.gameCdDir = c.cdDir;
     r.groupCdDir = c.groupDir;
     r.archiveStem = c.stem;
@@ -350,8 +349,7 @@ TEST(LaunchScripts, WritesTheFilesWithCrLfShowsTheClosingTextAndEnds) {
     h.dir.write("PLAYIT.BAT", "old");
     h.state.archiveName = "LUNA.ZIP";
     LaunchRequest& r = h.state.launch;
-    r.gameNumber = 4;
-    r.gameShortName = "DESCENT";
+    r.game = &gameRow(4);
     r.gameCdDir = "DESCENT\\";
     r.archiveStem = "LUNA.";
     r.extractName[1] = "LUNA.HOG";
@@ -390,8 +388,7 @@ TEST(LaunchScripts, AReadOnlyScriptIsLeftAloneAndNothingIsWritten) {
         h.dir.write(c.file, "the user's own");
         ::chmod((h.dir.path() / c.file).c_str(), 0444);
         h.state.archiveName = "LUNA.ZIP";
-        h.state.launch.gameNumber = 4;
-        h.state.launch.gameShortName = "DESCENT";
+        h.state.launch.game = &gameRow(4);
         h.state.launch.archiveStem = "LUNA.";
         h.state.launch.extractName[1] = "LUNA.HOG";
         try {
@@ -411,8 +408,7 @@ TEST(LaunchScripts, GameArgumentsGoToAResponseFileOnlyWhenTheyWouldNotFit) {
     auto launch = [](int names, const std::string& shortName) {
         MenuHarness h;
         LaunchRequest& r = h.state.launch;
-        r.gameNumber = shortName == "HERETIC" ? 7 : 2;
-        r.gameShortName = shortName;
+        r.game = &gameRow(shortName == "HERETIC" ? 7 : 2);
         r.gameCdDir = shortName + "\\";
         r.archiveStem = "PACK.";
         h.state.archiveName = "PACK.ZIP";
@@ -497,8 +493,7 @@ TEST(LaunchScripts, AnUnsafeCatalogueNameWritesNothing) {
     for (const Case& c : cases) {
         MenuHarness h;
         h.state.archiveName = "OK.ZIP";
-        h.state.launch.gameNumber = 1;
-        h.state.launch.gameShortName = "DOOM";
+        h.state.launch.game = &gameRow(1);
         h.state.launch.extractName[1] = "OK.WAD";
         c.spoil(h.state);
         try {

@@ -1,9 +1,9 @@
 #include "control/add_on_choice.hpp"
 
 #include "control/catalogue.hpp"
-#include "launch/games.hpp"
 #include "launch/launch_scripts.hpp"
 #include "shell/console.hpp"
+#include "utility/collection_layout.hpp"
 #include "utility/keys.hpp"
 #include "utility/text.hpp"
 
@@ -38,13 +38,9 @@ std::string askAddOn(Context& ctx, const std::string& word, int base) {
     std::string answer = readKey(ctx);
     setColours(ctx, s.screenFore, s.screenBack);
     if (isYes(answer)) {
-        const bool doom = s.doomTitle == "DOOM!";
-        if (word == kMusic) {
-            s.catalogueFile = doom ? "MUSIC1.DAT" : "MUSIC2.DAT";
-        } else {
-            s.catalogueFile = doom ? "SOUNDS1.DAT" : "SOUNDS2.DAT";
-        }
-        s.pickerTitle = doom ? "DOOM!" : "DOOM2!";
+        const GameRow& game = *s.launch.game;
+        s.catalogueFile = addOnCatalogue(word == kMusic ? AddOn::Music : AddOn::Sound, game);
+        s.pickerTitle = game.pickerTitle;
         pickDescription(ctx, checkAddOnLine);
     } else if (keyFirst(answer) == kEscape) {
         s.backToMain = BackOut::Escape;
@@ -65,9 +61,7 @@ void chooseAddOns(Context& ctx) {
     const std::string sound = askAddOn(ctx, kSound, 6);
     if (s.backToMain != BackOut::None) return;
     if (isYes(sound)) readChosenAddOn(ctx, AddOnKind::Sound);
-    const GameRow& game = gameRow(s.doomTitle == gameRow(1).pickerTitle ? 1 : 2);
-    s.launch.gameCdDir = game.cdDir;
-    s.launch.gameNumber = game.number;
+    s.launch.gameCdDir = s.launch.game->cdDir;
     writeLaunchScripts(ctx);
 }
 

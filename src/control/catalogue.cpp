@@ -1,7 +1,6 @@
 #include "control/catalogue.hpp"
 
 #include "launch/chain_checks.hpp"
-#include "launch/games.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/line_names.hpp"
 #include "launch/solution_script.hpp"
@@ -10,6 +9,7 @@
 #include "utility/catalogue_file.hpp"
 #include "utility/catalogue_line.hpp"
 #include "utility/cell_routines.hpp"
+#include "utility/collection_layout.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/dos_names.hpp"
 #include "utility/keys.hpp"
@@ -69,26 +69,24 @@ int chooseLine(Context& ctx, const CatalogueIndex& index) {
     }
 }
 
-bool isDoomChain(const State& s) {
-    const GameRow* row = gameRowNamed(s.launch.gameShortName);
-    return row != nullptr && row->letterGroups;
-}
+// How many names of a line the chosen game's launch reads: four for the solutions.
+std::size_t namesRead(const State& s) { return s.launch.game != nullptr ? s.launch.game->lineNames : 4; }
 
 }  // namespace
 
 void takeMissionFields(State& s, const std::string& line) {
     s.archiveName = lineField(line, kArchiveField);
     s.launch.archiveStem = archiveStemOf(s.archiveName);
-    const bool doom = isDoomChain(s);
+    const std::size_t names = namesRead(s);
     for (std::size_t k = 1; k <= 10; ++k) {
-        s.launch.extractName[k] = (k <= 4 || doom) ? lineField(line, fileNameField(k)) : std::string();
+        s.launch.extractName[k] = k <= names ? lineField(line, fileNameField(k)) : std::string();
     }
 }
 
 void checkMissionLine(Context& ctx, const std::string& line) {
     State trial = ctx.state;
     takeMissionFields(trial, line);
-    checkCatalogueNames(trial, isDoomChain(trial) ? 10 : 4);
+    checkCatalogueNames(trial, static_cast<int>(namesRead(trial)));
 }
 
 void checkSolutionLine(Context& ctx, const std::string& line) {

@@ -3,7 +3,6 @@
 #include "control/add_on_choice.hpp"
 #include "control/catalogue.hpp"
 #include "control/menu_loop.hpp"
-#include "launch/games.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
 #include "shell/console.hpp"
@@ -17,13 +16,13 @@ constexpr int kCombinationGroup = 10;
 void chooseLetterGroupCatalogue(State& s, const GameRow& game) {
     const int group = s.menuSelection[5];
     if (group == kCombinationGroup) {
-        s.launch.groupCdDir = "COMBOS\\";
-        s.catalogueFile = "COMBOS" + std::to_string(game.number) + ".DAT";
+        s.launch.groupCdDir = std::string(kCombinationFolder) + "\\";
+        s.catalogueFile = combinationCatalogue(game);
         return;
     }
-    const std::string letters(kLetterGroups.at(static_cast<std::size_t>(group - 1)));
-    s.catalogueFile = std::string(game.shortName) + letters + ".DAT";
-    s.launch.groupCdDir = "WADS-" + letters + "\\";
+    const std::string_view letters = kLetterGroups.at(static_cast<std::size_t>(group - 1));
+    s.catalogueFile = letterGroupCatalogue(game, letters);
+    s.launch.groupCdDir = letterGroupFolder(letters) + "\\";
 }
 
 }  // namespace
@@ -32,13 +31,12 @@ void runDoomChain(Context& ctx, DoomGame game) {
     State& s = ctx.state;
     const GameRow& row = gameRow(game == DoomGame::Doom ? 1 : 2);
     s.launch = LaunchRequest{};
+    s.launch.game = &row;
     s.catalogueFile = row.shortName;
-    s.doomTitle = row.pickerTitle;
-    s.launch.gameShortName = row.shortName;
     s.currentMenu = HelpContext::DoomLists;
     runMenu(ctx, kLetterGroupMenu);
     if (s.backToMain != BackOut::None) return;
-    s.pickerTitle = s.doomTitle;
+    s.pickerTitle = row.pickerTitle;
     chooseLetterGroupCatalogue(s, row);
     s.currentMenu = HelpContext::DoomLists;
     readChosenEntry(ctx);
@@ -51,13 +49,12 @@ void runGameChain(Context& ctx, int mainMenuEntry) {
     // Main-menu entries 5 to 9 are games 3 to 7.
     const GameRow& game = gameRow(mainMenuEntry - 2);
     s.launch = LaunchRequest{};
-    s.launch.gameShortName = game.shortName;
+    s.launch.game = &game;
     s.catalogueFile = game.catalogue;
     s.pickerTitle = game.pickerTitle;
     s.currentMenu = game.helpContext;
     readChosenEntry(ctx);
     if (s.backToMain != BackOut::None) return;
-    s.launch.gameNumber = game.number;
     s.launch.gameCdDir = game.cdDir;
     writeLaunchScripts(ctx);
 }
@@ -65,7 +62,7 @@ void runGameChain(Context& ctx, int mainMenuEntry) {
 void runSolutionsChain(Context& ctx) {
     State& s = ctx.state;
     s.launch = LaunchRequest{};
-    s.catalogueFile = "SOLVES.DAT";
+    s.catalogueFile = kSolutionsCatalogue;
     s.pickerTitle = "GAME SOLUTIONS!";
     s.currentMenu = HelpContext::SolutionsList;
     readChosenEntry(ctx, checkSolutionLine);

@@ -1,9 +1,9 @@
 #include "launch/chain_checks.hpp"
 
 #include "launch/batch_file.hpp"
-#include "launch/games.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
+#include "utility/collection_layout.hpp"
 #include "utility/dos_names.hpp"
 #include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
@@ -21,6 +21,14 @@ const char* kTooLong = "MAKES A COMMAND LONGER THAN THE 126 CHARACTERS DOS CAN P
 
 bool startsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
 
+std::string longestCdDir() {
+    std::string_view longest;
+    for (int number = 1; number <= kGames; ++number) {
+        if (gameRow(number).cdDir.size() > longest.size()) longest = gameRow(number).cdDir;
+    }
+    return std::string(longest);
+}
+
 std::size_t optionsLength(const std::string& command) {
     const std::string trimmed = trimRight(command);
     return trimmed.size() - programNameLength(trimmed);
@@ -30,10 +38,12 @@ std::optional<SettingFault> missionLinesTooLong(const State& s, int gameNumber) 
     State trial = s;
     LaunchRequest& r = trial.launch;
     r = LaunchRequest{};
-    r.gameNumber = gameNumber;
-    r.gameShortName = gameRow(2).shortName;  // DOOM2: every kind of extract line
-    r.gameCdDir = "HERETIC\\";
-    r.groupCdDir = "WADS-A-C\\";
+    // DOOM2's launch has every kind of extract line; its settings row is the game's.
+    GameRow shape = gameRow(2);
+    shape.number = gameNumber;
+    r.game = &shape;
+    r.gameCdDir = longestCdDir();
+    r.groupCdDir = letterGroupFolder(kLetterGroups.back()) + "\\";
     r.archiveStem = r.soundStem = r.musicStem = kLongestStem;
     r.extractName[1] = r.soundFile = r.musicFile = kLongestName;
     r.soundDir = r.musicDir = kLongestAddOnFolder;

@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "launch/games.hpp"
 #include "shell/console.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/dos_error.hpp"
@@ -30,17 +29,6 @@ const BatchLines kInstructions = {
 const std::string kSaveTag = std::string(kSaveFolder) + "\\" + std::string(kKeptTag);
 const std::string kKeepTag = std::string(kKeepFolder) + "\\" + std::string(kKeptTag);
 
-// What the game of a short name keeps aside; None for a name that is no game's.
-GameBackup backupOf(const std::string& shortName) {
-    const GameRow* row = gameRowNamed(shortName);
-    return row != nullptr ? row->backup : GameBackup::None;
-}
-
-bool takesFiles(const std::string& shortName) {
-    const GameRow* row = gameRowNamed(shortName);
-    return row != nullptr && row->takesFiles;
-}
-
 template <std::size_t N>
 bool namedIn(const std::array<MapBackup, N>& maps, const std::string& name) {
     for (const MapBackup& map : maps) {
@@ -55,7 +43,7 @@ std::vector<std::string> keptNames(const LaunchRequest& r) {
     std::vector<std::string> names;
     auto add = [&](const std::string& name) {
         if (name.empty()) return;
-        const GameBackup backup = backupOf(r.gameShortName);
+        const GameBackup backup = r.game->backup;
         if (backup == GameBackup::WolfMaps && namedIn(kWolfMaps, name)) return;
         if (backup == GameBackup::SpearMaps && namedIn(kSpearMaps, name)) return;
         for (const std::string& seen : names) {
@@ -169,13 +157,9 @@ BatchLines restoreLines(const GameRow& game) {
     return lines;
 }
 
-std::string programOf(const std::string& shortName) {
-    const GameRow* row = gameRowNamed(shortName);
-    return row != nullptr ? std::string(row->command) : shortName;
-}
-
-std::string gameCommand(const std::string& shortName, const std::string& fileList) {
-    return takesFiles(shortName) ? programOf(shortName) + " -FILE " + fileList : programOf(shortName);
+std::string gameCommand(const GameRow& game, const std::string& fileList) {
+    const std::string program(game.command);
+    return game.takesFiles ? program + " -FILE " + fileList : program;
 }
 
 // The lines that unpack the mission's files, then its sound and music, into the game directory;
@@ -184,7 +168,7 @@ std::vector<std::string> unpackLines(const State& s, std::string& fileList) {
     const LaunchRequest& r = s.launch;
     const std::string unzip = trimRight(s.settings[9]);
     const std::string cd = trimRight(s.settings[8]);
-    const std::string& game = s.settings[static_cast<std::size_t>(r.gameNumber)];
+    const std::string& game = s.settings[static_cast<std::size_t>(r.game->number)];
     const std::string missionSource = unzip + " " + cd + r.gameCdDir + r.groupCdDir + r.archiveStem + " ";
     std::vector<std::string> lines;
     fileList = r.extractName[1];
@@ -208,13 +192,12 @@ std::vector<std::string> unpackLines(const State& s, std::string& fileList) {
 // The line that starts the game. The games that take their files on the command line read them
 // from a response file too: ten long names do not fit on DOS's command line, so the game reads
 // them from a file that travels to the game directory with RUNME.BAT and CLEANUP.BAT.
-std::string startCommand(const std::string& shortName, const std::string& fileList, const std::string& game,
-                         LaunchScripts& out) {
-    std::string command = gameCommand(shortName, fileList);
-    if (!takesFiles(shortName) || commandTailLength(command) <= kMostArguments) return command;
+std::string startCommand(const GameRow& row, const std::string& fileList, const std::string& game, LaunchScripts& out) {
+    std::string command = gameCommand(row, fileList);
+    if (!row.takesFiles || commandTailLength(command) <= kMostArguments) return command;
     out.responseFile = "-FILE " + fileList + "\r\n";
     out.playit.insert(out.playit.begin() + 3, std::string("COPY ") + kResponseFile + " " + game);
-    return programOf(shortName) + " @" + kResponseFile;
+    return std::string(row.command) + " @" + kResponseFile;
 }
 
 // CLEANUP.BAT's deletions of what PLAYIT.BAT unpacked; a DUMMY add-on's file stays.
@@ -248,32 +231,30 @@ void showClosingText(Context& ctx) {
 
 LaunchScripts buildLaunchScripts(const State& s) {
     const LaunchRequest& r = s.launch;
-    const std::string& game = s.settings[static_cast<std::size_t>(r.gameNumber)];
+    const GameRow& row = *r.game;
+    const std::string& game = s.settings[static_cast<std::size_t>(row.number)];
     const std::string gameTrimmed = trimRight(game);
     LaunchScripts out;
     out.playit = {"ECHO OFF", "COPY CLEANUP.BAT " + game, "COPY RUNME.BAT " + game, game.substr(0, 2),
                   "CD" + (gameTrimmed.size() > 2 ? gameTrimmed.substr(2) : std::string())};
-    const GameRow* row = gameRowNamed(r.gameShortName);
-    if (row != nullptr) append(out.playit, backupLines(*row));
+    append(out.playit, backupLines(row));
     const std::vector<std::string> kept = keptNames(r);
     append(out.playit, keepLines(kept));
     std::string fileList;
     append(out.playit, unpackLines(s, fileList));
-    const std::string command = startCommand(r.gameShortName, fileList, game, out);
+    const std::string command = startCommand(row, fileList, game, out);
     out.playit.push_back(command);
     out.runme.push_back(command);
     append(out.playit, kInstructions);
     append(out.runme, kInstructions);
     out.cleanup = deleteLines(r, !out.responseFile.empty());
     append(out.cleanup, putBackLines(kept));
-    if (row != nullptr) append(out.cleanup, restoreLines(*row));
+    append(out.cleanup, restoreLines(row));
     return out;
 }
 
 void writeLaunchScripts(Context& ctx) {
-    const GameRow* row = gameRowNamed(ctx.state.launch.gameShortName);
-    const bool doom = row != nullptr && row->letterGroups;
-    checkCatalogueNames(ctx.state, doom ? 10 : 4);
+    checkCatalogueNames(ctx.state, static_cast<int>(ctx.state.launch.game->lineNames));
     const LaunchScripts scripts = buildLaunchScripts(ctx.state);
     requireWritable(ctx.disk, {"PLAYIT.BAT", "RUNME.BAT", "CLEANUP.BAT", kResponseFile});
     // PLAYIT.BAT last: until the others are in place there is no new PLAYIT.BAT to run.

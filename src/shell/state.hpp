@@ -6,35 +6,18 @@
 #include <string>
 #include <vector>
 
-namespace zeph {
+#include "utility/collection_layout.hpp"
+#include "utility/help_context.hpp"
 
-// Where the user is: the menu, list or settings screen on show. It picks the help page shown
-// for it, and a menu's number is also its slot in menuSelection. The numbers are those the help
-// pages are filed under; contextNumber gives them.
-enum class HelpContext : int {
-    None = 0,
-    MainMenu = 1,
-    HelpMenu = 2,
-    SetupMenu = 3,
-    LetterGroupHelp = 4,  // the letter-group menu shows its page under this one
-    DoomLists = 5,        // the letter-group menu; DOOM, DOOM2 and HERETIC missions, music, sounds
-    SolutionsList = 6,
-    GamePathsScreen = 6,
-    WolfLists = 7,  // WOLFENSTEIN and SPEAR OF DESTINY
-    DescentList = 8,
-    ProgramsScreen = 8,
-    TriadList = 9,
-    GamePathsHelp = 11,  // the game paths screen shows its page under this one
-};
-constexpr int contextNumber(HelpContext context) { return static_cast<int>(context); }
+namespace zeph {
 
 // How a menu or list was left without a choice; None when something was chosen.
 enum class BackOut : int { None = 0, Escape = 1, Space = 2 };
 
 // What a chosen mission, and for DOOM its music and sounds, asks the launch scripts to do.
 struct LaunchRequest {
-    int gameNumber = 0;
-    std::string gameShortName;
+    // The chosen game's row, handed down from the pick to the scripts; none for the solutions.
+    const GameRow* game = nullptr;
     std::string gameCdDir;
     std::string groupCdDir;
     std::string archiveStem;
@@ -89,7 +72,6 @@ struct State {
     std::string pickerTitle;
     int chosenLine = 0;
     std::string chosenText;  // the chosen line as it was read before it was marked
-    std::string doomTitle;
     std::string archiveName;
     LaunchRequest launch;
 };

@@ -1,29 +1,177 @@
 #include "utility/collection_layout.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "utility/text.hpp"
 
 namespace zeph {
+namespace {
+
+constexpr std::array<GameRow, 7> kGameRows = {{
+    {1,
+     "DOOM",
+     "DOOM\\",
+     "DOOM",
+     true,
+     true,
+     "",
+     "DOOM!",
+     HelpContext::DoomLists,
+     GameBackup::None,
+     {"*.DSG", ""},
+     10,
+     "C:\\DOOM",
+     {},
+     {}},
+    {2,
+     "DOOM2",
+     "DOOM2\\",
+     "DOOM2",
+     true,
+     true,
+     "",
+     "DOOM2!",
+     HelpContext::DoomLists,
+     GameBackup::None,
+     {"*.DSG", ""},
+     10,
+     "C:\\DOOM2",
+     {},
+     {}},
+    {3,
+     "TRIAD",
+     "TRIAD\\",
+     "SETUP",
+     false,
+     false,
+     "TRIAD.DAT",
+     "RISE OF THE TRIAD!",
+     HelpContext::TriadList,
+     GameBackup::None,
+     {"ROTTGAM?.ROT", ""},
+     4,
+     "C:\\ROTT",
+     {},
+     {"RTL", "RTC"}},
+    {4,
+     "DESCENT",
+     "DESCENT\\",
+     "DESCENT",
+     false,
+     false,
+     "DESCENT.DAT",
+     "DESCENT!",
+     HelpContext::DescentList,
+     GameBackup::None,
+     {"*.SG?", ""},
+     4,
+     "C:\\DESCENT",
+     {},
+     {"HOG", "MSN", "RDL"}},
+    {5,
+     "WOLF",
+     "WOLF\\",
+     "WOLF3D",
+     false,
+     false,
+     "WOLF.DAT",
+     "WOLFENSTEIN!",
+     HelpContext::WolfLists,
+     GameBackup::WolfMaps,
+     {"SAVEGAM?.WL6", "SAVEGAM?.WL1"},
+     4,
+     "C:\\WOLF3D",
+     {"GAMEMAPS.WL6", "MAPHEAD.WL6", "VSWAP.WL6", "GAMEMAPS.WL1", "MAPHEAD.WL1"},
+     {}},
+    {6,
+     "SPEAR",
+     "SPEAR\\",
+     "SPEAR",
+     false,
+     false,
+     "SPEAR.DAT",
+     "SPEAR OF DESTINY!",
+     HelpContext::WolfLists,
+     GameBackup::SpearMaps,
+     {"SAVEGAM?.SOD", ""},
+     4,
+     "C:\\SPEAR",
+     {"GAMEMAPS.SOD", "MAPHEAD.SOD", "VSWAP.SOD"},
+     {}},
+    {7,
+     "HERETIC",
+     "HERETIC\\",
+     "HERETIC",
+     true,
+     false,
+     "HERETIC.DAT",
+     "HERETIC!",
+     HelpContext::DoomLists,
+     GameBackup::None,
+     {"*.HSG", ""},
+     4,
+     "C:\\HERETIC",
+     {},
+     {}},
+}};
+
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (std::string_view piece : pieces) text += piece;
+    return text;
+}
+
+}  // namespace
+
+const GameRow& gameRow(int number) { return kGameRows.at(static_cast<std::size_t>(number - 1)); }
+
+std::string cdFolderOf(const GameRow& game) { return std::string(game.cdDir.substr(0, game.cdDir.size() - 1)); }
+
+std::string letterGroupCatalogue(const GameRow& game, std::string_view group) {
+    return joined({game.shortName, group, ".DAT"});
+}
+
+std::string letterGroupFolder(std::string_view group) { return joined({"WADS-", group}); }
+
+std::string combinationCatalogue(const GameRow& game) { return "COMBOS" + std::to_string(game.number) + ".DAT"; }
+
+std::string addOnCatalogue(AddOn kind, const GameRow& game) {
+    return (kind == AddOn::Music ? "MUSIC" : "SOUNDS") + std::to_string(game.number) + ".DAT";
+}
+
+std::string addOnFolder(AddOn kind, const GameRow& game) {
+    return joined({kind == AddOn::Music ? "MUSIC/" : "SOUNDS/", cdFolderOf(game)});
+}
+
+std::string defaultSettingsText() {
+    std::string text;
+    for (const GameRow& game : kGameRows) text += joined({game.defaultFolder, "\r\n"});
+    return text + "D:\\\r\nPKUNZIP\r\nTYPE\r\n";
+}
 
 const std::vector<CatalogueFolder>& allCatalogues() {
     static const std::vector<CatalogueFolder> all = [] {
         std::vector<CatalogueFolder> list;
-        for (const char* game : {"DOOM", "DOOM2"}) {
+        for (const GameRow& game : kGameRows) {
+            if (!game.letterGroups) continue;
             for (std::string_view group : kLetterGroups) {
-                list.push_back({game + std::string(group) + ".DAT", game + std::string("/WADS-") + std::string(group)});
+                list.push_back({letterGroupCatalogue(game, group), cdFolderOf(game) + "/" + letterGroupFolder(group)});
             }
         }
-        list.push_back({"COMBOS1.DAT", "DOOM/COMBOS"});
-        list.push_back({"COMBOS2.DAT", "DOOM2/COMBOS"});
-        for (const char* game : {"HERETIC", "TRIAD", "DESCENT", "WOLF", "SPEAR"}) {
-            list.push_back({std::string(game) + ".DAT", game});
+        for (const GameRow& game : kGameRows) {
+            if (game.letterGroups)
+                list.push_back({combinationCatalogue(game), cdFolderOf(game) + "/" + std::string(kCombinationFolder)});
         }
-        list.push_back({"MUSIC1.DAT", "MUSIC/DOOM"});
-        list.push_back({"MUSIC2.DAT", "MUSIC/DOOM2"});
-        list.push_back({"SOUNDS1.DAT", "SOUNDS/DOOM"});
-        list.push_back({"SOUNDS2.DAT", "SOUNDS/DOOM2"});
-        list.push_back({"SOLVES.DAT", "SOLVES"});
+        for (const GameRow& game : kGameRows) {
+            if (!game.letterGroups) list.push_back({std::string(game.catalogue), cdFolderOf(game)});
+        }
+        for (AddOn kind : {AddOn::Music, AddOn::Sound}) {
+            for (const GameRow& game : kGameRows) {
+                if (game.letterGroups) list.push_back({addOnCatalogue(kind, game), addOnFolder(kind, game)});
+            }
+        }
+        list.push_back({std::string(kSolutionsCatalogue), std::string(kSolutionsFolder)});
         return list;
     }();
     return all;

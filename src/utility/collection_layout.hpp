@@ -3,15 +3,68 @@
 // the loader and the builder read them here, so that a catalogue line can never name one of them.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "utility/help_context.hpp"
+
 namespace zeph {
+
+// ---- The games: one row each, the only place a game's names and files are spelled.
+
+// What a game's batch files keep aside while a mission is played.
+enum class GameBackup { None, WolfMaps, SpearMaps };
+
+struct GameRow {
+    int number;                  // its place in the main menu's games and in DRIVES.DAT
+    std::string_view shortName;  // DOOM, DOOM2, TRIAD, ...
+    std::string_view cdDir;      // its folder on the CD-ROM, ending in a backslash
+    std::string_view command;    // the program that starts it
+    bool takesFiles;             // started with -FILE and the mission's files (or @FILE)
+    bool letterGroups;           // missions in letter-group catalogues, ten files, music and sounds
+    std::string_view catalogue;  // its one catalogue, when it has no letter groups
+    std::string_view pickerTitle;
+    HelpContext helpContext;  // while its missions are picked
+    GameBackup backup;
+    // Its saved games as DOS wildcards: they wait in the save folder while a mission is played.
+    std::array<std::string_view, 2> saves;
+    std::size_t lineNames;           // how many file names of a catalogue line the loader reads
+    std::string_view defaultFolder;  // its folder in a new collection's DRIVES.DAT
+    // The files, or the extensions, that mark an archive as this game's; DOOM, DOOM2 and HERETIC
+    // are known by their WADs' lumps instead.
+    std::array<std::string_view, 5> mapFiles;
+    std::array<std::string_view, 3> mapExtensions;
+};
+
+// Game 1 (DOOM) to 7 (HERETIC), numbered as the main menu's games and DRIVES.DAT's rows.
+const GameRow& gameRow(int number);
+inline constexpr int kGames = 7;
+// Its CD folder without the backslash: DOOM, WOLF.
+std::string cdFolderOf(const GameRow& game);
 
 // DOOM's and DOOM2's letter groups: catalogue DOOM + group + .DAT, CD folder WADS- + group.
 inline constexpr std::array<std::string_view, 9> kLetterGroups = {"1-9", "A-C", "D-F", "G-I", "J-L",
                                                                   "M-O", "P-R", "S-U", "V-Z"};
+
+// A letter group's catalogue and folder below the game's: DOOM2M-O.DAT, WADS-M-O.
+std::string letterGroupCatalogue(const GameRow& game, std::string_view group);
+std::string letterGroupFolder(std::string_view group);
+// The combinations of two or more WADs of DOOM (COMBOS1.DAT) or DOOM2 (COMBOS2.DAT).
+std::string combinationCatalogue(const GameRow& game);
+inline constexpr std::string_view kCombinationFolder = "COMBOS";
+// DOOM's and DOOM2's music and sound add-ons: MUSIC1.DAT in MUSIC/DOOM, SOUNDS2.DAT in SOUNDS/DOOM2.
+enum class AddOn { Music, Sound };
+std::string addOnCatalogue(AddOn kind, const GameRow& game);
+std::string addOnFolder(AddOn kind, const GameRow& game);  // with /, below the CD root
+// The solutions, hints and cheat-key texts.
+inline constexpr std::string_view kSolutionsCatalogue = "SOLVES.DAT";
+inline constexpr std::string_view kSolutionsFolder = "SOLVES";
+
+// What a new collection's DRIVES.DAT holds: the games' folders, then the CD root, the unpacker
+// and the viewer, CR LF.
+std::string defaultSettingsText();
 
 struct CatalogueFolder {
     std::string catalogue;  // DOOMA-C.DAT

@@ -44,8 +44,7 @@ State launchState(const DosCase& c) {
                   "C:\\SPEAR", "C:\\HERETIC", "D:\\",      "PKUNZIP",  "TYPE"};
     s.archiveName = c.archive;
     LaunchRequest& r = s.launch;
-    r.gameNumber = c.game;
-    r.gameShortName = c.shortName;
+    r.game = &gameRow(c.game);
     r.gameCdDir = c.cdDir;
     r.groupCdDir = c.groupDir;
     r.archiveStem = stemOf(c.archive);

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (zeph::checkChainSettings(state, game)) return 0;
 
     zeph::LaunchRequest& r = state.launch;
-    r.gameShortName = kGames[game].shortName;
+    r.game = game == 0 ? nullptr : &zeph::gameRow(game);
     const bool doom = game == 1 || game == 2;
     try {
         if (game == 0) {
@@ -106,7 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             zeph::takeAddOnFields(state, zeph::AddOnKind::Sound, parts[11]);
             zeph::takeAddOnFields(state, zeph::AddOnKind::Music, parts[12]);
         }
-        r.gameNumber = game;
         r.gameCdDir = kGames[game].cdDir;
         zeph::writeLaunchScripts(ctx);
     } catch (const zeph::DosFailure&) {
