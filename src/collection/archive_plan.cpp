@@ -8,6 +8,7 @@
 #include "collection/level_text.hpp"
 #include "collection/wad.hpp"
 #include "utility/catalogue_line.hpp"
+#include "utility/collection_layout.hpp"
 #include "utility/dos_names.hpp"
 #include "utility/text.hpp"
 #include "utility/text_file.hpp"
@@ -16,7 +17,6 @@ namespace zeph::collection {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::size_t kWadGameNames = kFileNames;
 constexpr std::size_t kOtherNames = 4;
 constexpr std::uint64_t kMostPatchBytes = std::uint64_t{1} << 20;
 
@@ -55,7 +55,10 @@ bool isMacLeftover(const std::string& name) {
     return upperAscii(name).find("__MACOSX/") != std::string::npos || baseName(name).rfind("._", 0) == 0;
 }
 
-bool mentionsHeretic(const std::string& text) { return upperAscii(text).find("HERETIC") != std::string::npos; }
+// The folder word that files a map of ExMy WADs under HERETIC rather than DOOM: the game's name.
+bool mentionsHeretic(const std::string& text) {
+    return upperAscii(text).find(gameRow(static_cast<int>(Game::Heretic)).shortName) != std::string::npos;
+}
 
 // Any folder of the archive's whole path: a source folder called heretic, or one above it.
 bool pathMentionsHeretic(const fs::path& archive) {
@@ -79,7 +82,7 @@ NamedGames gamesNamed(const std::string& field) {
     NamedGames named;
     named.hexen = word.find("HEXEN") != std::string::npos;
     named.strife = word.find("STRIFE") != std::string::npos;
-    named.heretic = word.find("HERETIC") != std::string::npos;
+    named.heretic = mentionsHeretic(word);
     for (std::size_t at = word.find("DOOM"); at != std::string::npos; at = word.find("DOOM", at + 4)) {
         const std::string after = word.substr(at + 4, 2);
         if (after.rfind('2', 0) == 0 || after == "II") {
@@ -100,15 +103,20 @@ struct Candidate {
     std::string upperName;  // its own name, without folders
 };
 
-// The game files of the games without WADs, by name.
+const GameRow& rowOf(Game game) { return gameRow(static_cast<int>(game)); }
+
+// The games without WADs, known by the files (or the extensions) their rows name.
 std::optional<Game> gameOfFile(const std::string& name, const std::string& ext) {
-    if (name == "GAMEMAPS.WL6" || name == "MAPHEAD.WL6" || name == "VSWAP.WL6" || name == "GAMEMAPS.WL1" ||
-        name == "MAPHEAD.WL1") {
-        return Game::Wolf;
+    for (Game game : {Game::Wolf, Game::Spear, Game::Triad, Game::Descent}) {
+        const GameRow& row = rowOf(game);
+        const auto named = [&](std::string_view listed) {
+            return !listed.empty() && (listed == name || listed == ext);
+        };
+        if (std::any_of(row.mapFiles.begin(), row.mapFiles.end(), named) ||
+            std::any_of(row.mapExtensions.begin(), row.mapExtensions.end(), named)) {
+            return game;
+        }
     }
-    if (name == "GAMEMAPS.SOD" || name == "MAPHEAD.SOD" || name == "VSWAP.SOD") return Game::Spear;
-    if (ext == "RTL" || ext == "RTC") return Game::Triad;
-    if (ext == "HOG" || ext == "MSN" || ext == "RDL") return Game::Descent;
     return std::nullopt;
 }
 
@@ -219,35 +227,25 @@ std::optional<std::string> innerText(const Listing& listing, const Findings& fou
     return std::nullopt;
 }
 
-std::string gameFolder(Game game) {
-    switch (game) {
-    case Game::Doom: return "DOOM";
-    case Game::Doom2: return "DOOM2";
-    case Game::Heretic: return "HERETIC";
-    case Game::Triad: return "TRIAD";
-    case Game::Descent: return "DESCENT";
-    case Game::Wolf: return "WOLF";
-    case Game::Spear: return "SPEAR";
-    }
-    return {};
-}
+std::string gameFolder(Game game) { return cdFolderOf(rowOf(game)); }
 
 std::vector<CatalogueEntry> missionEntries(Game game, std::size_t mapWads, const std::string& description) {
-    if (game == Game::Doom || game == Game::Doom2) {
-        const std::string word = gameFolder(game);
-        const std::string number = game == Game::Doom ? "1" : "2";
-        if (mapWads >= 2) return {{"COMBOS" + number + ".DAT", word + "/COMBOS"}};
-        const std::string group = letterGroup(description);
-        return {{word + group + ".DAT", word + "/WADS-" + group}};
-    }
-    return {{gameFolder(game) + ".DAT", gameFolder(game)}};
+    const GameRow& row = rowOf(game);
+    if (!row.letterGroups) return {{std::string(row.catalogue), cdFolderOf(row)}};
+    if (mapWads >= 2) return {{combinationCatalogue(row), cdFolderOf(row) + "/" + std::string(kCombinationFolder)}};
+    const std::string group = letterGroup(description);
+    return {{letterGroupCatalogue(row, group), cdFolderOf(row) + "/" + letterGroupFolder(group)}};
 }
 
 std::vector<CatalogueEntry> addOnEntries(Kind kind, bool doom, bool doom2) {
-    const std::string word = kind == Kind::Music ? "MUSIC" : "SOUNDS";
+    const AddOn addOn = kind == Kind::Music ? AddOn::Music : AddOn::Sound;
     std::vector<CatalogueEntry> entries;
-    if (doom || !doom2) entries.push_back({word + "1.DAT", word + "/DOOM"});
-    if (doom2 || !doom) entries.push_back({word + "2.DAT", word + "/DOOM2"});
+    for (Game game : {Game::Doom, Game::Doom2}) {
+        const bool named = game == Game::Doom ? doom : doom2;
+        // Neither game named: the add-on goes to both.
+        if (named || (!doom && !doom2))
+            entries.push_back({addOnCatalogue(addOn, rowOf(game)), addOnFolder(addOn, rowOf(game))});
+    }
     return entries;
 }
 
@@ -362,9 +360,8 @@ std::optional<ArchivePlan> missionPlan(const Context& c, const Sorted& s, const 
     const bool wadGame = level.game == Game::Doom || level.game == Game::Doom2 || level.game == Game::Heretic;
     std::vector<const Candidate*> named = level.maps;
     if (wadGame) named.insert(named.end(), s.support.begin(), s.support.end());
-    // The loader reads ten names of a DOOM or DOOM II line, four of any other game's.
-    const bool tenNames = level.game == Game::Doom || level.game == Game::Doom2;
-    const std::size_t most = tenNames ? kWadGameNames : kOtherNames;
+    // As many as the loader reads of the game's lines.
+    const std::size_t most = rowOf(level.game).lineNames;
     if (named.size() > most) {
         whyNot = "its " + gameFolder(level.game) + " version has " + std::to_string(named.size()) +
             " files to play, more than the " + std::to_string(most) + " names a line holds";
@@ -518,7 +515,7 @@ Analysis analyseSolution(const fs::path& file) {
         plan.source = file;
         plan.kind = Kind::Solution;
         plan.description = catalogueDescription(readLevelText(*text), stem);
-        plan.entries = {{"SOLVES.DAT", ""}};
+        plan.entries = {{std::string(kSolutionsCatalogue), ""}};
         return {{std::move(plan)}, {}, false, {}};
     }
     try {
@@ -540,7 +537,7 @@ Analysis analyseSolution(const fs::path& file) {
         plan.description = catalogueDescription(readLevelText(innerText(listing, found, stem).value_or("")), stem);
         pick(plan, texts, {});
         plan.dosReady = isDosReady(*archive, plan);
-        plan.entries = {{"SOLVES.DAT", "SOLVES"}};
+        plan.entries = {{std::string(kSolutionsCatalogue), std::string(kSolutionsFolder)}};
         return {{std::move(plan)}, {}, false, {}};
     } catch (const ArchiveProblem& problem) {
         return {{}, problem.what(), true, {}};

@@ -10,7 +10,8 @@
 
 namespace zeph::collection {
 
-enum class Game { Doom, Doom2, Heretic, Triad, Descent, Wolf, Spear };
+// Numbered as the game table's rows (gameRow).
+enum class Game { Doom = 1, Doom2, Triad, Descent, Wolf, Spear, Heretic };
 enum class Kind { Mission, Music, Sound, Solution };
 
 // A member of the source archive as it goes into the CD archive, under its 8.3 name.

@@ -78,7 +78,7 @@ std::string encodePlan(const ArchivePlan& p) {
 }
 
 bool isKnownEntry(const CatalogueEntry& entry) {
-    if (entry.catalogue == "SOLVES.DAT" && entry.cdFolder.empty()) return true;  // a plain file
+    if (entry.catalogue == kSolutionsCatalogue && entry.cdFolder.empty()) return true;  // a plain file
     const auto& all = allCatalogues();
     return std::any_of(all.begin(), all.end(), [&](const CatalogueFolder& c) {
         return c.catalogue == entry.catalogue && c.cdFolder == entry.cdFolder;

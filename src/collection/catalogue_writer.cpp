@@ -46,7 +46,7 @@ Existing readExisting(const fs::path& collection) {
             if (end == std::string::npos) end = text.size();
             if (end - start >= kMarkColumn && text[start + kMarkColumn - 1] == '*') {
                 const std::string name = lineField(std::string_view(text).substr(start, end - start), kArchiveField);
-                const bool plain = c.catalogue == "SOLVES.DAT" && !hasExtension(name, ".ZIP");
+                const bool plain = c.catalogue == kSolutionsCatalogue && !hasExtension(name, ".ZIP");
                 existing.marked.insert(plain ? name : c.cdFolder + "/" + name);
             }
             start = end + 1;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "utility/collection_layout.hpp"
 #include "utility/printable.hpp"
 
 namespace zeph::collection {
@@ -23,9 +24,6 @@ void writeIfMissing(const DosDisk& disk, const std::string& name, const std::str
     if (!disk.exists(name)) disk.replaceFile(name, content);
 }
 
-constexpr const char* kDrives =
-    "C:\\DOOM\r\nC:\\DOOM2\r\nC:\\ROTT\r\nC:\\DESCENT\r\nC:\\WOLF3D\r\nC:\\SPEAR\r\nC:\\HERETIC\r\n"
-    "D:\\\r\nPKUNZIP\r\nTYPE\r\n";
 constexpr const char* kZephBat =
     "@ECHO OFF\r\nREM Asks zeph-run for the loader again, and leaves DOS.\r\n"
     "COPY ZEPH.BAT ZEPHRUN.TAG\r\nEXIT\r\n";
@@ -48,7 +46,7 @@ constexpr const char* kRunConf =
 }  // namespace
 
 void writeExtras(const DosDisk& disk, const BuildOptions& options) {
-    writeIfMissing(disk, "DRIVES.DAT", kDrives);
+    writeIfMissing(disk, "DRIVES.DAT", defaultSettingsText());
     writeIfMissing(disk, "ZEPH.BAT", kZephBat);
     // Never through a link planted at its name: a dangling one is replaced by the file itself.
     writeIfMissing(disk, "zeph-run.conf", kRunConf);

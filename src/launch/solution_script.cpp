@@ -1,6 +1,7 @@
 #include "launch/solution_script.hpp"
 #include "launch/line_names.hpp"
 
+#include "utility/collection_layout.hpp"
 #include "utility/dos_names.hpp"
 #include "utility/program_end.hpp"
 #include "utility/text.hpp"
@@ -25,7 +26,7 @@ BatchLines buildSolutionScript(const State& s) {
     BatchLines lines;
     if (packed) {
         names([&](const std::string& name) {
-            lines.push_back(unzip + " " + cd + "SOLVES\\" + r.archiveStem + " " + name);
+            lines.push_back(unzip + " " + cd + std::string(kSolutionsFolder) + "\\" + r.archiveStem + " " + name);
         });
         names([&](const std::string& name) { lines.push_back(viewer + " " + name + ending); });
         names([&](const std::string& name) { lines.push_back("DEL " + name); });
