@@ -283,8 +283,7 @@ TEST(PickDescription, ShowsTheCatalogueAndMarksTheChosenLine) {
     const std::string c = missionLine("C.ZIP", ' ', "Charlie station", {"C.WAD"});
     PickerHarness h("DOOMA-C.DAT", crlf({a, b, c}));
     h.keys({kDown, kDown, kEnterKey});
-    pickDescription(h.ctx);
-    EXPECT_EQ(h.state.chosenLine, 3);
+    EXPECT_EQ(pickDescription(h.ctx).number, 3);
     EXPECT_EQ(static_cast<int>(h.state.backToMain), 0);
     std::string cMarked = c;
     cMarked[12] = '*';
@@ -400,14 +399,12 @@ TEST(ReadChosenAddOn, ReadsStemFolderAndFile) {
                     crlf({test::addOnLine("TUNES.ZIP", ' ', "Loud tunes", "MUSIC\\DOOM", "TUNES.WAD"),
                           test::addOnLine("DUMMY.ZIP", ' ', "None", "MUSIC", "")}));
     h.keys({kEnterKey});
-    pickDescription(h.ctx);
-    readChosenAddOn(h.ctx, AddOnKind::Music);
+    takeAddOnFields(h.state, AddOnKind::Music, pickDescription(h.ctx).text);
     EXPECT_EQ(h.state.launch.musicStem, "TUNES.");
     EXPECT_EQ(h.state.launch.musicDir, "MUSIC\\DOOM");
     EXPECT_EQ(h.state.launch.musicFile, "TUNES.WAD");
     h.keys({kDown, kEnterKey});
-    pickDescription(h.ctx);
-    readChosenAddOn(h.ctx, AddOnKind::Sound);
+    takeAddOnFields(h.state, AddOnKind::Sound, pickDescription(h.ctx).text);
     EXPECT_EQ(h.state.launch.soundStem, "DUMMY.");
     EXPECT_EQ(h.state.launch.soundDir, "MUSIC");
     EXPECT_EQ(h.state.launch.soundFile, "");

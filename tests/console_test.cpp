@@ -39,13 +39,11 @@ TEST(DrawPanel, FrameZeroIsAPlainRectangleWithItsTitle) {
     EXPECT_NE(h.screen.rowBytes(12).find("[ Help File Not Found ]"), std::string::npos);
 }
 
-TEST(WaitKey, KeepsTheKeyInKeyPressed) {
+TEST(WaitKey, TakesOneKeyOfAnyKind) {
     Harness h;
-    h.keys({test::kF1});
+    h.keys({test::kF1, "x"});
     waitKey(h.ctx);
-    EXPECT_EQ(h.state.keyPressed, test::kF1);
-    EXPECT_EQ(keyFirst(h.state.keyPressed), 0);
-    EXPECT_EQ(keyCode(h.state.keyPressed), 59);
+    EXPECT_EQ(readKey(h.ctx), "x") << "the extended key F1 was taken whole";
     EXPECT_THROW(waitKey(h.ctx), ScriptedDevice::OutOfKeys);
     EXPECT_EQ(pollKey(h.ctx), "") << "polling never waits";
 }

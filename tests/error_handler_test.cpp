@@ -43,7 +43,6 @@ TEST(ErrorHandler, EachKnownNumberShowsItsPanelThenTheMainMenuReturns) {
             });
         } catch (const ScriptedDevice::OutOfKeys&) {}
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(h.state.errorCode, c.code);
         EXPECT_EQ(h.screen.charAt(c.top, c.left), 201);
         EXPECT_EQ(h.screen.charAt(c.bottom, c.right + 1), 188);
         EXPECT_NE(h.screen.rowBytes(c.top).find("[ Error!!!! ]"), std::string::npos);

@@ -145,11 +145,9 @@ TEST(MainControl, ExitEntryWritesTheOneLinePlayitAndReturns) {
 TEST(MainControl, StartsWithFreshEditRowsAndMacros) {
     MenuHarness h;
     h.state.editRow[2] = 5;
-    h.state.chosenLine = 9;
     h.keys({kUp, kEnterKey});
     mainControl(h.ctx);
     EXPECT_EQ(h.state.editRow[2], 1);
-    EXPECT_EQ(h.state.chosenLine, 1);
     EXPECT_EQ(h.state.editScreen, 1);
     EXPECT_EQ(h.state.editMacros.size(), 2u);
 }

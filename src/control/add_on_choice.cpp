@@ -41,7 +41,8 @@ std::string askAddOn(Context& ctx, const std::string& word, int base) {
         const GameRow& game = *s.launch.game;
         s.catalogueFile = addOnCatalogue(word == kMusic ? AddOn::Music : AddOn::Sound, game);
         s.pickerTitle = game.pickerTitle;
-        pickDescription(ctx, checkAddOnLine);
+        const ChosenLine chosen = pickDescription(ctx, checkAddOnLine);
+        if (chosen.number != 0) takeAddOnFields(s, word == kMusic ? AddOnKind::Music : AddOnKind::Sound, chosen.text);
     } else if (keyFirst(answer) == kEscape) {
         s.backToMain = BackOut::Escape;
     }
@@ -54,13 +55,9 @@ void chooseAddOns(Context& ctx) {
     clearScreen(ctx);
     const std::string music = askAddOn(ctx, kMusic, -3);
     if (s.backToMain != BackOut::None) return;
-    if (isYes(music)) {
-        readChosenAddOn(ctx, AddOnKind::Music);
-        clearScreen(ctx);
-    }
+    if (isYes(music)) clearScreen(ctx);
     const std::string sound = askAddOn(ctx, kSound, 6);
     if (s.backToMain != BackOut::None) return;
-    if (isYes(sound)) readChosenAddOn(ctx, AddOnKind::Sound);
     s.launch.gameCdDir = s.launch.game->cdDir;
     writeLaunchScripts(ctx);
 }

@@ -109,28 +109,26 @@ std::string archiveStemOf(const std::string& archiveName) {
     return archiveName.size() < 3 ? std::string() : archiveName.substr(0, archiveName.size() - 3);
 }
 
-void pickDescription(Context& ctx, LineCheck check) {
+ChosenLine pickDescription(Context& ctx, LineCheck check) {
     State& s = ctx.state;
     paintPickerScreen(ctx);
     CatalogueIndex index(ctx.disk, s.catalogueFile);
     const int chosen = chooseLine(ctx, index);
     if (chosen == 0) {
         s.backToMain = BackOut::Escape;
-        return;
+        return {};
     }
-    std::string text = index.line(chosen);
+    ChosenLine line{chosen, index.line(chosen)};
     // A line that could not be launched is not marked as played either.
-    if (check != nullptr) check(ctx, text);
+    if (check != nullptr) check(ctx, line.text);
     markCatalogueLine(ctx.disk, s.catalogueFile, index, chosen);
-    s.chosenLine = chosen;
-    s.chosenText = std::move(text);
+    return line;
 }
 
 void readChosenEntry(Context& ctx, LineCheck check) {
-    State& s = ctx.state;
-    pickDescription(ctx, check);
-    if (s.backToMain != BackOut::None) return;
-    takeMissionFields(s, s.chosenText);
+    const ChosenLine chosen = pickDescription(ctx, check);
+    if (ctx.state.backToMain != BackOut::None) return;
+    takeMissionFields(ctx.state, chosen.text);
 }
 
 void takeAddOnFields(State& s, AddOnKind kind, const std::string& line) {
@@ -146,11 +144,6 @@ void takeAddOnFields(State& s, AddOnKind kind, const std::string& line) {
         s.launch.soundFile = file;
         s.launch.soundDir = folder;
     }
-}
-
-void readChosenAddOn(Context& ctx, AddOnKind kind) {
-    State& s = ctx.state;
-    takeAddOnFields(s, kind, s.chosenText);
 }
 
 }  // namespace zeph

@@ -9,9 +9,16 @@ namespace zeph {
 // Raises "bad file name" (52) for a chosen line whose names may not reach a command line.
 using LineCheck = void (*)(Context& ctx, const std::string& line);
 
-// Shows catalogueFile in the pick list. Escape sets backToMain; a choice sets chosenLine and
-// chosenText and marks the line played in the file, once check has passed it.
-void pickDescription(Context& ctx, LineCheck check = nullptr);
+// The line chosen in a catalogue: its number from 1 (0 when the list was left by Escape) and its
+// text as it was read, before it was marked.
+struct ChosenLine {
+    int number = 0;
+    std::string text;
+};
+
+// Shows catalogueFile in the pick list. Escape sets backToMain; a choice marks the line played
+// in the file, once check has passed it.
+ChosenLine pickDescription(Context& ctx, LineCheck check = nullptr);
 
 void checkMissionLine(Context& ctx, const std::string& line);
 void checkSolutionLine(Context& ctx, const std::string& line);
@@ -26,7 +33,6 @@ void takeMissionFields(State& state, const std::string& line);
 
 enum class AddOnKind { Music, Sound };
 // The chosen line of an add-on catalogue: its stem, folder and file.
-void readChosenAddOn(Context& ctx, AddOnKind kind);
 void takeAddOnFields(State& state, AddOnKind kind, const std::string& line);
 
 // A name less its last three characters: MISSION.ZIP gives MISSION. (empty when shorter).

@@ -18,7 +18,6 @@ namespace zeph {
 namespace {
 
 void startMainControl(State& s) {
-    s.chosenLine = 1;
     s.editScreen = 1;
     for (int i = 1; i <= 13; ++i) s.editRow[static_cast<std::size_t>(i)] = 1;
     // Two entries: with fewer than 36 the field editor's Alt+letter macros stay off.

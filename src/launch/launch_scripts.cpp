@@ -166,8 +166,8 @@ std::string gameCommand(const GameRow& game, const std::string& fileList) {
 // fileList gets their names, as the game is given them.
 std::vector<std::string> unpackLines(const State& s, std::string& fileList) {
     const LaunchRequest& r = s.launch;
-    const std::string unzip = trimRight(s.settings[9]);
-    const std::string cd = trimRight(s.settings[8]);
+    const std::string unzip = trimRight(s.settings[kUnpackerSetting]);
+    const std::string cd = trimRight(s.settings[kCdRootSetting]);
     const std::string& game = s.settings[static_cast<std::size_t>(r.game->number)];
     const std::string missionSource = unzip + " " + cd + r.gameCdDir + r.groupCdDir + r.archiveStem + " ";
     std::vector<std::string> lines;

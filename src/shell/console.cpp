@@ -23,7 +23,7 @@ std::string readKey(Context& ctx) {
     }
 }
 
-void waitKey(Context& ctx) { ctx.state.keyPressed = readKey(ctx); }
+void waitKey(Context& ctx) { readKey(ctx); }
 
 void drawPanel(Context& ctx, const PanelPlace& place) {
     const State& s = ctx.state;

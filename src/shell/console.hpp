@@ -17,7 +17,7 @@ std::string pollKey(Context& ctx);
 // Shows the screen and waits for the next key string. Waiting blocks in the device: an idle
 // program uses no processor time.
 std::string readKey(Context& ctx);
-// Waits for a key and keeps it in keyPressed.
+// Waits for any key, and takes it.
 void waitKey(Context& ctx);
 
 // Where a panel goes and the title in its top border.

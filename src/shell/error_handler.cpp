@@ -81,8 +81,8 @@ bool skipDeviceError(Context& ctx) {
 void errorHandler(Context& ctx, const DosFailure& failure) {
     State& s = ctx.state;
     usePanelColours(ctx);
-    s.errorCode = failure.code();
-    if (s.errorCode == static_cast<int>(DosError::DeviceIO)) {
+    const int code = failure.code();
+    if (code == static_cast<int>(DosError::DeviceIO)) {
         // A device error from a step that cannot be skipped in place: the first five go unshown.
         if (s.deviceErrorCount < kSilentDeviceErrors) {
             ++s.deviceErrorCount;
@@ -90,7 +90,7 @@ void errorHandler(Context& ctx, const DosFailure& failure) {
         }
         s.deviceErrorCount = 0;
     }
-    const MessagePanel* panel = panelFor(s.errorCode);
+    const MessagePanel* panel = panelFor(code);
     if (panel == nullptr) reportAndEnd(ctx, failure);
     showPanel(ctx, *panel);
     finishWithMessage(ctx);

@@ -120,7 +120,7 @@ void paintLetterGroupMenu(Context& ctx) {
     clearScreen(ctx);
     moveAndWrite(ctx, 3, 15, s.frameTop50, true);
     paintSides(ctx, s.frameSide50, 4, 19, 15, false);
-    const std::string cdLine = cutToFrame("CD ROM DRIVE IS CURRENTLY ON " + trimRight(s.settings[8]), 23);
+    const std::string cdLine = cutToFrame("CD ROM DRIVE IS CURRENTLY ON " + trimRight(s.settings[kCdRootSetting]), 23);
     const PlacedText texts[] = {
         {4, 19, "USE UP/DOWN CURSOR KEYS TO POSITION SETTING", true},
         {5, 23, "HIT ESCAPE TO RETURN TO MAIN MENU", true},

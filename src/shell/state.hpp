@@ -57,8 +57,6 @@ struct State {
     std::array<std::string, 11> settings{};  // 1..10
 
     // Keys and errors.
-    std::string keyPressed;
-    int errorCode = 0;
     int deviceErrorCount = 0;
 
     // Settings editor.
@@ -70,8 +68,6 @@ struct State {
     // Mission choice.
     std::string catalogueFile;
     std::string pickerTitle;
-    int chosenLine = 0;
-    std::string chosenText;  // the chosen line as it was read before it was marked
     std::string archiveName;
     LaunchRequest launch;
 };
