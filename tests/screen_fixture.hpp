@@ -10,7 +10,7 @@ namespace zeph::test {
 
 struct MenuHarness : Harness {
     explicit MenuHarness(bool colour = true) : Harness(colour) {
-        buildFrames(state);
+        setMenuMarker(state);
         state.screenFore = 7;
         state.screenBack = 1;
         state.panelAttr = 78;

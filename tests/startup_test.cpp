@@ -7,6 +7,7 @@
 
 #include "control/main_control.hpp"
 #include "control/settings_file.hpp"
+#include "shell/menu_frames.hpp"
 #include "shell/startup.hpp"
 #include "test_support.hpp"
 
@@ -20,19 +21,19 @@ const std::vector<std::string> kTen = {"C:\\DOOM",  "C:\\DOOM2",   "C:\\ROTT", "
 
 TEST(Frames, AreBuiltFromTheDoubleLineCharacters) {
     State s;
-    buildFrames(s);
+    setMenuMarker(s);
     struct Case {
         const std::string& frame;
         std::size_t length;
         int first, middle, last;
     };
     const Case cases[] = {
-        {s.frameTop50, 50, 201, 205, 187},  {s.frameSide50, 50, 186, 32, 186},
-        {s.frameRule50, 50, 204, 205, 185}, {s.frameBottom50, 50, 200, 205, 188},
-        {s.frameTop60, 60, 201, 205, 187},  {s.frameSide60, 60, 186, 32, 186},
-        {s.frameRule60, 60, 204, 205, 185}, {s.frameBottom60, 60, 200, 205, 188},
-        {s.frameTop66, 66, 201, 205, 187},  {s.frameSide66, 66, 186, 32, 186},
-        {s.frameRule66, 66, 204, 205, 185}, {s.frameBottom66, 66, 200, 205, 188},
+        {menuFrame(50).top, 50, 201, 205, 187},  {menuFrame(50).side, 50, 186, 32, 186},
+        {menuFrame(50).rule, 50, 204, 205, 185}, {menuFrame(50).bottom, 50, 200, 205, 188},
+        {menuFrame(60).top, 60, 201, 205, 187},  {menuFrame(60).side, 60, 186, 32, 186},
+        {menuFrame(60).rule, 60, 204, 205, 185}, {menuFrame(60).bottom, 60, 200, 205, 188},
+        {menuFrame(66).top, 66, 201, 205, 187},  {menuFrame(66).side, 66, 186, 32, 186},
+        {menuFrame(66).rule, 66, 204, 205, 185}, {menuFrame(66).bottom, 66, 200, 205, 188},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(c.frame.size(), c.length);

@@ -1,5 +1,7 @@
 #include "shell/menu_screens.hpp"
 
+#include "shell/menu_frames.hpp"
+
 #include <span>
 #include <string>
 
@@ -32,15 +34,14 @@ std::string cutToFrame(const std::string& text, int column) {
 }
 
 void paintMainMenu(Context& ctx) {
-    const State& s = ctx.state;
     clearInScreenColours(ctx);
-    moveAndWrite(ctx, 6, 15, s.frameTop50, true);
-    paintSides(ctx, s.frameSide50, 7, 24, 15, false);
+    moveAndWrite(ctx, 6, 15, menuFrame(50).top, true);
+    paintSides(ctx, menuFrame(50).side, 7, 24, 15, false);
     const PlacedText texts[] = {
         {7, 27, "3D GAMES FRONT END LOADER", true},
-        {8, 15, s.frameRule50, true},
+        {8, 15, menuFrame(50).rule, true},
         {9, 19, "USE UP/DOWN CURSOR KEYS TO POSITION SETTING", true},
-        {10, 15, s.frameRule50, true},
+        {10, 15, menuFrame(50).rule, true},
         {11, 25, "HELP FOR RUNNING GAMES MANUALLY", true},
         {12, 25, "SET UP DEFAULT PATHS\\VIEWERS", true},
         {13, 25, "RUN DOOM MISSION", true},
@@ -52,23 +53,22 @@ void paintMainMenu(Context& ctx) {
         {19, 25, "RUN HERETIC MISSION", true},
         {20, 25, "GAME SOLUTIONS/HINTS/CHEAT KEYS", true},
         {21, 25, "EXIT LOADER PROGRAM", true},
-        {22, 15, s.frameRule50, true},
+        {22, 15, menuFrame(50).rule, true},
         {23, 22, "HIT RETURN TO EXECUTE MARKED OPTION", false},
-        {24, 15, s.frameBottom50, false},
+        {24, 15, menuFrame(50).bottom, false},
     };
     paintTexts(ctx, texts);
 }
 
 void paintHelpMenu(Context& ctx) {
-    const State& s = ctx.state;
     clearInScreenColours(ctx);
-    moveAndWrite(ctx, 3, 15, s.frameTop50, true);
-    paintSides(ctx, s.frameSide50, 4, 17, 15, false);
+    moveAndWrite(ctx, 3, 15, menuFrame(50).top, true);
+    paintSides(ctx, menuFrame(50).side, 4, 17, 15, false);
     const PlacedText texts[] = {
         {4, 20, "HOW DO I RUN A MISSION WITHOUT THIS CD?", true},
-        {5, 15, s.frameRule50, true},
+        {5, 15, menuFrame(50).rule, true},
         {6, 19, "USE UP/DOWN CURSOR KEYS TO POSITION SETTING", true},
-        {7, 15, s.frameRule50, true},
+        {7, 15, menuFrame(50).rule, true},
         {8, 25, "HELP FOR DOOM MISSIONS", true},
         {9, 25, "HELP FOR DOOM2 MISSIONS", true},
         {10, 25, "HELP FOR RISE OF THE TRIAD MISSIONS", true},
@@ -76,10 +76,10 @@ void paintHelpMenu(Context& ctx) {
         {12, 25, "HELP FOR WOLFENSTEIN MISSIONS", true},
         {13, 25, "HELP FOR SPEAR OF DESTINY MISSIONS", true},
         {14, 25, "HELP FOR HERETIC MISSIONS", true},
-        {15, 15, s.frameRule50, true},
+        {15, 15, menuFrame(50).rule, true},
         {16, 17, "HIT RETURN TO BRING UP HELP FOR SELECTED GAME", true},
         {17, 22, "HIT ESCAPE KEY TO RETURN TO MAIN MENU", true},
-        {18, 15, s.frameBottom50, false},
+        {18, 15, menuFrame(50).bottom, false},
     };
     paintTexts(ctx, texts);
 }
@@ -100,14 +100,14 @@ void paintSetupMenu(Context& ctx) {
     const std::string loggedOn = loggedOnLine(s);
     const PlacedText texts[] = {
         {6, 19, loggedOn, true},
-        {7, 15, s.frameRule50, true},
+        {7, 15, menuFrame(50).rule, true},
         {8, 19, "USE UP/DOWN CURSOR KEYS TO POSITION SETTING", true},
         {9, 23, "HIT ESCAPE TO RETURN TO MAIN MENU", false},
-        {10, 15, s.frameRule50, true},
+        {10, 15, menuFrame(50).rule, true},
         {11, 25, "EDIT DEFAULT CD-ROM DRIVE LETTER", true},
         {12, 25, "EDIT GAME DRIVE & DIRECTORY LOCATIONS", true},
         {13, 25, "EDIT UNZIP\\VIEWER PROGRAM NAME & PATH", true},
-        {14, 15, s.frameRule50, true},
+        {14, 15, menuFrame(50).rule, true},
         {15, 22, "HIT RETURN TO EXECUTE MARKED OPTION", true},
         {16, 20, "HIT ESCAPE KEY TO RETURN TO MAIN MENU", true},
         {17, 28, "HIT F1 OR ? KEY FOR HELP", true},
@@ -118,14 +118,14 @@ void paintSetupMenu(Context& ctx) {
 void paintLetterGroupMenu(Context& ctx) {
     const State& s = ctx.state;
     clearScreen(ctx);
-    moveAndWrite(ctx, 3, 15, s.frameTop50, true);
-    paintSides(ctx, s.frameSide50, 4, 19, 15, false);
+    moveAndWrite(ctx, 3, 15, menuFrame(50).top, true);
+    paintSides(ctx, menuFrame(50).side, 4, 19, 15, false);
     const std::string cdLine = cutToFrame("CD ROM DRIVE IS CURRENTLY ON " + trimRight(s.settings[kCdRootSetting]), 23);
     const PlacedText texts[] = {
         {4, 19, "USE UP/DOWN CURSOR KEYS TO POSITION SETTING", true},
         {5, 23, "HIT ESCAPE TO RETURN TO MAIN MENU", true},
         {6, 23, cdLine, true},
-        {7, 15, s.frameRule50, true},
+        {7, 15, menuFrame(50).rule, true},
         {8, 23, "MISSIONS FROM LETTER 1 TO 9", true},
         {9, 23, "MISSIONS FROM LETTER A TO C", true},
         {10, 23, "MISSIONS FROM LETTER D TO F", true},
@@ -136,9 +136,9 @@ void paintLetterGroupMenu(Context& ctx) {
         {15, 23, "MISSIONS FROM LETTER S TO U", true},
         {16, 23, "MISSIONS FROM LETTER V TO Z", true},
         {17, 23, "COMBINATION MISSIONS", true},
-        {18, 15, s.frameRule50, true},
+        {18, 15, menuFrame(50).rule, true},
         {19, 22, "HIT RETURN TO SELECT MARKED OPTION", true},
-        {20, 15, s.frameBottom50, false},
+        {20, 15, menuFrame(50).bottom, false},
     };
     paintTexts(ctx, texts);
 }
@@ -149,7 +149,7 @@ void paintSettingsHeading(Context& ctx) {
         {3, 15, "USE UP/DOWN CURSOR KEYS TO MOVE HIGHLIGHTED VALUE", true},
         {4, 18, "HIT NUMBER KEYS TO CHANGE HIGHLIGHTED VALUE", true},
         {5, 28, "HIT ESCAPE FOR MAIN MENU", true},
-        {6, 10, ctx.state.frameRule60, true},
+        {6, 10, menuFrame(60).rule, true},
     };
     paintTexts(ctx, texts);
 }
@@ -183,27 +183,25 @@ void writeHighlightedInReverse(Context& ctx, int settingOffset) {
 }
 
 void paintGamePaths(Context& ctx) {
-    const State& s = ctx.state;
     clearScreen(ctx);
-    moveAndWrite(ctx, 1, 10, s.frameTop60, true);
-    paintSides(ctx, s.frameSide60, 2, 13, 10, true);
+    moveAndWrite(ctx, 1, 10, menuFrame(60).top, true);
+    paintSides(ctx, menuFrame(60).side, 2, 13, 10, true);
     paintSettingsHeading(ctx);
     for (int k = 1; k <= 7; ++k) writeValueLine(ctx, k + 6, k, " = " + std::string(settingLabel(k)));
-    moveAndWrite(ctx, 14, 10, s.frameBottom60, false);
+    moveAndWrite(ctx, 14, 10, menuFrame(60).bottom, false);
     writeHighlightedInReverse(ctx, 0);
 }
 
 void paintProgramPaths(Context& ctx) {
-    const State& s = ctx.state;
     clearScreen(ctx);
-    moveAndWrite(ctx, 1, 10, s.frameTop66, true);
-    paintSides(ctx, s.frameSide66, 2, 8, 10, true);
+    moveAndWrite(ctx, 1, 10, menuFrame(66).top, true);
+    paintSides(ctx, menuFrame(66).side, 2, 8, 10, true);
     paintSettingsHeading(ctx);
-    moveAndWrite(ctx, 6, 10, s.frameRule66, true);
+    moveAndWrite(ctx, 6, 10, menuFrame(66).rule, true);
     writeValueLine(ctx, 7, kUnpackerSetting,
                    " = " + std::string(settingLabel(kUnpackerSetting)) + " (UNZIP OR PKUNZIP)");
     writeValueLine(ctx, 8, kViewerSetting, " = " + std::string(settingLabel(kViewerSetting)));
-    moveAndWrite(ctx, 9, 10, s.frameBottom66, false);
+    moveAndWrite(ctx, 9, 10, menuFrame(66).bottom, false);
     writeHighlightedInReverse(ctx, 8);
 }
 

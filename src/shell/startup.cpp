@@ -8,16 +8,6 @@
 namespace zeph {
 namespace {
 
-std::string frameLine(int width, char first, char fill, char last) {
-    std::string line(static_cast<std::size_t>(width), fill);
-    line.front() = first;
-    line.back() = last;
-    return line;
-}
-
-constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC';
-constexpr char kHorizontal = '\xCD', kVertical = '\xBA', kTeeRight = '\xCC', kTeeLeft = '\xB9';
-
 void showClosingMessage(Context& ctx) {
     clearScreen(ctx);
     moveCursor(ctx, 13, 25);
@@ -36,24 +26,7 @@ void requireWritableFolder(const Context& ctx) {
 
 }  // namespace
 
-void buildFrames(State& s) {
-    struct FrameSet {
-        int width;
-        std::string *top, *side, *rule, *bottom;
-    };
-    const FrameSet sets[] = {
-        {50, &s.frameTop50, &s.frameSide50, &s.frameRule50, &s.frameBottom50},
-        {60, &s.frameTop60, &s.frameSide60, &s.frameRule60, &s.frameBottom60},
-        {66, &s.frameTop66, &s.frameSide66, &s.frameRule66, &s.frameBottom66},
-    };
-    for (const FrameSet& f : sets) {
-        *f.top = frameLine(f.width, kTopLeft, kHorizontal, kTopRight);
-        *f.side = frameLine(f.width, kVertical, ' ', kVertical);
-        *f.rule = frameLine(f.width, kTeeRight, kHorizontal, kTeeLeft);
-        *f.bottom = frameLine(f.width, kBottomLeft, kHorizontal, kBottomRight);
-    }
-    s.menuMarker = std::string(1, '\x10');
-}
+void setMenuMarker(State& s) { s.menuMarker = std::string(1, '\x10'); }
 
 void readLoggedDirectory(Context& ctx) {
     State& s = ctx.state;
@@ -66,7 +39,7 @@ void runStartup(Context& ctx, const StartupSteps& steps) {
     State& s = ctx.state;
     clearScreen(ctx);
     for (int menu = 1; menu <= 6; ++menu) s.menuSelection[static_cast<std::size_t>(menu)] = 1;
-    buildFrames(s);
+    setMenuMarker(s);
     s.screenBack = 1;
     s.screenFore = 7;
     readLoggedDirectory(ctx);

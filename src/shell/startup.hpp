@@ -12,7 +12,8 @@ struct StartupFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-void buildFrames(State& state);
+// The marker of the highlighted menu entry, the PC's right-pointing triangle.
+void setMenuMarker(State& state);
 // loggedDrive and loggedDir from the disk's current drive and directory.
 void readLoggedDirectory(Context& ctx);
 

@@ -38,11 +38,6 @@ struct State {
     int panelFrame = 0;
     int panelAttr = 0;
 
-    // Frames of the menu screens.
-    std::string frameTop50, frameSide50, frameRule50, frameBottom50;
-    std::string frameTop60, frameSide60, frameRule60, frameBottom60;
-    std::string frameTop66, frameSide66, frameRule66, frameBottom66;
-
     // Menus.
     std::array<int, 7> menuSelection{};  // 1..6
     std::string menuMarker;

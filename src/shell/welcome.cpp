@@ -1,5 +1,7 @@
 #include "shell/welcome.hpp"
 
+#include "shell/menu_frames.hpp"
+
 #include "shell/console.hpp"
 #include "utility/cell_routines.hpp"
 #include "utility/keys.hpp"
@@ -41,16 +43,15 @@ bool stepColours(int code, int& fore, int& back) {
 }
 
 void paintWelcomeText(Context& ctx) {
-    const State& s = ctx.state;
     const PlacedText texts[] = {
         {5, 18, "WELCOME TO VERSION 1.0 OF THE 3D GAMES", true},
         {6, 17, "LOADER FOR DOOM, DOOM2, HERETIC, DARK FORCES,", true},
         {7, 19, "WOLFENSTEIN, SPEAR OF DESTINY, AND DESCENT", true},
-        {8, 15, s.frameRule50, true},
+        {8, 15, menuFrame(50).rule, true},
         {9, 23, "THIS LOADER PROGRAM WAS WRITTEN BY", true},
         {10, 19, "M. HALVERSON AND THE ZEPH CREW, BRELLIX", true},
         {11, 30, "ST. PAUL, MINNESOTA", true},
-        {12, 15, s.frameRule50, true},
+        {12, 15, menuFrame(50).rule, true},
         {13, 18, "THIS PROGRAM WILL LOAD MANY OF THE EXTERNAL", true},
         {14, 19, "ADD ON FILES FOR SINGLE PLAY ONLY.  IT IS", true},
         {15, 19, "NOT INTENDED AS A FULL FRONT END SHELL FOR", true},
@@ -58,7 +59,7 @@ void paintWelcomeText(Context& ctx) {
         {17, 20, "UTILITY TO ASSIST THE USER PLAYING FILES", true},
         {18, 18, "FOUND ON THIS CD-ROM.  HELP FILES AVAILABLE", true},
         {19, 20, "IN THIS PROGRAM WILL EXPLAIN MUCH MORE.", true},
-        {20, 15, s.frameRule50, true},
+        {20, 15, menuFrame(50).rule, true},
         {21, 24, "USE CURSOR KEYS TO ADJUST COLOR", true},
         {22, 25, "HIT ANY OTHER KEY TO CONTINUE", true},
     };
