@@ -417,6 +417,14 @@ std::optional<Analysis> analyseInner(const LevelArchive& archive, const Listing&
     return analysis;
 }
 
+// Why an archive of one of the games gives no line.
+std::string whyNothing(const std::string& whyNot, const Sorted& sorted, const Listing& listing) {
+    if (!whyNot.empty()) return whyNot;
+    if (sorted.iwad) return "holds an IWAD, a whole game rather than an add-on";
+    if (!listing.innerArchives.empty()) return "holds only other archives, and nothing a game can play";
+    return "holds nothing a game can play";
+}
+
 Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
                        const std::optional<std::string>& siblingText, bool outermost) {
     const Listing listing = listMembers(archive);
@@ -445,18 +453,14 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
         if (std::optional<ArchivePlan> plan = addOnPlan(context, sorted, named, whyNot))
             analysis.plans.push_back(std::move(*plan));
     }
-    for (const ArchivePlan& plan : analysis.plans) {
-        if (plan.patch)
-            analysis.notes.push_back("comes with a DEHACKED patch, on the CD beside its WADs: load it with -deh");
-    }
+    const bool patched =
+        std::any_of(analysis.plans.begin(), analysis.plans.end(), [](const ArchivePlan& p) { return p.patch; });
+    if (patched) analysis.notes.push_back("comes with a DEHACKED patch, on the CD beside its WADs: load it with -deh");
     if (analysis.plans.empty() && whyNot.empty() && outermost && !sorted.iwad) {
         if (std::optional<Analysis> inner = analyseInner(archive, listing, source, text)) return std::move(*inner);
     }
     if (analysis.plans.empty()) {
-        analysis.leftOut = !whyNot.empty()   ? whyNot
-            : sorted.iwad                    ? "holds an IWAD, a whole game rather than an add-on"
-            : !listing.innerArchives.empty() ? "holds only other archives, and nothing a game can play"
-                                             : "holds nothing a game can play";
+        analysis.leftOut = whyNothing(whyNot, sorted, listing);
         analysis.notes.clear();
     }
     return analysis;

@@ -167,44 +167,57 @@ std::optional<Analysis> decodeAnalysis(const std::string& text, const std::files
     }
 }
 
-BuildCache::BuildCache(const std::filesystem::path& file) {
-    // The cache is the builder's own file: a link planted at its name (or its journal's) goes, and
-    // SQLite is told never to follow one, so no file outside the collection is created or rewritten.
+namespace {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, text TEXT, "
+    "analysis BLOB, names TEXT)";
+
+// The cache is the builder's own file: a link planted at its name (or its journal's) goes, and
+// SQLite is told never to follow one, so no file outside the collection is created or rewritten.
+sqlite3* openWithoutLinks(const std::filesystem::path& file) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
         struct stat st {};
         const std::string name = file.string() + suffix;
         if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(name.c_str());
     }
     constexpr int kOpen = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
-    if (sqlite3_open_v2(file.c_str(), &db_, kOpen, nullptr) != SQLITE_OK) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, kOpen, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
         throw std::runtime_error("cannot open " + file.string());
     }
+    return db;
+}
+
+// The cache's database with its table; one that is not a cache we can read is started afresh.
+sqlite3* openCache(const std::filesystem::path& file) {
+    sqlite3* db = openWithoutLinks(file);
     try {
-        exec(db_,
-             "CREATE TABLE IF NOT EXISTS sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, "
-             "text TEXT, analysis BLOB, names TEXT)");
+        exec(db, kCreateTable);
     } catch (const std::runtime_error&) {
-        // Not a cache we can read: start afresh.
-        sqlite3_close(db_);
+        sqlite3_close(db);
         std::filesystem::remove(file);
-        if (sqlite3_open_v2(file.c_str(), &db_, kOpen, nullptr) != SQLITE_OK) {
-            throw std::runtime_error("cannot open " + file.string());
-        }
-        exec(db_,
-             "CREATE TABLE sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, text TEXT, analysis BLOB, "
-             "names TEXT)");
+        db = openWithoutLinks(file);
+        exec(db, kCreateTable);
     }
+    return db;
+}
+
+}  // namespace
+
+BuildCache::BuildCache(const std::filesystem::path& file) : db_(openCache(file)) { loadRows(); }
+
+void BuildCache::loadRows() {
     sqlite3_stmt* select = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT path, size, modified, text, analysis, names FROM sources", -1, &select,
                            nullptr) != SQLITE_OK) {
         // A cache of an older layout: start afresh.
         exec(db_, "DROP TABLE sources");
-        exec(db_,
-             "CREATE TABLE sources(path TEXT PRIMARY KEY, size INTEGER, modified INTEGER, text TEXT, analysis BLOB, "
-             "names TEXT)");
-        select = nullptr;
+        exec(db_, kCreateTable);
+        return;
     }
-    while (select != nullptr && sqlite3_step(select) == SQLITE_ROW) {
+    while (sqlite3_step(select) == SQLITE_ROW) {
         Row row;
         row.stamp.size = static_cast<std::uint64_t>(sqlite3_column_int64(select, 1));
         row.stamp.modified = sqlite3_column_int64(select, 2);

@@ -70,6 +70,7 @@ private:
     std::vector<std::pair<std::string, Row>> pending_;  // remembered, not yet written
     std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
     void write(const std::vector<std::pair<std::string, Row>>& rows, bool replaceAll);
+    void loadRows();
 };
 
 std::string encodeAnalysis(const Analysis& analysis);

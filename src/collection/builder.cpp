@@ -120,6 +120,42 @@ void keepInCache(BuildCache& cache, const std::vector<Source>& sources, const st
     }
 }
 
+// The plans of every source, in the sources' order, with where each came from; what is left out
+// and what a player should know go into the report.
+struct Gathered {
+    std::vector<ArchivePlan> plans;
+    std::vector<Origin> origins;
+};
+
+Gathered gatherPlans(const std::vector<Source>& sources, std::vector<Surveyed>& surveyed, const BuildCache& cache,
+                     BuildReport& report) {
+    Gathered gathered;
+    gathered.plans.reserve(sources.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        Analysis& analysis = surveyed[i].analysis;
+        for (const std::string& note : analysis.notes) report.notes.push_back({sources[i].archive, note});
+        if (analysis.plans.empty()) {
+            report.leftOut.push_back({sources[i].archive, analysis.leftOut, analysis.unreadable});
+            continue;
+        }
+        if (surveyed[i].copyOf) continue;
+        // Moved, not copied: at 20,000 archives every copy of them counts. The analysis keeps
+        // its reason and notes; the cache gets the plans from here.
+        for (ArchivePlan& plan : analysis.plans) {
+            gathered.plans.push_back(std::move(plan));
+            gathered.origins.push_back({i, surveyed[i].unchanged, cache.names(sources[i].archive)});
+        }
+        analysis.plans.clear();
+    }
+    return gathered;
+}
+
+void sortBySource(BuildReport& report) {
+    const auto bySource = [](const LeftOut& a, const LeftOut& b) { return a.source < b.source; };
+    std::sort(report.leftOut.begin(), report.leftOut.end(), bySource);
+    std::stable_sort(report.notes.begin(), report.notes.end(), bySource);
+}
+
 }  // namespace
 
 std::size_t BuildReport::failures() const {
@@ -137,25 +173,9 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     std::vector<Surveyed> surveyed = surveySources(sources, cache, options.jobs, progress);
     findCopies(sources, surveyed, report);
 
-    std::vector<ArchivePlan> plans;
-    std::vector<Origin> origins;
-    plans.reserve(sources.size());
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        Analysis& analysis = surveyed[i].analysis;
-        for (const std::string& note : analysis.notes) report.notes.push_back({sources[i].archive, note});
-        if (analysis.plans.empty()) {
-            report.leftOut.push_back({sources[i].archive, analysis.leftOut, analysis.unreadable});
-            continue;
-        }
-        if (surveyed[i].copyOf) continue;
-        // Moved, not copied: at 20,000 archives every copy of them counts. The analysis keeps
-        // its reason and notes; the cache gets the plans from here.
-        for (ArchivePlan& plan : analysis.plans) {
-            plans.push_back(std::move(plan));
-            origins.push_back({i, surveyed[i].unchanged, cache.names(sources[i].archive)});
-        }
-        analysis.plans.clear();
-    }
+    Gathered gathered = gatherPlans(sources, surveyed, cache, report);
+    std::vector<ArchivePlan>& plans = gathered.plans;
+    const std::vector<Origin>& origins = gathered.origins;
     std::vector<FolderNames> remembered;
     remembered.reserve(origins.size());
     for (const Origin& o : origins) remembered.push_back(o.remembered);
@@ -174,9 +194,7 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     removeOrphans(options.collection, onCd, placed, cache.namesGiven());
     cache.commit();
     writeExtras(disk, options);
-    const auto bySource = [](const LeftOut& a, const LeftOut& b) { return a.source < b.source; };
-    std::sort(report.leftOut.begin(), report.leftOut.end(), bySource);
-    std::stable_sort(report.notes.begin(), report.notes.end(), bySource);
+    sortBySource(report);
     writeLog(options.collection, disk, report);
     sweepScratch(options.collection);
     return report;

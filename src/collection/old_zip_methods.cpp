@@ -94,29 +94,74 @@ private:
 
 // ---- Shrink: LZW of 9 to 13 bit codes, code 256 followed by 1 (wider codes) or 2 (partial clear).
 
-void unshrink(BitInput& in, Window& out) {
-    constexpr int kCodes = 8192;
-    constexpr int kFree = -1;
-    std::vector<int> prefix(kCodes, kFree);
-    std::vector<unsigned char> suffix(kCodes, 0);
-    for (int c = 0; c < 256; ++c) suffix[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c);
-    std::vector<unsigned char> stack;
-    int width = 9;
-    int nextFree = 257;
-    const auto findFree = [&] {
-        while (nextFree < kCodes && prefix[static_cast<std::size_t>(nextFree)] != kFree) ++nextFree;
-    };
-    const auto spell = [&](int code) {
-        stack.clear();
+// The string table of Shrink: each code past 256 a prefix code and one byte more.
+class ShrinkTable {
+public:
+    static constexpr int kCodes = 8192;
+    ShrinkTable() : prefix_(kCodes, kFree), suffix_(kCodes, 0) {
+        for (int c = 0; c < 256; ++c) suffix_[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c);
+    }
+    bool isMade(int code) const { return code <= 256 || prefix_[at(code)] != kFree; }
+    int nextFree() const { return nextFree_; }
+    // Writes the code's string and gives its first byte.
+    unsigned char spell(int code, Window& out) {
+        stack_.clear();
         for (int guard = 0; code >= 256; ++guard) {
             if (guard >= kCodes) broken("a code loops");
-            stack.push_back(suffix[static_cast<std::size_t>(code)]);
-            code = prefix[static_cast<std::size_t>(code)];
+            stack_.push_back(suffix_[at(code)]);
+            code = prefix_[at(code)];
         }
-        stack.push_back(static_cast<unsigned char>(code));
-        for (auto it = stack.rbegin(); it != stack.rend(); ++it) out.put(static_cast<char>(*it));
-        return stack.back();  // the first byte of the string
-    };
+        stack_.push_back(static_cast<unsigned char>(code));
+        for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) out.put(static_cast<char>(*it));
+        return stack_.back();
+    }
+    void add(int previous, unsigned char first) {
+        if (nextFree_ >= kCodes) return;
+        prefix_[at(nextFree_)] = previous;
+        suffix_[at(nextFree_)] = first;
+        findFree();
+    }
+    // Every code that is no other's prefix is free again.
+    void clearLeaves() {
+        std::vector<char> isPrefix(kCodes, 0);
+        for (int c = 257; c < kCodes; ++c) {
+            const int p = prefix_[at(c)];
+            if (p != kFree && p > 256) isPrefix[at(p)] = 1;
+        }
+        for (int c = 257; c < kCodes; ++c) {
+            if (!isPrefix[at(c)]) prefix_[at(c)] = kFree;
+        }
+        nextFree_ = 257;
+        findFree();
+    }
+
+private:
+    static constexpr int kFree = -1;
+    static std::size_t at(int code) { return static_cast<std::size_t>(code); }
+    void findFree() {
+        while (nextFree_ < kCodes && prefix_[at(nextFree_)] != kFree) ++nextFree_;
+    }
+    std::vector<int> prefix_;
+    std::vector<unsigned char> suffix_;
+    std::vector<unsigned char> stack_;
+    int nextFree_ = 257;
+};
+
+// Code 256 and what follows it: 1 widens the codes, 2 frees the table's leaves.
+void shrinkControl(BitInput& in, ShrinkTable& table, int& width) {
+    const std::uint32_t control = in.bits(width);
+    if (control == 1 && width < 13) {
+        ++width;
+    } else if (control == 2) {
+        table.clearLeaves();
+    } else {
+        broken("an unknown control code");
+    }
+}
+
+void unshrink(BitInput& in, Window& out) {
+    ShrinkTable table;
+    int width = 9;
     std::uint32_t code = 0;
     if (!in.tryBits(width, code)) return;
     if (code > 255) broken("the first code is not a byte");
@@ -124,103 +169,104 @@ void unshrink(BitInput& in, Window& out) {
     out.put(static_cast<char>(code));
     while (in.tryBits(width, code)) {
         if (code == 256) {
-            const std::uint32_t control = in.bits(width);
-            if (control == 1 && width < 13) {
-                ++width;
-            } else if (control == 2) {
-                // Every code that is no other's prefix is free again.
-                std::vector<char> isPrefix(kCodes, 0);
-                for (int c = 257; c < kCodes; ++c) {
-                    const int p = prefix[static_cast<std::size_t>(c)];
-                    if (p != kFree && p > 256) isPrefix[static_cast<std::size_t>(p)] = 1;
-                }
-                for (int c = 257; c < kCodes; ++c) {
-                    if (!isPrefix[static_cast<std::size_t>(c)]) prefix[static_cast<std::size_t>(c)] = kFree;
-                }
-                nextFree = 257;
-                findFree();
-            } else {
-                broken("an unknown control code");
-            }
+            shrinkControl(in, table, width);
             continue;
         }
         const int current = static_cast<int>(code);
         unsigned char first = 0;
-        if (current > 256 && prefix[static_cast<std::size_t>(current)] == kFree) {
+        if (!table.isMade(current)) {
             // The code about to be made: the previous string and its own first byte.
-            if (current != nextFree) broken("a code not yet made");
-            first = spell(previous);
+            if (current != table.nextFree()) broken("a code not yet made");
+            first = table.spell(previous, out);
             out.put(static_cast<char>(first));
         } else {
-            first = spell(current);
+            first = table.spell(current, out);
         }
-        if (nextFree < kCodes) {
-            prefix[static_cast<std::size_t>(nextFree)] = previous;
-            suffix[static_cast<std::size_t>(nextFree)] = first;
-            findFree();
-        }
+        table.add(previous, first);
         previous = current;
     }
 }
 
 // ---- Reduce: follower sets, then runs written as DLE (144) with a length and a distance.
 
-void unreduce(BitInput& in, Window& out, int factor, std::uint64_t size) {
-    std::array<std::vector<unsigned char>, 256> followers;
+using FollowerSets = std::array<std::vector<unsigned char>, 256>;
+
+FollowerSets readFollowerSets(BitInput& in) {
+    FollowerSets followers;
     for (int j = 255; j >= 0; --j) {
         const std::uint32_t count = in.bits(6);
         if (count > 32) broken("a follower set of more than 32");
-        for (std::uint32_t k = 0; k < count; ++k)
+        for (std::uint32_t k = 0; k < count; ++k) {
             followers[static_cast<std::size_t>(j)].push_back(static_cast<unsigned char>(in.bits(8)));
+        }
     }
-    const auto width = [](std::size_t n) {
-        int bits = 1;
-        while ((std::size_t{1} << bits) < n) ++bits;
-        return bits;
-    };
-    const std::uint32_t lengthMask = 0xFFu >> factor;
-    unsigned char last = 0;
-    int state = 0;
-    std::uint32_t v = 0, length = 0;
-    while (out.written() < size) {
-        const auto& set = followers[last];
-        std::uint32_t c = 0;
-        if (set.empty() || in.bits(1) == 1) {
-            c = in.bits(8);
-        } else {
-            const std::uint32_t i = in.bits(width(set.size()));
-            if (i >= set.size()) broken("a follower beyond its set");
-            c = set[i];
-        }
-        last = static_cast<unsigned char>(c);
-        switch (state) {
+    return followers;
+}
+
+// The next byte of the first stage: one of the last byte's followers, or a byte as it is.
+std::uint32_t nextReduced(BitInput& in, const FollowerSets& followers, unsigned char last) {
+    const auto& set = followers[last];
+    if (set.empty() || in.bits(1) == 1) return in.bits(8);
+    int width = 1;
+    while ((std::size_t{1} << width) < set.size()) ++width;
+    const std::uint32_t i = in.bits(width);
+    if (i >= set.size()) broken("a follower beyond its set");
+    return set[i];
+}
+
+// The second stage: bytes as they are, DLE 0 for DLE itself, DLE V [L] C for a run.
+class ReduceRuns {
+public:
+    ReduceRuns(Window& out, int factor, std::uint64_t size)
+        : out_(out), factor_(factor), size_(size), lengthMask_(0xFFu >> factor) {}
+    void take(std::uint32_t c) {
+        switch (state_) {
         case 0:
-            if (c != 144) {
-                out.put(static_cast<char>(c));
+            if (c == 144) {
+                state_ = 1;
             } else {
-                state = 1;
+                out_.put(static_cast<char>(c));
             }
             break;
-        case 1:
-            if (c == 0) {
-                out.put(static_cast<char>(144));
-                state = 0;
-            } else {
-                v = c;
-                length = v & lengthMask;
-                state = length == lengthMask ? 2 : 3;
-            }
-            break;
+        case 1: startRun(c); break;
         case 2:
-            length += c;
-            state = 3;
+            length_ += c;
+            state_ = 3;
             break;
-        default: {
-            const std::uint64_t distance = ((v >> (8 - factor)) << 8) + c + 1;
-            out.copy(distance, std::min<std::uint64_t>(length + 3, size - out.written()), false);
-            state = 0;
+        default:
+            const std::uint64_t distance = ((v_ >> (8 - factor_)) << 8) + c + 1;
+            out_.copy(distance, std::min<std::uint64_t>(length_ + 3, size_ - out_.written()), false);
+            state_ = 0;
         }
+    }
+
+private:
+    void startRun(std::uint32_t c) {
+        if (c == 0) {
+            out_.put(static_cast<char>(144));
+            state_ = 0;
+            return;
         }
+        v_ = c;
+        length_ = v_ & lengthMask_;
+        state_ = length_ == lengthMask_ ? 2 : 3;
+    }
+    Window& out_;
+    int factor_;
+    std::uint64_t size_;
+    std::uint32_t lengthMask_;
+    int state_ = 0;
+    std::uint32_t v_ = 0, length_ = 0;
+};
+
+void unreduce(BitInput& in, Window& out, int factor, std::uint64_t size) {
+    const FollowerSets followers = readFollowerSets(in);
+    ReduceRuns runs(out, factor, size);
+    unsigned char last = 0;
+    while (out.written() < size) {
+        const std::uint32_t c = nextReduced(in, followers, last);
+        last = static_cast<unsigned char>(c);
+        runs.take(c);
     }
 }
 

@@ -174,6 +174,48 @@ std::string oversizeProblem(const ArchiveMember& member) {
     return {};
 }
 
+namespace {
+
+// A member of PKZIP 1's methods or Deflate64: its packed bytes through the builder's decoder,
+// the size and CRC checked here, as libzip does for its own.
+void streamOldMethod(zip_file_t* file, const ArchiveMember& member, const MemberSink& sink) {
+    std::uint64_t got = 0;
+    uLong crc = crc32(0, nullptr, 0);
+    const PackedInput input = [&](char* into, std::size_t most) -> std::size_t {
+        const zip_int64_t n = zip_fread(file, into, most);
+        if (n < 0) throw ArchiveProblem(member.name + " is corrupt (" + fileError(file) + ")");
+        return static_cast<std::size_t>(n);
+    };
+    decodeOldZipMethod(member.method, member.flags, member.size, input, [&](std::string_view piece) {
+        got += piece.size();
+        if (got > member.size) throw ArchiveProblem(member.name + " holds more than its stated size");
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()));
+        sink.data(member, piece);
+    });
+    if (got != member.size) throw ArchiveProblem(member.name + " is truncated");
+    if (crc != member.crc) throw ArchiveProblem(member.name + " is corrupt (CRC error)");
+}
+
+void streamLibzipMethod(zip_file_t* file, const ArchiveMember& member, const MemberSink& sink) {
+    std::array<char, kPiece> piece{};
+    std::uint64_t done = 0;
+    while (done < member.size) {
+        const zip_int64_t got =
+            zip_fread(file, piece.data(), std::min<std::uint64_t>(piece.size(), member.size - done));
+        if (got < 0) throw ArchiveProblem(member.name + " is corrupt (" + fileError(file) + ")");
+        if (got == 0) throw ArchiveProblem(member.name + " is truncated");
+        done += static_cast<std::uint64_t>(got);
+        sink.data(member, std::string_view(piece.data(), static_cast<std::size_t>(got)));
+    }
+    // Reading on to the end is where libzip checks the CRC.
+    char extra = 0;
+    const zip_int64_t more = zip_fread(file, &extra, 1);
+    if (more < 0) throw ArchiveProblem(member.name + " is corrupt (" + fileError(file) + ")");
+    if (more > 0) throw ArchiveProblem(member.name + " holds more than its stated size");
+}
+
+}  // namespace
+
 void ZipReader::streamOne(const ArchiveMember& member, const MemberSink& sink) const {
     if (member.encrypted) throw ArchiveProblem(member.name + " is encrypted");
     if (const std::string problem = oversizeProblem(member); !problem.empty()) throw ArchiveProblem(problem);
@@ -185,39 +227,10 @@ void ZipReader::streamOne(const ArchiveMember& member, const MemberSink& sink) c
     ZipFile file(zip_fopen_index(archive_, member.index, ours ? ZIP_FL_COMPRESSED : 0), zip_fclose);
     if (!file) throw ArchiveProblem(member.name + ": " + zip_strerror(archive_));
     if (ours) {
-        std::uint64_t got = 0;
-        uLong crc = crc32(0, nullptr, 0);
-        const PackedInput input = [&](char* into, std::size_t most) -> std::size_t {
-            const zip_int64_t n = zip_fread(file.get(), into, most);
-            if (n < 0) throw ArchiveProblem(member.name + " is corrupt (" + fileError(file.get()) + ")");
-            return static_cast<std::size_t>(n);
-        };
-        decodeOldZipMethod(member.method, member.flags, member.size, input, [&](std::string_view piece) {
-            got += piece.size();
-            if (got > member.size) throw ArchiveProblem(member.name + " holds more than its stated size");
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()));
-            sink.data(member, piece);
-        });
-        if (got != member.size) throw ArchiveProblem(member.name + " is truncated");
-        if (crc != member.crc) throw ArchiveProblem(member.name + " is corrupt (CRC error)");
-        sink.done(member);
-        return;
+        streamOldMethod(file.get(), member, sink);
+    } else {
+        streamLibzipMethod(file.get(), member, sink);
     }
-    std::array<char, kPiece> piece{};
-    std::uint64_t done = 0;
-    while (done < member.size) {
-        const zip_int64_t got =
-            zip_fread(file.get(), piece.data(), std::min<std::uint64_t>(piece.size(), member.size - done));
-        if (got < 0) throw ArchiveProblem(member.name + " is corrupt (" + fileError(file.get()) + ")");
-        if (got == 0) throw ArchiveProblem(member.name + " is truncated");
-        done += static_cast<std::uint64_t>(got);
-        sink.data(member, std::string_view(piece.data(), static_cast<std::size_t>(got)));
-    }
-    // Reading on to the end is where libzip checks the CRC.
-    char extra = 0;
-    const zip_int64_t more = zip_fread(file.get(), &extra, 1);
-    if (more < 0) throw ArchiveProblem(member.name + " is corrupt (" + fileError(file.get()) + ")");
-    if (more > 0) throw ArchiveProblem(member.name + " holds more than its stated size");
     sink.done(member);
 }
 
