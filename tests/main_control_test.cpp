@@ -52,7 +52,7 @@ TEST(RunMenu, KeysMoveWrapAndChoose) {
         MenuHarness h;
         h.state.currentMenu = static_cast<HelpContext>(1);
         h.keys(c.keys);
-        runMenu(h.ctx, kMainMenu);
+        runMenu(h.ctx, menuScreen(HelpContext::MainMenu));
         EXPECT_EQ(h.state.menuSelection[1], c.selection) << c.name;
         EXPECT_EQ(static_cast<int>(h.state.backToMain), c.backToMain) << c.name;
         EXPECT_EQ(h.device.keysLeft(), 0u) << c.name;
@@ -69,7 +69,7 @@ TEST(RunMenu, LetterGroupMenuKeepsItsNumberAcrossHelp) {
     MenuHarness h;
     h.state.currentMenu = static_cast<HelpContext>(5);
     h.keys({kUp, kF1, "x", kEnterKey});
-    runMenu(h.ctx, kLetterGroupMenu);
+    runMenu(h.ctx, menuScreen(HelpContext::DoomLists));
     EXPECT_EQ(contextNumber(h.state.currentMenu), 5);
     EXPECT_EQ(h.state.menuSelection[5], 10);
     EXPECT_EQ(h.screen.charAt(17, 21), 16);

@@ -27,7 +27,7 @@ void startMainControl(State& s) {
 void runHelpMenu(Context& ctx) {
     for (;;) {
         ctx.state.currentMenu = HelpContext::HelpMenu;
-        runMenu(ctx, kHelpMenu);
+        runMenu(ctx, menuScreen(HelpContext::HelpMenu));
         if (ctx.state.backToMain != BackOut::None) return;
         showHelp(ctx);
     }
@@ -45,7 +45,7 @@ void runSetupMenu(Context& ctx) {
         s.currentMenu = HelpContext::SetupMenu;
         setColours(ctx, s.screenFore, s.screenBack);
         clearScreen(ctx);
-        runMenu(ctx, kSetupMenu);
+        runMenu(ctx, menuScreen(HelpContext::SetupMenu));
         if (s.backToMain != BackOut::None) return;
         switch (s.menuSelection[3]) {
         case 1: askCdDrive(ctx); break;
@@ -118,7 +118,7 @@ void mainControl(Context& ctx) {
     startMainControl(ctx.state);
     do {
         ctx.state.currentMenu = HelpContext::MainMenu;
-        runMenu(ctx, kMainMenu);
+        runMenu(ctx, menuScreen(HelpContext::MainMenu));
         // Escape and Space cannot leave the program: the main menu comes back.
     } while (ctx.state.backToMain != BackOut::None || carryOutMainEntry(ctx));
 }

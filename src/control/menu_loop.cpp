@@ -11,43 +11,44 @@ namespace {
 
 int& selectionOf(State& s) { return s.menuSelection[static_cast<std::size_t>(contextNumber(s.currentMenu))]; }
 
-void putMarker(Context& ctx, const MenuRequest& request, const std::string& text) {
-    moveCursor(ctx, selectionOf(ctx.state) + request.markerRowOffset, request.markerColumn);
+void putMarker(Context& ctx, const MenuScreen& screen, const std::string& text) {
+    moveCursor(ctx, screen.firstEntryRow - 1 + selectionOf(ctx.state), screen.entryColumn - 2);
     writeText(ctx, text);
 }
 
-void moveMarker(Context& ctx, const MenuRequest& request, int step) {
+void moveMarker(Context& ctx, const MenuScreen& screen, int step) {
     State& s = ctx.state;
-    putMarker(ctx, request, " ");
+    putMarker(ctx, screen, " ");
     int& selection = selectionOf(s);
     selection += step;
-    if (selection < 1) selection = request.entryCount;
-    if (selection > request.entryCount) selection = 1;
-    putMarker(ctx, request, s.menuMarker);
+    const int count = static_cast<int>(screen.entries.size());
+    if (selection < 1) selection = count;
+    if (selection > count) selection = 1;
+    putMarker(ctx, screen, s.menuMarker);
 }
 
 // What a key in a menu leads to.
 enum class MenuStep { Stay, Repaint, Leave };
-using MenuAction = MenuStep (*)(Context&, const MenuRequest&);
+using MenuAction = MenuStep (*)(Context&, const MenuScreen&);
 
-MenuStep showMenuHelp(Context& ctx, const MenuRequest&) {
+MenuStep showMenuHelp(Context& ctx, const MenuScreen&) {
     showHelpUnder(ctx, HelpContext::DoomLists, HelpContext::LetterGroupHelp);
     return MenuStep::Repaint;
 }
 
-MenuStep markerUp(Context& ctx, const MenuRequest& request) {
-    moveMarker(ctx, request, -1);
+MenuStep markerUp(Context& ctx, const MenuScreen& screen) {
+    moveMarker(ctx, screen, -1);
     return MenuStep::Stay;
 }
 
-MenuStep markerDown(Context& ctx, const MenuRequest& request) {
-    moveMarker(ctx, request, +1);
+MenuStep markerDown(Context& ctx, const MenuScreen& screen) {
+    moveMarker(ctx, screen, +1);
     return MenuStep::Stay;
 }
 
-MenuStep choose(Context&, const MenuRequest&) { return MenuStep::Leave; }
+MenuStep choose(Context&, const MenuScreen&) { return MenuStep::Leave; }
 
-MenuStep backOutBySpace(Context& ctx, const MenuRequest&) {
+MenuStep backOutBySpace(Context& ctx, const MenuScreen&) {
     if (ctx.state.currentMenu == HelpContext::SetupMenu) askCdDrive(ctx);
     ctx.state.backToMain = BackOut::Space;
     return MenuStep::Leave;
@@ -68,10 +69,10 @@ constexpr MenuKey kMenuKeys[] = {
     {kEnter, kEnter, choose},
 };
 
-MenuStep menuKey(Context& ctx, const MenuRequest& request, const std::string& key) {
+MenuStep menuKey(Context& ctx, const MenuScreen& screen, const std::string& key) {
     const int code = keyCode(key);
     for (const MenuKey& k : kMenuKeys) {
-        if (code >= k.firstCode && code <= k.lastCode) return k.action(ctx, request);
+        if (code >= k.firstCode && code <= k.lastCode) return k.action(ctx, screen);
     }
     if (keyFirst(key) == kEscape) {
         ctx.state.backToMain = BackOut::Escape;
@@ -82,15 +83,16 @@ MenuStep menuKey(Context& ctx, const MenuRequest& request, const std::string& ke
 
 }  // namespace
 
-void runMenu(Context& ctx, const MenuRequest& request) {
+void runMenu(Context& ctx, const MenuScreen& screen) {
     State& s = ctx.state;
+    s.currentMenu = screen.context;
     for (;;) {
-        paintMenu(ctx, request.menu);
-        putMarker(ctx, request, s.menuMarker);
+        paintMenuScreen(ctx, screen);
+        putMarker(ctx, screen, s.menuMarker);
         setColours(ctx, s.screenFore, s.screenBack);
         s.backToMain = BackOut::None;
         MenuStep step = MenuStep::Stay;
-        while (step == MenuStep::Stay) step = menuKey(ctx, request, readKey(ctx));
+        while (step == MenuStep::Stay) step = menuKey(ctx, screen, readKey(ctx));
         if (step == MenuStep::Leave) return;
     }
 }

@@ -34,7 +34,7 @@ void runDoomChain(Context& ctx, DoomGame game) {
     s.launch.game = &row;
     s.catalogueFile = row.shortName;
     s.currentMenu = HelpContext::DoomLists;
-    runMenu(ctx, kLetterGroupMenu);
+    runMenu(ctx, menuScreen(HelpContext::DoomLists));
     if (s.backToMain != BackOut::None) return;
     s.pickerTitle = row.pickerTitle;
     chooseLetterGroupCatalogue(s, row);

@@ -2,6 +2,7 @@
 
 #include "shell/menu_frames.hpp"
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -33,57 +34,6 @@ std::string cutToFrame(const std::string& text, int column) {
     return text.size() <= room ? text : text.substr(0, room);
 }
 
-void paintMainMenu(Context& ctx) {
-    clearInScreenColours(ctx);
-    moveAndWrite(ctx, 6, 15, menuFrame(50).top, true);
-    paintSides(ctx, menuFrame(50).side, 7, 24, 15, false);
-    const PlacedText texts[] = {
-        {7, 27, "3D GAMES FRONT END LOADER", true},
-        {8, 15, menuFrame(50).rule, true},
-        {9, 19, "USE UP/DOWN CURSOR KEYS TO POSITION SETTING", true},
-        {10, 15, menuFrame(50).rule, true},
-        {11, 25, "HELP FOR RUNNING GAMES MANUALLY", true},
-        {12, 25, "SET UP DEFAULT PATHS\\VIEWERS", true},
-        {13, 25, "RUN DOOM MISSION", true},
-        {14, 25, "RUN DOOM2 MISSION", true},
-        {15, 25, "RUN RISE OF THE TRIAD MISSION", true},
-        {16, 25, "RUN DESCENT MISSION", true},
-        {17, 25, "RUN WOLFENSTEIN MISSION", true},
-        {18, 25, "RUN SPEAR OF DESTINY MISSION", true},
-        {19, 25, "RUN HERETIC MISSION", true},
-        {20, 25, "GAME SOLUTIONS/HINTS/CHEAT KEYS", true},
-        {21, 25, "EXIT LOADER PROGRAM", true},
-        {22, 15, menuFrame(50).rule, true},
-        {23, 22, "HIT RETURN TO EXECUTE MARKED OPTION", false},
-        {24, 15, menuFrame(50).bottom, false},
-    };
-    paintTexts(ctx, texts);
-}
-
-void paintHelpMenu(Context& ctx) {
-    clearInScreenColours(ctx);
-    moveAndWrite(ctx, 3, 15, menuFrame(50).top, true);
-    paintSides(ctx, menuFrame(50).side, 4, 17, 15, false);
-    const PlacedText texts[] = {
-        {4, 20, "HOW DO I RUN A MISSION WITHOUT THIS CD?", true},
-        {5, 15, menuFrame(50).rule, true},
-        {6, 19, "USE UP/DOWN CURSOR KEYS TO POSITION SETTING", true},
-        {7, 15, menuFrame(50).rule, true},
-        {8, 25, "HELP FOR DOOM MISSIONS", true},
-        {9, 25, "HELP FOR DOOM2 MISSIONS", true},
-        {10, 25, "HELP FOR RISE OF THE TRIAD MISSIONS", true},
-        {11, 25, "HELP FOR DESCENT MISSIONS", true},
-        {12, 25, "HELP FOR WOLFENSTEIN MISSIONS", true},
-        {13, 25, "HELP FOR SPEAR OF DESTINY MISSIONS", true},
-        {14, 25, "HELP FOR HERETIC MISSIONS", true},
-        {15, 15, menuFrame(50).rule, true},
-        {16, 17, "HIT RETURN TO BRING UP HELP FOR SELECTED GAME", true},
-        {17, 22, "HIT ESCAPE KEY TO RETURN TO MAIN MENU", true},
-        {18, 15, menuFrame(50).bottom, false},
-    };
-    paintTexts(ctx, texts);
-}
-
 // The logged-on line names the whole directory when it fits inside the frame, else its end.
 std::string loggedOnLine(const State& s) {
     const std::string head = "NOW LOGGED ON DRIVE " + s.loggedDrive + ":\\";
@@ -92,55 +42,111 @@ std::string loggedOnLine(const State& s) {
     return head + "..." + s.loggedDir.substr(s.loggedDir.size() - (room - 3));
 }
 
-void paintSetupMenu(Context& ctx) {
-    State& s = ctx.state;
-    clearInScreenColours(ctx);
+std::string setupHeadline(Context& ctx) {
     readLoggedDirectory(ctx);
-    drawBox(ctx.screen, 5, 15, 18, 64, 1, packColour(s.screenFore, s.screenBack));
-    const std::string loggedOn = loggedOnLine(s);
-    const PlacedText texts[] = {
-        {6, 19, loggedOn, true},
-        {7, 15, menuFrame(50).rule, true},
-        {8, 19, "USE UP/DOWN CURSOR KEYS TO POSITION SETTING", true},
-        {9, 23, "HIT ESCAPE TO RETURN TO MAIN MENU", false},
-        {10, 15, menuFrame(50).rule, true},
-        {11, 25, "EDIT DEFAULT CD-ROM DRIVE LETTER", true},
-        {12, 25, "EDIT GAME DRIVE & DIRECTORY LOCATIONS", true},
-        {13, 25, "EDIT UNZIP\\VIEWER PROGRAM NAME & PATH", true},
-        {14, 15, menuFrame(50).rule, true},
-        {15, 22, "HIT RETURN TO EXECUTE MARKED OPTION", true},
-        {16, 20, "HIT ESCAPE KEY TO RETURN TO MAIN MENU", true},
-        {17, 28, "HIT F1 OR ? KEY FOR HELP", true},
-    };
-    paintTexts(ctx, texts);
+    return loggedOnLine(ctx.state);
 }
 
-void paintLetterGroupMenu(Context& ctx) {
-    const State& s = ctx.state;
-    clearScreen(ctx);
-    moveAndWrite(ctx, 3, 15, menuFrame(50).top, true);
-    paintSides(ctx, menuFrame(50).side, 4, 19, 15, false);
-    const std::string cdLine = cutToFrame("CD ROM DRIVE IS CURRENTLY ON " + trimRight(s.settings[kCdRootSetting]), 23);
-    const PlacedText texts[] = {
-        {4, 19, "USE UP/DOWN CURSOR KEYS TO POSITION SETTING", true},
-        {5, 23, "HIT ESCAPE TO RETURN TO MAIN MENU", true},
-        {6, 23, cdLine, true},
-        {7, 15, menuFrame(50).rule, true},
-        {8, 23, "MISSIONS FROM LETTER 1 TO 9", true},
-        {9, 23, "MISSIONS FROM LETTER A TO C", true},
-        {10, 23, "MISSIONS FROM LETTER D TO F", true},
-        {11, 23, "MISSIONS FROM LETTER G TO I", true},
-        {12, 23, "MISSIONS FROM LETTER J TO L", true},
-        {13, 23, "MISSIONS FROM LETTER M TO O", true},
-        {14, 23, "MISSIONS FROM LETTER P TO R", true},
-        {15, 23, "MISSIONS FROM LETTER S TO U", true},
-        {16, 23, "MISSIONS FROM LETTER V TO Z", true},
-        {17, 23, "COMBINATION MISSIONS", true},
-        {18, 15, menuFrame(50).rule, true},
-        {19, 22, "HIT RETURN TO SELECT MARKED OPTION", true},
-        {20, 15, menuFrame(50).bottom, false},
-    };
-    paintTexts(ctx, texts);
+std::string letterGroupHeadline(Context& ctx) {
+    return cutToFrame("CD ROM DRIVE IS CURRENTLY ON " + trimRight(ctx.state.settings[kCdRootSetting]), 23);
+}
+
+const std::string& rule() { return menuFrame(50).rule; }
+
+MenuScreen mainMenu() {
+    return {.context = HelpContext::MainMenu,
+            .border = MenuScreen::Border::Frame,
+            .top = 6,
+            .bottom = 24,
+            .inScreenColours = true,
+            .above = {{7, 27, "3D GAMES FRONT END LOADER", true},
+                      {8, 15, rule(), true},
+                      {9, 19, "USE UP/DOWN CURSOR KEYS TO POSITION SETTING", true},
+                      {10, 15, rule(), true}},
+            .firstEntryRow = 11,
+            .entryColumn = 25,
+            .entries = {"HELP FOR RUNNING GAMES MANUALLY", "SET UP DEFAULT PATHS\\VIEWERS", "RUN DOOM MISSION",
+                        "RUN DOOM2 MISSION", "RUN RISE OF THE TRIAD MISSION", "RUN DESCENT MISSION",
+                        "RUN WOLFENSTEIN MISSION", "RUN SPEAR OF DESTINY MISSION", "RUN HERETIC MISSION",
+                        "GAME SOLUTIONS/HINTS/CHEAT KEYS", "EXIT LOADER PROGRAM"},
+            .below = {{22, 15, rule(), true}, {23, 22, "HIT RETURN TO EXECUTE MARKED OPTION", false}}};
+}
+
+MenuScreen helpMenu() {
+    return {.context = HelpContext::HelpMenu,
+            .border = MenuScreen::Border::Frame,
+            .top = 3,
+            .bottom = 18,
+            .inScreenColours = true,
+            .above = {{4, 20, "HOW DO I RUN A MISSION WITHOUT THIS CD?", true},
+                      {5, 15, rule(), true},
+                      {6, 19, "USE UP/DOWN CURSOR KEYS TO POSITION SETTING", true},
+                      {7, 15, rule(), true}},
+            .firstEntryRow = 8,
+            .entryColumn = 25,
+            .entries = {"HELP FOR DOOM MISSIONS", "HELP FOR DOOM2 MISSIONS", "HELP FOR RISE OF THE TRIAD MISSIONS",
+                        "HELP FOR DESCENT MISSIONS", "HELP FOR WOLFENSTEIN MISSIONS",
+                        "HELP FOR SPEAR OF DESTINY MISSIONS", "HELP FOR HERETIC MISSIONS"},
+            .below = {{15, 15, rule(), true},
+                      {16, 17, "HIT RETURN TO BRING UP HELP FOR SELECTED GAME", true},
+                      {17, 22, "HIT ESCAPE KEY TO RETURN TO MAIN MENU", true}}};
+}
+
+MenuScreen setupMenu() {
+    return {.context = HelpContext::SetupMenu,
+            .border = MenuScreen::Border::Box,
+            .top = 5,
+            .bottom = 18,
+            .inScreenColours = true,
+            .above = {{7, 15, rule(), true},
+                      {8, 19, "USE UP/DOWN CURSOR KEYS TO POSITION SETTING", true},
+                      {9, 23, "HIT ESCAPE TO RETURN TO MAIN MENU", false},
+                      {10, 15, rule(), true}},
+            .headline = setupHeadline,
+            .headlineRow = 6,
+            .headlineColumn = 19,
+            .firstEntryRow = 11,
+            .entryColumn = 25,
+            .entries = {"EDIT DEFAULT CD-ROM DRIVE LETTER", "EDIT GAME DRIVE & DIRECTORY LOCATIONS",
+                        "EDIT UNZIP\\VIEWER PROGRAM NAME & PATH"},
+            .below = {{14, 15, rule(), true},
+                      {15, 22, "HIT RETURN TO EXECUTE MARKED OPTION", true},
+                      {16, 20, "HIT ESCAPE KEY TO RETURN TO MAIN MENU", true},
+                      {17, 28, "HIT F1 OR ? KEY FOR HELP", true}}};
+}
+
+MenuScreen letterGroupMenu() {
+    return {.context = HelpContext::DoomLists,
+            .border = MenuScreen::Border::Frame,
+            .top = 3,
+            .bottom = 20,
+            .inScreenColours = false,
+            .above = {{4, 19, "USE UP/DOWN CURSOR KEYS TO POSITION SETTING", true},
+                      {5, 23, "HIT ESCAPE TO RETURN TO MAIN MENU", true},
+                      {7, 15, rule(), true}},
+            .headline = letterGroupHeadline,
+            .headlineRow = 6,
+            .headlineColumn = 23,
+            .firstEntryRow = 8,
+            .entryColumn = 23,
+            .entries = {"MISSIONS FROM LETTER 1 TO 9", "MISSIONS FROM LETTER A TO C", "MISSIONS FROM LETTER D TO F",
+                        "MISSIONS FROM LETTER G TO I", "MISSIONS FROM LETTER J TO L", "MISSIONS FROM LETTER M TO O",
+                        "MISSIONS FROM LETTER P TO R", "MISSIONS FROM LETTER S TO U", "MISSIONS FROM LETTER V TO Z",
+                        "COMBINATION MISSIONS"},
+            .below = {{18, 15, rule(), true}, {19, 22, "HIT RETURN TO SELECT MARKED OPTION", true}}};
+}
+
+// The lines in row order, the headline among them where its row falls.
+void paintLines(Context& ctx, const MenuScreen& screen, const std::string& headline) {
+    std::vector<PlacedText> lines = screen.above;
+    if (screen.headline != nullptr) lines.push_back({screen.headlineRow, screen.headlineColumn, headline, true});
+    for (std::size_t k = 0; k < screen.entries.size(); ++k) {
+        lines.push_back({screen.firstEntryRow + static_cast<int>(k), screen.entryColumn, screen.entries[k], true});
+    }
+    lines.insert(lines.end(), screen.below.begin(), screen.below.end());
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const PlacedText& a, const PlacedText& b) { return a.row < b.row; });
+    paintTexts(ctx, lines);
 }
 
 void paintSettingsHeading(Context& ctx) {
@@ -207,12 +213,40 @@ void paintProgramPaths(Context& ctx) {
 
 }  // namespace
 
+const MenuScreen& menuScreen(HelpContext context) {
+    static const MenuScreen kMain = mainMenu(), kHelp = helpMenu(), kSetup = setupMenu(), kLetters = letterGroupMenu();
+    switch (context) {
+    case HelpContext::MainMenu: return kMain;
+    case HelpContext::HelpMenu: return kHelp;
+    case HelpContext::SetupMenu: return kSetup;
+    default: return kLetters;
+    }
+}
+
+void paintMenuScreen(Context& ctx, const MenuScreen& screen) {
+    if (screen.inScreenColours) {
+        clearInScreenColours(ctx);
+    } else {
+        clearScreen(ctx);
+    }
+    const std::string headline = screen.headline != nullptr ? screen.headline(ctx) : std::string();
+    if (screen.border == MenuScreen::Border::Box) {
+        drawBox(ctx.screen, screen.top, 15, screen.bottom, 64, 1,
+                packColour(ctx.state.screenFore, ctx.state.screenBack));
+    } else {
+        moveAndWrite(ctx, screen.top, 15, menuFrame(50).top, true);
+        paintSides(ctx, menuFrame(50).side, screen.top + 1, screen.bottom, 15, false);
+    }
+    paintLines(ctx, screen, headline);
+    if (screen.border == MenuScreen::Border::Frame) moveAndWrite(ctx, screen.bottom, 15, menuFrame(50).bottom, false);
+}
+
 void paintMenu(Context& ctx, int menu) {
     switch (menu) {
-    case 1: paintMainMenu(ctx); break;
-    case 2: paintHelpMenu(ctx); break;
-    case 3: paintSetupMenu(ctx); break;
-    case 5: paintLetterGroupMenu(ctx); break;
+    case 1: paintMenuScreen(ctx, menuScreen(HelpContext::MainMenu)); break;
+    case 2: paintMenuScreen(ctx, menuScreen(HelpContext::HelpMenu)); break;
+    case 3: paintMenuScreen(ctx, menuScreen(HelpContext::SetupMenu)); break;
+    case 5: paintMenuScreen(ctx, menuScreen(HelpContext::DoomLists)); break;
     case 6: paintGamePaths(ctx); break;
     case 7: writeHighlightedValue(ctx, 0); break;
     case 8: paintProgramPaths(ctx); break;

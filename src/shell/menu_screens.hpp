@@ -1,8 +1,33 @@
 // The static part of every menu screen and of the two settings screens.
 #pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/console.hpp"
 #include "shell/context.hpp"
 
 namespace zeph {
+
+// A menu screen as data: its border, the lines above and below its entries, the entries (one a
+// row, the marker two columns left of them) and the help context it is shown under, whose number
+// is also its slot in menuSelection.
+struct MenuScreen {
+    HelpContext context;
+    enum class Border { Frame, Box } border;
+    int top, bottom;       // the border's first and last rows
+    bool inScreenColours;  // cleared in the screen colours first
+    std::vector<PlacedText> above;
+    std::string (*headline)(Context& ctx) = nullptr;  // a line made when the screen is painted, or none
+    int headlineRow = 0, headlineColumn = 0;
+    int firstEntryRow, entryColumn;
+    std::vector<std::string_view> entries;
+    std::vector<PlacedText> below;
+};
+
+// The main, help, setup and letter-group menus.
+const MenuScreen& menuScreen(HelpContext context);
+void paintMenuScreen(Context& ctx, const MenuScreen& screen);
 
 // Menu numbers: 1 main, 2 help, 3 setup, 5 letter groups, 6 game paths, 7 the highlighted game
 // path alone, 8 unzip program and viewer, 9 the highlighted one of those alone.
