@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "collection/archive_opener.hpp"
 #include "collection/builder.hpp"
 #include "collection/level_archive.hpp"
 #include "collection/zip_reader.hpp"

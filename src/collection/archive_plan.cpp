@@ -1,4 +1,5 @@
 #include "collection/archive_plan.hpp"
+#include "collection/archive_opener.hpp"
 
 #include <algorithm>
 #include <map>

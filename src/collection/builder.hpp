@@ -1,46 +1,12 @@
 // Builds or updates a collection: every catalogue zeph reads, the CD tree under cd/, and the
 // files a collection needs, from folders of level archives.
 #pragma once
-#include <filesystem>
 #include <functional>
-#include <map>
-#include <optional>
-#include <stdexcept>
 #include <string>
-#include <vector>
+
+#include "collection/build_types.hpp"
 
 namespace zeph::collection {
-
-struct BuildOptions {
-    std::vector<std::filesystem::path> sources;
-    std::filesystem::path collection;
-    std::optional<std::filesystem::path> solutions;
-    // Lines no archive gives (a DUMMY add-on, say): DIR/NAME.DAT lines go after the built lines
-    // of catalogue NAME.DAT, and DIR/cd is copied onto the CD.
-    std::optional<std::filesystem::path> extras;
-    unsigned jobs = 1;
-    std::filesystem::path helpFile;  // ZEPH.HLP to copy in when the collection has none
-};
-
-struct LeftOut {
-    std::filesystem::path source;
-    std::string reason;
-    bool failure = false;  // it could not be read, and may hold a level
-};
-
-struct BuildReport {
-    std::map<std::string, int> lines;  // per catalogue
-    std::vector<LeftOut> leftOut;
-    std::vector<LeftOut> notes;  // taken, with something a player should know, or a copy of another
-    // Archives that could not be read: the only ones that make the build's exit status 1.
-    std::size_t failures() const;
-    double repackSeconds = 0;  // summed over the jobs, for the benchmark
-};
-
-// A failure that stops the whole build, before anything of the collection is replaced.
-struct BuildFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // Called after each archive: done, total, the archive's name.
 using ProgressHook = std::function<void(std::size_t, std::size_t, const std::string&)>;

@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "collection/builder.hpp"
+#include "collection/build_types.hpp"
 #include "collection/cd_names.hpp"
 #include "utility/dos_disk.hpp"
 

@@ -1,4 +1,5 @@
 #include "collection/cd_archive.hpp"
+#include "collection/archive_opener.hpp"
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "collection/archive_plan.hpp"
-#include "collection/builder.hpp"
+#include "collection/build_types.hpp"
 
 namespace zeph::collection {
 

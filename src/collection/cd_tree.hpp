@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "collection/builder.hpp"
+#include "collection/build_types.hpp"
 #include "collection/cd_names.hpp"
 
 namespace zeph::collection {

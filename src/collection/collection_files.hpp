@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "collection/builder.hpp"
+#include "collection/build_types.hpp"
 #include "utility/dos_disk.hpp"
 
 namespace zeph::collection {

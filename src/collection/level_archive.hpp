@@ -53,26 +53,6 @@ public:
     virtual bool usesZip64() const { return false; }
 };
 
-// The archive at path, by what its bytes are rather than its name: libzip for the ZIPs it reads,
-// libarchive for the rest (7z, RAR, LHA, tar, self-extracting programs, ZIPs of other methods).
-std::unique_ptr<LevelArchive> openLevelArchive(const std::filesystem::path& path);
-
-// An archive inside another (a ZIP inside a ZIP), unpacked to a scratch file of its own for as
-// long as it is read, and opened as the archive it is.
-class InnerArchive {
-public:
-    InnerArchive(const LevelArchive& outer, const std::string& memberName);
-    ~InnerArchive();
-    InnerArchive(const InnerArchive&) = delete;
-    InnerArchive& operator=(const InnerArchive&) = delete;
-    const std::filesystem::path& file() const { return file_; }
-    const LevelArchive& archive() const { return *archive_; }
-
-private:
-    std::filesystem::path file_;
-    std::unique_ptr<LevelArchive> archive_;
-};
-
 // A whole member, for texts and other small files; more than most bytes is refused.
 std::string readMember(const LevelArchive& archive, const ArchiveMember& member, std::uint64_t most);
 

@@ -9,7 +9,7 @@
 
 #include "collection/archive_plan.hpp"
 #include "collection/build_cache.hpp"
-#include "collection/builder.hpp"
+#include "collection/build_types.hpp"
 
 namespace zeph::collection {
 

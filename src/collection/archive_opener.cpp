@@ -1,0 +1,109 @@
+#include "collection/archive_opener.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "collection/libarchive_reader.hpp"
+#include "collection/zip_reader.hpp"
+
+namespace zeph::collection {
+namespace {
+
+bool startsWith(const std::filesystem::path& path, std::string_view magic) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(magic.size(), '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    return in.gcount() == static_cast<std::streamsize>(magic.size()) && head == magic;
+}
+
+// Formats neither library reads, named so that the log says what the archive is.
+std::string unreadFormat(const std::filesystem::path& path) {
+    if (startsWith(path, "\x60\xEA")) return "an ARJ archive, which the builder cannot read";
+    if (startsWith(path, "ZOO ")) return "a ZOO archive, which the builder cannot read";
+    if (startsWith(path, "\x1A\x08") || startsWith(path, "\x1A\x09"))
+        return "an ARC archive, which the builder cannot read";
+    return {};
+}
+
+// A 7z archive keeps its directory at its end; its first bytes say how far that is.
+bool isCut7z(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(32, '\0');
+    in.read(head.data(), 32);
+    if (in.gcount() != 32 || head.compare(0, 6, "7z\xBC\xAF\x27\x1C", 6) != 0) return false;
+    const auto field = [&](std::size_t at) {
+        std::uint64_t value = 0;
+        for (int i = 7; i >= 0; --i)
+            value = (value << 8) | static_cast<unsigned char>(head[at + static_cast<std::size_t>(i)]);
+        return value;
+    };
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(path, error);
+    const std::uint64_t offset = field(12), length = field(20);
+    return !error && (offset > size || length > size || 32 + offset + length > size);
+}
+
+}  // namespace
+
+std::unique_ptr<LevelArchive> openLevelArchive(const std::filesystem::path& path) {
+    if (const std::string format = unreadFormat(path); !format.empty()) throw ArchiveProblem("is " + format);
+    ZipOpenFailure failure;
+    std::unique_ptr<ZipReader> zip = openZip(path, failure);
+    if (zip && zip->readsEveryMethod()) return zip;
+    const bool zipBytes = startsWith(path, "PK\x03\x04");
+    zip.reset();
+    try {
+        return std::make_unique<LibarchiveReader>(path);
+    } catch (const ArchiveProblem& problem) {
+        // A ZIP's own end record missing means the download stopped before the end.
+        if (zipBytes && failure.text.find("Not a zip archive") != std::string::npos) {
+            throw ArchiveProblem("is truncated, a download that did not finish (no ZIP directory at its end)");
+        }
+        if (!failure.text.empty() && zipBytes) throw ArchiveProblem(failure.text);
+        if (isCut7z(path))
+            throw ArchiveProblem("is truncated, a download that did not finish (its 7z directory is missing)");
+        throw;
+    }
+}
+
+InnerArchive::InnerArchive(const LevelArchive& outer, const std::string& memberName) {
+    const auto& members = outer.members();
+    const auto member =
+        std::find_if(members.begin(), members.end(), [&](const ArchiveMember& m) { return m.name == memberName; });
+    if (member == members.end()) throw ArchiveProblem("it no longer holds " + memberName);
+    if (const std::string problem = oversizeProblem(*member); !problem.empty()) throw ArchiveProblem(problem);
+    std::string pattern = (std::filesystem::temp_directory_path() / "zeph-inner-XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) throw ArchiveProblem("cannot make a scratch file for " + memberName);
+    file_ = pattern;
+    try {
+        outer.stream({member->index},
+                     {[&](const ArchiveMember&, std::string_view piece) {
+                          if (::write(fd, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) {
+                              throw ArchiveProblem("cannot unpack " + memberName + " to a scratch file");
+                          }
+                      },
+                      [](const ArchiveMember&) {}});
+    } catch (...) {
+        ::close(fd);
+        std::filesystem::remove(file_);
+        throw;
+    }
+    ::close(fd);
+    try {
+        archive_ = openLevelArchive(file_);
+    } catch (...) {
+        std::filesystem::remove(file_);
+        throw;
+    }
+}
+
+InnerArchive::~InnerArchive() {
+    std::error_code ignored;
+    std::filesystem::remove(file_, ignored);
+}
+
+}  // namespace zeph::collection
