@@ -119,7 +119,7 @@ TEST(AddOnChoice, Doom2UsesItsOwnCataloguesAndGame) {
     AddOnHarness h("DOOM2");
     h.keys({"y", kEnterKey, "y"});
     EXPECT_FALSE(h.run());
-    EXPECT_EQ(h.state.catalogueFile, "SOUNDS2.DAT");
+    EXPECT_NE(h.screen.renderText().find("Big booms"), std::string::npos) << "SOUNDS2.DAT's line is picked from";
     EXPECT_NE(h.screen.rowBytes(24).find("THESE DESCRIPTIONS ARE FOR DOOM2!"), std::string::npos);
     EXPECT_EQ(h.state.launch.musicFile, "TUNES.WAD");
     h.keys({kEscapeKey});

@@ -269,12 +269,11 @@ TEST(MarkCatalogueLine, AFailedWriteLeavesTheCatalogueAsItWas) {
 }
 
 struct PickerHarness : MenuHarness {
-    PickerHarness(const std::string& catalogue, const std::string& text) {
+    PickerHarness(const std::string& catalogue, const std::string& text) : pick{catalogue, "DOOM!"} {
         dir.write(catalogue, text);
-        state.catalogueFile = catalogue;
-        state.pickerTitle = "DOOM!";
         state.currentMenu = static_cast<HelpContext>(5);
     }
+    CataloguePick pick;
 };
 
 TEST(PickDescription, ShowsTheCatalogueAndMarksTheChosenLine) {
@@ -283,7 +282,7 @@ TEST(PickDescription, ShowsTheCatalogueAndMarksTheChosenLine) {
     const std::string c = missionLine("C.ZIP", ' ', "Charlie station", {"C.WAD"});
     PickerHarness h("DOOMA-C.DAT", crlf({a, b, c}));
     h.keys({kDown, kDown, kEnterKey});
-    EXPECT_EQ(pickDescription(h.ctx).number, 3);
+    EXPECT_EQ(pickDescription(h.ctx, h.pick).number, 3);
     EXPECT_EQ(static_cast<int>(h.state.backToMain), 0);
     std::string cMarked = c;
     cMarked[12] = '*';
@@ -297,7 +296,7 @@ TEST(PickDescription, EscapeLeavesTheFileUntouched) {
     const std::string text = crlf({missionLine("A.ZIP", ' ', "Alpha", {"A.WAD"})});
     PickerHarness h("WOLF.DAT", text);
     h.keys({kEscapeKey});
-    pickDescription(h.ctx);
+    pickDescription(h.ctx, h.pick);
     EXPECT_EQ(static_cast<int>(h.state.backToMain), 1);
     EXPECT_EQ(h.dir.read("WOLF.DAT"), text);
     EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"WOLF.DAT"}));
@@ -333,7 +332,7 @@ TEST(PickDescription, ARefusedLineIsNeitherMarkedNorLaunched) {
         PickerHarness h(c.catalogue, text);
         h.keys({kEnterKey});
         try {
-            pickDescription(h.ctx, c.check);
+            pickDescription(h.ctx, h.pick, c.check);
             ADD_FAILURE() << c.what << " was taken";
         } catch (const DosFailure& failure) {
             EXPECT_EQ(failure.code(), 52) << c.what;
@@ -348,7 +347,7 @@ TEST(PickDescription, OnAnEmptyListNoKeyAcceptsALineAndOnlyEscapeGoesBack) {
     PickerHarness h("SOLVES.DAT", "");
     h.keys({kEnterKey, altQ, extendedKey(ScanCode::End), altQ, kEnterKey, kF1, extendedKey(ScanCode::F9),
             extendedKey(ScanCode::F10), kEscapeKey});
-    pickDescription(h.ctx);
+    pickDescription(h.ctx, h.pick);
     EXPECT_EQ(static_cast<int>(h.state.backToMain), 1);
     EXPECT_EQ(h.device.keysLeft(), 0u) << "every key before Escape left the list as it was";
     EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"SOLVES.DAT"}));
@@ -386,7 +385,7 @@ TEST(ReadChosenEntry, SplitsTheLineIntoTheLaunchRequest) {
         PickerHarness h("CAT.DAT", crlf({missionLine("X.ZIP", ' ', "first", {"X.WAD"}), c.line}));
         h.state.launch.game = rowNamed(c.game);
         h.keys({kDown, kEnterKey});
-        readChosenEntry(h.ctx);
+        readChosenEntry(h.ctx, h.pick);
         EXPECT_EQ(h.state.archiveName, c.archive) << c.game;
         EXPECT_EQ(h.state.launch.archiveStem, c.stem) << c.game;
         for (std::size_t k = 1; k <= 10; ++k)
@@ -399,12 +398,12 @@ TEST(ReadChosenAddOn, ReadsStemFolderAndFile) {
                     crlf({test::addOnLine("TUNES.ZIP", ' ', "Loud tunes", "MUSIC\\DOOM", "TUNES.WAD"),
                           test::addOnLine("DUMMY.ZIP", ' ', "None", "MUSIC", "")}));
     h.keys({kEnterKey});
-    takeAddOnFields(h.state, AddOnKind::Music, pickDescription(h.ctx).text);
+    takeAddOnFields(h.state, AddOnKind::Music, pickDescription(h.ctx, h.pick).text);
     EXPECT_EQ(h.state.launch.musicStem, "TUNES.");
     EXPECT_EQ(h.state.launch.musicDir, "MUSIC\\DOOM");
     EXPECT_EQ(h.state.launch.musicFile, "TUNES.WAD");
     h.keys({kDown, kEnterKey});
-    takeAddOnFields(h.state, AddOnKind::Sound, pickDescription(h.ctx).text);
+    takeAddOnFields(h.state, AddOnKind::Sound, pickDescription(h.ctx, h.pick).text);
     EXPECT_EQ(h.state.launch.soundStem, "DUMMY.");
     EXPECT_EQ(h.state.launch.soundDir, "MUSIC");
     EXPECT_EQ(h.state.launch.soundFile, "");

@@ -245,8 +245,9 @@ TEST(MissionChain, LetterGroupsAndGamesOpenTheirCatalogues) {
         try {
             runMainControl(h.ctx);
         } catch (const ScriptedDevice::OutOfKeys&) {}
-        EXPECT_EQ(h.state.catalogueFile, c.catalogue);
-        EXPECT_EQ(h.state.pickerTitle, c.title);
+        // Only that catalogue is there: its line on screen says it was the one read.
+        EXPECT_NE(h.screen.rowBytes(24).find(std::string("THESE DESCRIPTIONS ARE FOR ") + c.title), std::string::npos)
+            << c.catalogue;
         EXPECT_EQ(contextNumber(h.state.currentMenu), c.context) << c.catalogue;
         EXPECT_EQ(h.state.launch.groupCdDir, c.group);
         EXPECT_NE(h.screen.rowBytes(13).find("Alpha"), std::string::npos) << c.catalogue << " is on screen";

@@ -39,9 +39,9 @@ std::string askAddOn(Context& ctx, const std::string& word, int base) {
     setColours(ctx, s.screenFore, s.screenBack);
     if (isYes(answer)) {
         const GameRow& game = *s.launch.game;
-        s.catalogueFile = addOnCatalogue(word == kMusic ? AddOn::Music : AddOn::Sound, game);
-        s.pickerTitle = game.pickerTitle;
-        const ChosenLine chosen = pickDescription(ctx, checkAddOnLine);
+        const CataloguePick pick{addOnCatalogue(word == kMusic ? AddOn::Music : AddOn::Sound, game),
+                                 std::string(game.pickerTitle)};
+        const ChosenLine chosen = pickDescription(ctx, pick, checkAddOnLine);
         if (chosen.number != 0) takeAddOnFields(s, word == kMusic ? AddOnKind::Music : AddOnKind::Sound, chosen.text);
     } else if (keyFirst(answer) == kEscape) {
         s.backToMain = BackOut::Escape;

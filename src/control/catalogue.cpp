@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kHighlight = 15;  // white on black
 
-void paintPickerScreen(Context& ctx) {
+void paintPickerScreen(Context& ctx, const std::string& title) {
     State& s = ctx.state;
     clearScreen(ctx);
     const int frame = packColour(s.screenFore, s.screenBack);
@@ -30,7 +30,7 @@ void paintPickerScreen(Context& ctx) {
     moveAndWrite(ctx, 3, 22, "HIT RETURN TO SELECT DESCRIPTION", false);
     drawBox(ctx.screen, 22, 16, 25, 64, 1, frame);
     moveAndWrite(ctx, 23, 18, "HIT ESCAPE KEY TO RETURN TO MAIN MENU", false);
-    moveAndWrite(ctx, 24, 18, "THESE DESCRIPTIONS ARE FOR " + s.pickerTitle, false);
+    moveAndWrite(ctx, 24, 18, "THESE DESCRIPTIONS ARE FOR " + title, false);
 }
 
 // The shown descriptions of a catalogue, for the pick list.
@@ -109,10 +109,10 @@ std::string archiveStemOf(const std::string& archiveName) {
     return archiveName.size() < 3 ? std::string() : archiveName.substr(0, archiveName.size() - 3);
 }
 
-ChosenLine pickDescription(Context& ctx, LineCheck check) {
+ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, LineCheck check) {
     State& s = ctx.state;
-    paintPickerScreen(ctx);
-    CatalogueIndex index(ctx.disk, s.catalogueFile);
+    paintPickerScreen(ctx, pick.title);
+    CatalogueIndex index(ctx.disk, pick.file);
     const int chosen = chooseLine(ctx, index);
     if (chosen == 0) {
         s.backToMain = BackOut::Escape;
@@ -121,12 +121,12 @@ ChosenLine pickDescription(Context& ctx, LineCheck check) {
     ChosenLine line{chosen, index.line(chosen)};
     // A line that could not be launched is not marked as played either.
     if (check != nullptr) check(ctx, line.text);
-    markCatalogueLine(ctx.disk, s.catalogueFile, index, chosen);
+    markCatalogueLine(ctx.disk, pick.file, index, chosen);
     return line;
 }
 
-void readChosenEntry(Context& ctx, LineCheck check) {
-    const ChosenLine chosen = pickDescription(ctx, check);
+void readChosenEntry(Context& ctx, const CataloguePick& pick, LineCheck check) {
+    const ChosenLine chosen = pickDescription(ctx, pick, check);
     if (ctx.state.backToMain != BackOut::None) return;
     takeMissionFields(ctx.state, chosen.text);
 }

@@ -16,16 +16,22 @@ struct ChosenLine {
     std::string text;
 };
 
-// Shows catalogueFile in the pick list. Escape sets backToMain; a choice marks the line played
+// A catalogue to pick a line of, and the words the picker ends "THESE DESCRIPTIONS ARE FOR" with.
+struct CataloguePick {
+    std::string file;
+    std::string title;
+};
+
+// Shows the catalogue in the pick list. Escape sets backToMain; a choice marks the line played
 // in the file, once check has passed it.
-ChosenLine pickDescription(Context& ctx, LineCheck check = nullptr);
+ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, LineCheck check = nullptr);
 
 void checkMissionLine(Context& ctx, const std::string& line);
 void checkSolutionLine(Context& ctx, const std::string& line);
 void checkAddOnLine(Context& ctx, const std::string& line);
 
 // pickDescription, then the chosen line's archive name, stem and file names.
-void readChosenEntry(Context& ctx, LineCheck check = checkMissionLine);
+void readChosenEntry(Context& ctx, const CataloguePick& pick, LineCheck check = checkMissionLine);
 
 // The archive name, stem and file names of a mission or solution line; names 5 to 10 only for
 // DOOM and DOOM2.

@@ -13,16 +13,16 @@ namespace {
 
 constexpr int kCombinationGroup = 10;
 
-void chooseLetterGroupCatalogue(State& s, const GameRow& game) {
+// The catalogue of the letter group chosen; its CD folder goes into the launch request.
+std::string chooseLetterGroupCatalogue(State& s, const GameRow& game) {
     const int group = s.menuSelection[5];
     if (group == kCombinationGroup) {
         s.launch.groupCdDir = std::string(kCombinationFolder) + "\\";
-        s.catalogueFile = combinationCatalogue(game);
-        return;
+        return combinationCatalogue(game);
     }
     const std::string_view letters = kLetterGroups.at(static_cast<std::size_t>(group - 1));
-    s.catalogueFile = letterGroupCatalogue(game, letters);
     s.launch.groupCdDir = letterGroupFolder(letters) + "\\";
+    return letterGroupCatalogue(game, letters);
 }
 
 }  // namespace
@@ -32,14 +32,11 @@ void runDoomChain(Context& ctx, DoomGame game) {
     const GameRow& row = gameRow(game == DoomGame::Doom ? 1 : 2);
     s.launch = LaunchRequest{};
     s.launch.game = &row;
-    s.catalogueFile = row.shortName;
-    s.currentMenu = HelpContext::DoomLists;
     runMenu(ctx, menuScreen(HelpContext::DoomLists));
     if (s.backToMain != BackOut::None) return;
-    s.pickerTitle = row.pickerTitle;
-    chooseLetterGroupCatalogue(s, row);
+    const std::string catalogue = chooseLetterGroupCatalogue(s, row);
     s.currentMenu = HelpContext::DoomLists;
-    readChosenEntry(ctx);
+    readChosenEntry(ctx, {catalogue, std::string(row.pickerTitle)});
     if (s.backToMain != BackOut::None) return;
     chooseAddOns(ctx);
 }
@@ -50,10 +47,8 @@ void runGameChain(Context& ctx, int mainMenuEntry) {
     const GameRow& game = gameRow(mainMenuEntry - 2);
     s.launch = LaunchRequest{};
     s.launch.game = &game;
-    s.catalogueFile = game.catalogue;
-    s.pickerTitle = game.pickerTitle;
     s.currentMenu = game.helpContext;
-    readChosenEntry(ctx);
+    readChosenEntry(ctx, {std::string(game.catalogue), std::string(game.pickerTitle)});
     if (s.backToMain != BackOut::None) return;
     s.launch.gameCdDir = game.cdDir;
     writeLaunchScripts(ctx);
@@ -62,10 +57,8 @@ void runGameChain(Context& ctx, int mainMenuEntry) {
 void runSolutionsChain(Context& ctx) {
     State& s = ctx.state;
     s.launch = LaunchRequest{};
-    s.catalogueFile = kSolutionsCatalogue;
-    s.pickerTitle = "GAME SOLUTIONS!";
     s.currentMenu = HelpContext::SolutionsList;
-    readChosenEntry(ctx, checkSolutionLine);
+    readChosenEntry(ctx, {std::string(kSolutionsCatalogue), "GAME SOLUTIONS!"}, checkSolutionLine);
     if (s.backToMain != BackOut::None) return;
     writeSolutionScript(ctx);
 }

@@ -61,8 +61,6 @@ struct State {
     std::vector<std::string> editMacros;
 
     // Mission choice.
-    std::string catalogueFile;
-    std::string pickerTitle;
     std::string archiveName;
     LaunchRequest launch;
 };
