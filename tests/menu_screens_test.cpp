@@ -119,7 +119,6 @@ TEST(MenuScreens, TheHighlightedValueIsInReverseVideo) {
         EXPECT_EQ(h.screen.attrAt(screenRow, first - 1), packColour(7, 1));
         EXPECT_EQ(h.screen.attrAt(screenRow, 39), packColour(7, 1)) << "the label is not highlighted";
         EXPECT_EQ(h.screen.attrAt(7 + (c.row == 1 ? 1 : 0), 38), packColour(7, 1));
-        EXPECT_EQ(h.state.editValue, value);
         EXPECT_EQ(h.screen.currentAttr(), packColour(7, 1));
     }
 }
@@ -134,7 +133,6 @@ TEST(MenuScreens, ValueScreensRedrawOnlyTheHighlightedValueInTheCurrentColours) 
     EXPECT_EQ(h.screen.rowBytes(7).substr(31, 7), "PKUNZIP");
     EXPECT_EQ(h.screen.attrAt(7, 32), packColour(1, 7));
     EXPECT_EQ(h.screen.rowBytes(8), std::string(80, ' '));
-    EXPECT_EQ(h.state.editValue, "PKUNZIP");
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ public:
 
 private:
     int& highlightedRow() { return s_.editRow[static_cast<std::size_t>(s_.editScreen)]; }
+    // The setting on the highlighted row, as it is now.
+    const std::string& highlightedValue() {
+        return s_.settings[static_cast<std::size_t>(screen_.firstSetting + highlightedRow() - 1)];
+    }
     // The row below the screen's frame, where the editor says why it refused something.
     int noteRow() const { return screen_.rows + 9; }
     FieldOptions editorOptions() const;
@@ -102,7 +106,7 @@ void SettingsEditor::storeEditedValue(const std::string& editText, int row) {
 // One edit of the highlighted row; false when the user leaves the screen.
 bool SettingsEditor::editHighlightedRow() {
     const FieldOptions options = editorOptions();
-    std::string editText = trimLeft(s_.editValue);
+    std::string editText = trimLeft(highlightedValue());
     for (;;) {
         moveCursor(ctx_, highlightedRow() + 6, kFieldColumn);
         const FieldExit exit = editField(ctx_, editText, kFieldWidth, s_.editMacros, options);
@@ -128,7 +132,7 @@ bool SettingsEditor::editHighlightedRow() {
                 return true;
             }
             // PgUp, PgDn, F9, F10: the typing is dropped and the row edited afresh.
-            editText = trimLeft(s_.editValue);
+            editText = trimLeft(highlightedValue());
             break;
         }
     }

@@ -169,16 +169,14 @@ void writeValue(Context& ctx, int row, const std::string& value) {
 }
 
 void writeValueLine(Context& ctx, int row, int setting, const std::string& label) {
-    ctx.state.editValue = ctx.state.settings[static_cast<std::size_t>(setting)];
-    writeValue(ctx, row, ctx.state.editValue);
+    writeValue(ctx, row, ctx.state.settings[static_cast<std::size_t>(setting)]);
     moveAndWrite(ctx, row, 39, label, true);
 }
 
 void writeHighlightedValue(Context& ctx, int settingOffset) {
     State& s = ctx.state;
     const int k = s.editRow[static_cast<std::size_t>(s.editScreen)];
-    s.editValue = s.settings[static_cast<std::size_t>(k + settingOffset)];
-    writeValue(ctx, k + 6, s.editValue);
+    writeValue(ctx, k + 6, s.settings[static_cast<std::size_t>(k + settingOffset)]);
 }
 
 void writeHighlightedInReverse(Context& ctx, int settingOffset) {

@@ -57,7 +57,6 @@ struct State {
     // Settings editor.
     int editScreen = 0;
     std::array<int, 14> editRow{};  // 1..13
-    std::string editValue;
     std::vector<std::string> editMacros;
 
     // Mission choice.
