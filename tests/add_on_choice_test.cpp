@@ -98,7 +98,6 @@ TEST(AddOnChoice, EscapeAnywhereReturnsWithNothingWritten) {
         const auto before = h.dir.names();
         h.keys(keys);
         EXPECT_FALSE(h.run());
-        EXPECT_EQ(static_cast<int>(h.state.backToMain), 1) << keys.size();
         EXPECT_EQ(h.dir.names(), before) << "no batch file";
         EXPECT_EQ(h.device.keysLeft(), 0u);
     }

@@ -283,7 +283,6 @@ TEST(PickDescription, ShowsTheCatalogueAndMarksTheChosenLine) {
     PickerHarness h("DOOMA-C.DAT", crlf({a, b, c}));
     h.keys({kDown, kDown, kEnterKey});
     EXPECT_EQ(pickDescription(h.ctx, h.pick).number, 3);
-    EXPECT_EQ(static_cast<int>(h.state.backToMain), 0);
     std::string cMarked = c;
     cMarked[12] = '*';
     EXPECT_EQ(h.dir.read("DOOMA-C.DAT"), crlf({a, b, cMarked}));
@@ -296,8 +295,7 @@ TEST(PickDescription, EscapeLeavesTheFileUntouched) {
     const std::string text = crlf({missionLine("A.ZIP", ' ', "Alpha", {"A.WAD"})});
     PickerHarness h("WOLF.DAT", text);
     h.keys({kEscapeKey});
-    pickDescription(h.ctx, h.pick);
-    EXPECT_EQ(static_cast<int>(h.state.backToMain), 1);
+    EXPECT_EQ(pickDescription(h.ctx, h.pick).number, 0);
     EXPECT_EQ(h.dir.read("WOLF.DAT"), text);
     EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"WOLF.DAT"}));
 }
@@ -347,8 +345,7 @@ TEST(PickDescription, OnAnEmptyListNoKeyAcceptsALineAndOnlyEscapeGoesBack) {
     PickerHarness h("SOLVES.DAT", "");
     h.keys({kEnterKey, altQ, extendedKey(ScanCode::End), altQ, kEnterKey, kF1, extendedKey(ScanCode::F9),
             extendedKey(ScanCode::F10), kEscapeKey});
-    pickDescription(h.ctx, h.pick);
-    EXPECT_EQ(static_cast<int>(h.state.backToMain), 1);
+    EXPECT_EQ(pickDescription(h.ctx, h.pick).number, 0);
     EXPECT_EQ(h.device.keysLeft(), 0u) << "every key before Escape left the list as it was";
     EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"SOLVES.DAT"}));
 }

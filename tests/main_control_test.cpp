@@ -52,9 +52,9 @@ TEST(RunMenu, KeysMoveWrapAndChoose) {
         MenuHarness h;
         h.state.currentMenu = static_cast<HelpContext>(1);
         h.keys(c.keys);
-        runMenu(h.ctx, menuScreen(HelpContext::MainMenu));
+        const BackOut left = runMenu(h.ctx, menuScreen(HelpContext::MainMenu));
         EXPECT_EQ(h.state.menuSelection[1], c.selection) << c.name;
-        EXPECT_EQ(static_cast<int>(h.state.backToMain), c.backToMain) << c.name;
+        EXPECT_EQ(static_cast<int>(left), c.backToMain) << c.name;
         EXPECT_EQ(h.device.keysLeft(), 0u) << c.name;
         EXPECT_EQ(h.screen.charAt(c.selection + 10, 23), 16) << c.name << ": the marker";
         for (int entry = 1; entry <= 11; ++entry) {

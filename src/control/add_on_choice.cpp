@@ -26,11 +26,10 @@ void clearAddOns(LaunchRequest& r) {
 
 }  // namespace
 
-std::string askAddOn(Context& ctx, const std::string& word, int base) {
+Answer askAddOn(Context& ctx, const std::string& word, int base) {
     State& s = ctx.state;
     s.panelEffect = 0;
     s.panelFrame = 1;
-    s.backToMain = BackOut::None;
     drawPanel(ctx, {base + 8, 10, base + 12, 68, "Answer Y for Yes, N for No"});
     moveAndWrite(ctx, base + 9, 12, "Would you like to play this mission with new" + word, true);
     moveAndWrite(ctx, base + 10, 12, "Hit the Y key for Yes, any other key for No", true);
@@ -42,22 +41,21 @@ std::string askAddOn(Context& ctx, const std::string& word, int base) {
         const CataloguePick pick{addOnCatalogue(word == kMusic ? AddOn::Music : AddOn::Sound, game),
                                  std::string(game.pickerTitle)};
         const ChosenLine chosen = pickDescription(ctx, pick, checkAddOnLine);
-        if (chosen.number != 0) takeAddOnFields(s, word == kMusic ? AddOnKind::Music : AddOnKind::Sound, chosen.text);
-    } else if (keyFirst(answer) == kEscape) {
-        s.backToMain = BackOut::Escape;
+        if (chosen.number == 0) return Answer::BackToMain;
+        takeAddOnFields(s, word == kMusic ? AddOnKind::Music : AddOnKind::Sound, chosen.text);
+        return Answer::Picked;
     }
-    return answer;
+    return keyFirst(answer) == kEscape ? Answer::BackToMain : Answer::No;
 }
 
 void chooseAddOns(Context& ctx) {
     State& s = ctx.state;
     clearAddOns(s.launch);
     clearScreen(ctx);
-    const std::string music = askAddOn(ctx, kMusic, -3);
-    if (s.backToMain != BackOut::None) return;
-    if (isYes(music)) clearScreen(ctx);
-    const std::string sound = askAddOn(ctx, kSound, 6);
-    if (s.backToMain != BackOut::None) return;
+    const Answer music = askAddOn(ctx, kMusic, -3);
+    if (music == Answer::BackToMain) return;
+    if (music == Answer::Picked) clearScreen(ctx);
+    if (askAddOn(ctx, kSound, 6) == Answer::BackToMain) return;
     s.launch.gameCdDir = s.launch.game->cdDir;
     writeLaunchScripts(ctx);
 }

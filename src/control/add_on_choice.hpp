@@ -10,7 +10,11 @@ namespace zeph {
 // anywhere returns to the main menu with nothing written.
 void chooseAddOns(Context& ctx);
 
-// One question at rows base + 8 to base + 12; on Y the add-on pick. Returns the answer.
-std::string askAddOn(Context& ctx, const std::string& word, int base);
+// What the user answered to one add-on question: no, yes and an add-on picked, or back to the
+// main menu (Escape at the question or in the picker).
+enum class Answer { No, Picked, BackToMain };
+
+// One question at rows base + 8 to base + 12; on Y the add-on pick.
+Answer askAddOn(Context& ctx, const std::string& word, int base);
 
 }  // namespace zeph

@@ -110,14 +110,10 @@ std::string archiveStemOf(const std::string& archiveName) {
 }
 
 ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, LineCheck check) {
-    State& s = ctx.state;
     paintPickerScreen(ctx, pick.title);
     CatalogueIndex index(ctx.disk, pick.file);
     const int chosen = chooseLine(ctx, index);
-    if (chosen == 0) {
-        s.backToMain = BackOut::Escape;
-        return {};
-    }
+    if (chosen == 0) return {};
     ChosenLine line{chosen, index.line(chosen)};
     // A line that could not be launched is not marked as played either.
     if (check != nullptr) check(ctx, line.text);
@@ -125,10 +121,11 @@ ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, LineCheck ch
     return line;
 }
 
-void readChosenEntry(Context& ctx, const CataloguePick& pick, LineCheck check) {
+bool readChosenEntry(Context& ctx, const CataloguePick& pick, LineCheck check) {
     const ChosenLine chosen = pickDescription(ctx, pick, check);
-    if (ctx.state.backToMain != BackOut::None) return;
+    if (chosen.number == 0) return false;
     takeMissionFields(ctx.state, chosen.text);
+    return true;
 }
 
 void takeAddOnFields(State& s, AddOnKind kind, const std::string& line) {

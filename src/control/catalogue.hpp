@@ -22,16 +22,16 @@ struct CataloguePick {
     std::string title;
 };
 
-// Shows the catalogue in the pick list. Escape sets backToMain; a choice marks the line played
-// in the file, once check has passed it.
+// Shows the catalogue in the pick list; a choice marks the line played in the file, once check
+// has passed it. Escape gives line 0 and leaves the file as it was.
 ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, LineCheck check = nullptr);
 
 void checkMissionLine(Context& ctx, const std::string& line);
 void checkSolutionLine(Context& ctx, const std::string& line);
 void checkAddOnLine(Context& ctx, const std::string& line);
 
-// pickDescription, then the chosen line's archive name, stem and file names.
-void readChosenEntry(Context& ctx, const CataloguePick& pick, LineCheck check = checkMissionLine);
+// pickDescription, then the chosen line's archive name, stem and file names; false after Escape.
+bool readChosenEntry(Context& ctx, const CataloguePick& pick, LineCheck check = checkMissionLine);
 
 // The archive name, stem and file names of a mission or solution line; names 5 to 10 only for
 // DOOM and DOOM2.

@@ -27,8 +27,7 @@ void startMainControl(State& s) {
 void runHelpMenu(Context& ctx) {
     for (;;) {
         ctx.state.currentMenu = HelpContext::HelpMenu;
-        runMenu(ctx, menuScreen(HelpContext::HelpMenu));
-        if (ctx.state.backToMain != BackOut::None) return;
+        if (runMenu(ctx, menuScreen(HelpContext::HelpMenu)) != BackOut::None) return;
         showHelp(ctx);
     }
 }
@@ -45,8 +44,7 @@ void runSetupMenu(Context& ctx) {
         s.currentMenu = HelpContext::SetupMenu;
         setColours(ctx, s.screenFore, s.screenBack);
         clearScreen(ctx);
-        runMenu(ctx, menuScreen(HelpContext::SetupMenu));
-        if (s.backToMain != BackOut::None) return;
+        if (runMenu(ctx, menuScreen(HelpContext::SetupMenu)) != BackOut::None) return;
         switch (s.menuSelection[3]) {
         case 1: askCdDrive(ctx); break;
         case 2: openSettingsEditor(ctx, kGamePathsScreen); break;
@@ -116,11 +114,11 @@ bool carryOutMainEntry(Context& ctx) {
 
 void mainControl(Context& ctx) {
     startMainControl(ctx.state);
-    do {
-        ctx.state.currentMenu = HelpContext::MainMenu;
-        runMenu(ctx, menuScreen(HelpContext::MainMenu));
+    for (;;) {
         // Escape and Space cannot leave the program: the main menu comes back.
-    } while (ctx.state.backToMain != BackOut::None || carryOutMainEntry(ctx));
+        if (runMenu(ctx, menuScreen(HelpContext::MainMenu)) != BackOut::None) continue;
+        if (!carryOutMainEntry(ctx)) return;
+    }
 }
 
 void runMainControl(Context& ctx) { runWithErrorHandler(ctx, mainControl); }

@@ -28,7 +28,7 @@ void moveMarker(Context& ctx, const MenuScreen& screen, int step) {
 }
 
 // What a key in a menu leads to.
-enum class MenuStep { Stay, Repaint, Leave };
+enum class MenuStep { Stay, Repaint, Choose, Escape, Space };
 using MenuAction = MenuStep (*)(Context&, const MenuScreen&);
 
 MenuStep showMenuHelp(Context& ctx, const MenuScreen&) {
@@ -46,12 +46,11 @@ MenuStep markerDown(Context& ctx, const MenuScreen& screen) {
     return MenuStep::Stay;
 }
 
-MenuStep choose(Context&, const MenuScreen&) { return MenuStep::Leave; }
+MenuStep choose(Context&, const MenuScreen&) { return MenuStep::Choose; }
 
 MenuStep backOutBySpace(Context& ctx, const MenuScreen&) {
     if (ctx.state.currentMenu == HelpContext::SetupMenu) askCdDrive(ctx);
-    ctx.state.backToMain = BackOut::Space;
-    return MenuStep::Leave;
+    return MenuStep::Space;
 }
 
 struct MenuKey {
@@ -74,26 +73,24 @@ MenuStep menuKey(Context& ctx, const MenuScreen& screen, const std::string& key)
     for (const MenuKey& k : kMenuKeys) {
         if (code >= k.firstCode && code <= k.lastCode) return k.action(ctx, screen);
     }
-    if (keyFirst(key) == kEscape) {
-        ctx.state.backToMain = BackOut::Escape;
-        return MenuStep::Leave;
-    }
+    if (keyFirst(key) == kEscape) return MenuStep::Escape;
     return MenuStep::Stay;
 }
 
 }  // namespace
 
-void runMenu(Context& ctx, const MenuScreen& screen) {
+BackOut runMenu(Context& ctx, const MenuScreen& screen) {
     State& s = ctx.state;
     s.currentMenu = screen.context;
     for (;;) {
         paintMenuScreen(ctx, screen);
         putMarker(ctx, screen, s.menuMarker);
         setColours(ctx, s.screenFore, s.screenBack);
-        s.backToMain = BackOut::None;
         MenuStep step = MenuStep::Stay;
         while (step == MenuStep::Stay) step = menuKey(ctx, screen, readKey(ctx));
-        if (step == MenuStep::Leave) return;
+        if (step == MenuStep::Choose) return BackOut::None;
+        if (step == MenuStep::Escape) return BackOut::Escape;
+        if (step == MenuStep::Space) return BackOut::Space;
     }
 }
 

@@ -6,8 +6,9 @@
 
 namespace zeph {
 
-// Paints the screen, sets it as where the user is, and runs its keys until one leaves it: the
-// chosen entry is then in menuSelection at the screen's slot.
-void runMenu(Context& ctx, const MenuScreen& screen);
+// Paints the screen, sets it as where the user is, and runs its keys until one leaves it: None
+// when an entry was chosen (it is then in menuSelection at the screen's slot), else how the user
+// went back to the main menu.
+BackOut runMenu(Context& ctx, const MenuScreen& screen);
 
 }  // namespace zeph

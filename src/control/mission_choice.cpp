@@ -32,12 +32,10 @@ void runDoomChain(Context& ctx, DoomGame game) {
     const GameRow& row = gameRow(game == DoomGame::Doom ? 1 : 2);
     s.launch = LaunchRequest{};
     s.launch.game = &row;
-    runMenu(ctx, menuScreen(HelpContext::DoomLists));
-    if (s.backToMain != BackOut::None) return;
+    if (runMenu(ctx, menuScreen(HelpContext::DoomLists)) != BackOut::None) return;
     const std::string catalogue = chooseLetterGroupCatalogue(s, row);
     s.currentMenu = HelpContext::DoomLists;
-    readChosenEntry(ctx, {catalogue, std::string(row.pickerTitle)});
-    if (s.backToMain != BackOut::None) return;
+    if (!readChosenEntry(ctx, {catalogue, std::string(row.pickerTitle)})) return;
     chooseAddOns(ctx);
 }
 
@@ -48,8 +46,7 @@ void runGameChain(Context& ctx, int mainMenuEntry) {
     s.launch = LaunchRequest{};
     s.launch.game = &game;
     s.currentMenu = game.helpContext;
-    readChosenEntry(ctx, {std::string(game.catalogue), std::string(game.pickerTitle)});
-    if (s.backToMain != BackOut::None) return;
+    if (!readChosenEntry(ctx, {std::string(game.catalogue), std::string(game.pickerTitle)})) return;
     s.launch.gameCdDir = game.cdDir;
     writeLaunchScripts(ctx);
 }
@@ -58,8 +55,7 @@ void runSolutionsChain(Context& ctx) {
     State& s = ctx.state;
     s.launch = LaunchRequest{};
     s.currentMenu = HelpContext::SolutionsList;
-    readChosenEntry(ctx, {std::string(kSolutionsCatalogue), "GAME SOLUTIONS!"}, checkSolutionLine);
-    if (s.backToMain != BackOut::None) return;
+    if (!readChosenEntry(ctx, {std::string(kSolutionsCatalogue), "GAME SOLUTIONS!"}, checkSolutionLine)) return;
     writeSolutionScript(ctx);
 }
 

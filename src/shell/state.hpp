@@ -42,7 +42,6 @@ struct State {
     std::array<int, 7> menuSelection{};  // 1..6
     std::string menuMarker;
     HelpContext currentMenu = HelpContext::None;
-    BackOut backToMain = BackOut::None;
 
     // Drives and directories.
     std::string loggedDrive, loggedDir;
