@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "collection/libarchive_reader.hpp"
+#include "collection/little_endian.hpp"
 #include "collection/zip_reader.hpp"
 
 namespace zeph::collection {
@@ -34,15 +35,9 @@ bool isCut7z(const std::filesystem::path& path) {
     std::string head(32, '\0');
     in.read(head.data(), 32);
     if (in.gcount() != 32 || head.compare(0, 6, "7z\xBC\xAF\x27\x1C", 6) != 0) return false;
-    const auto field = [&](std::size_t at) {
-        std::uint64_t value = 0;
-        for (int i = 7; i >= 0; --i)
-            value = (value << 8) | static_cast<unsigned char>(head[at + static_cast<std::size_t>(i)]);
-        return value;
-    };
     std::error_code error;
     const std::uint64_t size = std::filesystem::file_size(path, error);
-    const std::uint64_t offset = field(12), length = field(20);
+    const std::uint64_t offset = littleEndian(head, 12, 8), length = littleEndian(head, 20, 8);
     return !error && (offset > size || length > size || 32 + offset + length > size);
 }
 

@@ -467,11 +467,6 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
     return analysis;
 }
 
-bool isProgramFile(const fs::path& path) {
-    const std::string ext = upperAscii(path.extension().string());
-    return ext == ".EXE" || ext == ".COM";
-}
-
 }  // namespace
 
 std::string letterGroup(const std::string& description) {
@@ -498,7 +493,8 @@ Analysis analyseArchive(const fs::path& archive, const std::optional<std::string
         opened = openLevelArchive(archive);
     } catch (const ArchiveProblem& problem) {
         // A program beside the levels that is no self-extracting archive is just a program.
-        if (isProgramFile(archive)) return {{}, "is a program, not a self-extracting archive", false, {}};
+        if (isProgramName(archive.filename().string()))
+            return {{}, "is a program, not a self-extracting archive", false, {}};
         return {{}, problem.what(), true, {}};
     }
     try {

@@ -32,7 +32,6 @@ struct BuildReport {
     std::vector<LeftOut> notes;  // taken, with something a player should know, or a copy of another
     // Archives that could not be read: the only ones that make the build's exit status 1.
     std::size_t failures() const;
-    double repackSeconds = 0;  // summed over the jobs, for the benchmark
 };
 
 // A failure that stops the whole build, before anything of the collection is replaced.

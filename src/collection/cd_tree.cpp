@@ -1,7 +1,5 @@
 #include "collection/cd_tree.hpp"
 
-#include <chrono>
-#include <mutex>
 
 #include "collection/cd_archive.hpp"
 #include "collection/in_parallel.hpp"
@@ -105,11 +103,9 @@ void writeCd(const BuildOptions& options, const std::unordered_set<std::string>&
     makeCdFolders(options.collection);
     copyExtrasOntoCd(options);
     std::vector<std::string> failures(placed.size());
-    std::mutex timing;
     inParallel(placed.size(), options.jobs, [&](std::size_t i) {
         const Placed& p = placed[i];
         if (unchanged[static_cast<std::size_t>(p.plan - plans.data())] && onCd.count(p.target) != 0) return;
-        const auto start = std::chrono::steady_clock::now();
         try {
             if (p.entry.cdFolder.empty()) {
                 copyAtomically(p.plan->source, p.target);
@@ -118,10 +114,6 @@ void writeCd(const BuildOptions& options, const std::unordered_set<std::string>&
             }
         } catch (const std::exception& e) {
             failures[i] = e.what();
-        }
-        if (!p.plan->dosReady) {
-            const std::lock_guard<std::mutex> lock(timing);
-            report.repackSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
     });
     std::set<const ArchivePlan*> failed;

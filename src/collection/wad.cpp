@@ -1,5 +1,7 @@
 #include "collection/wad.hpp"
 
+#include "collection/little_endian.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -9,13 +11,6 @@ namespace {
 
 constexpr std::size_t kHeaderBytes = 12;
 constexpr std::size_t kEntryBytes = 16;
-
-std::uint32_t littleEndian(std::string_view bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-    return value;
-}
 
 std::string lumpName(std::string_view bytes, std::size_t at) {
     std::string name(bytes.substr(at, 8));
@@ -69,9 +64,9 @@ void WadScanner::feed(std::string_view piece) {
         const std::size_t take = std::min(piece.size(), kHeaderBytes - header_.size());
         header_.append(piece.substr(0, take));
         if (header_.size() == kHeaderBytes && (header_.substr(0, 4) == "IWAD" || header_.substr(0, 4) == "PWAD")) {
-            const std::uint64_t lumps = littleEndian(header_, 4);
+            const std::uint64_t lumps = littleEndian(header_, 4, 4);
             tooLarge_ = lumps > kMostLumps;
-            directoryAt_ = littleEndian(header_, 8);
+            directoryAt_ = littleEndian(header_, 8, 4);
             directoryBytes_ = tooLarge_ ? 0 : lumps * kEntryBytes;
             directoryKnown_ = true;
         }
@@ -97,8 +92,8 @@ std::optional<WadContents> WadScanner::finish(std::string& why) const {
     wad.iwad = header_.substr(0, 4) == "IWAD";
     wad.lumps = directoryBytes_ / kEntryBytes;
     for (std::size_t entry = 0; entry < directory_.size(); entry += kEntryBytes) {
-        const std::uint64_t offset = littleEndian(directory_, entry);
-        const std::uint64_t size = littleEndian(directory_, entry + 4);
+        const std::uint64_t offset = littleEndian(directory_, entry, 4);
+        const std::uint64_t size = littleEndian(directory_, entry + 4, 4);
         if (offset + size > seen_) {
             why = "has a directory that points past its end";
             return std::nullopt;

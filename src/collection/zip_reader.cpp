@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "collection/little_endian.hpp"
 #include "collection/old_zip_methods.hpp"
 
 namespace zeph::collection {
@@ -23,13 +24,6 @@ std::string libzipError(int code) {
     return text;
 }
 
-std::uint64_t little(const std::string& bytes, std::size_t at, int width) {
-    std::uint64_t value = 0;
-    for (int i = width - 1; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    return value;
-}
-
 std::string bytesAt(std::ifstream& in, std::uint64_t at, std::uint64_t count) {
     std::string bytes(static_cast<std::size_t>(count), '\0');
     in.clear();
@@ -42,8 +36,8 @@ std::string bytesAt(std::ifstream& in, std::uint64_t at, std::uint64_t count) {
 // A ZIP64 extended-information field (id 1) among a header's extra fields.
 bool hasZip64Field(const std::string& extra) {
     for (std::size_t at = 0; at + 4 <= extra.size();) {
-        if (little(extra, at, 2) == 1) return true;
-        at += 4 + little(extra, at + 2, 2);
+        if (littleEndian(extra, at, 2) == 1) return true;
+        at += 4 + littleEndian(extra, at + 2, 2);
     }
     return false;
 }
@@ -67,13 +61,15 @@ Directory readDirectory(const std::filesystem::path& path) {
     const std::size_t record = end.rfind(std::string("PK\x05\x06", 4));
     found.zip64 = end.find(std::string("PK\x06\x07", 4)) != std::string::npos;
     if (record == std::string::npos || record + 22 > end.size()) return found;
-    const std::uint64_t directorySize = little(end, record + 12, 4), directoryAt = little(end, record + 16, 4);
+    const std::uint64_t directorySize = littleEndian(end, record + 12, 4),
+                        directoryAt = littleEndian(end, record + 16, 4);
     if (directoryAt == 0xFFFFFFFF || directoryAt + directorySize > size) return found;
     const std::string directory = bytesAt(in, directoryAt, directorySize);
     for (std::size_t at = 0; at + 46 <= directory.size() && directory.compare(at, 4, "PK\x01\x02", 4) == 0;) {
-        const std::uint64_t packed = little(directory, at + 20, 4), offset = little(directory, at + 42, 4);
-        const std::size_t nameLength = little(directory, at + 28, 2), extraLength = little(directory, at + 30, 2);
-        found.flags.push_back(static_cast<std::uint16_t>(little(directory, at + 8, 2)));
+        const std::uint64_t packed = littleEndian(directory, at + 20, 4), offset = littleEndian(directory, at + 42, 4);
+        const std::size_t nameLength = littleEndian(directory, at + 28, 2),
+                          extraLength = littleEndian(directory, at + 30, 2);
+        found.flags.push_back(static_cast<std::uint16_t>(littleEndian(directory, at + 8, 2)));
         if (at + 46 + nameLength + extraLength <= directory.size() &&
             hasZip64Field(directory.substr(at + 46 + nameLength, extraLength))) {
             found.zip64 = true;
@@ -83,11 +79,11 @@ Directory readDirectory(const std::filesystem::path& path) {
             // DOS's unpacker reads the local header: a ZIP64 field there is as bad as one above.
             const std::string local = bytesAt(in, offset, 30);
             if (local.size() == 30 && local.compare(0, 4, "PK\x03\x04", 4) == 0 &&
-                hasZip64Field(bytesAt(in, offset + 30 + little(local, 26, 2), little(local, 28, 2)))) {
+                hasZip64Field(bytesAt(in, offset + 30 + littleEndian(local, 26, 2), littleEndian(local, 28, 2)))) {
                 found.zip64 = true;
             }
         }
-        at += 46 + nameLength + extraLength + little(directory, at + 32, 2);
+        at += 46 + nameLength + extraLength + littleEndian(directory, at + 32, 2);
     }
     return found;
 }
