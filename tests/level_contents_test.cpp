@@ -9,6 +9,7 @@
 
 #include "catalogue_lines.hpp"
 #include "collection/builder.hpp"
+#include "collection/dos_short_name.hpp"
 #include "collection/zip_reader.hpp"
 #include "level_archives.hpp"
 #include "test_support.hpp"
@@ -109,6 +110,11 @@ TEST(LevelContents, EverythingTheLevelNeedsGoesInAndStraysStayOut) {
               {"EMPTY.WAD", ""},
               {"FILLER.DAT", std::string(4 << 20, '\0')}});
     writeZip(c.src / "doom2/combo.zip", {{"PART1.WAD", madeUpMap("MAP01")}, {"PART2.WAD", madeUpMap("MAP02")}});
+    // Only the first eight texts are read for a description, whatever follows them.
+    std::vector<levels::Member> manyTexts = {{"MANY.WAD", madeUpMap("MAP04")}};
+    for (int i = 1; i <= 8; ++i) manyTexts.push_back({"NOTE" + std::to_string(i) + ".TXT", "no template here"});
+    manyTexts.push_back({"INFO.TXT", levelText("Late", "Past the eighth")});
+    writeZip(c.src / "doom2/manytexts.zip", manyTexts);
     writeZip(c.src / "doom2/texts.zip",
              {{"LEVEL.WAD", madeUpMap("MAP03")},
               {"NOTES.TXT", "just some notes"},
@@ -130,6 +136,10 @@ TEST(LevelContents, EverythingTheLevelNeedsGoesInAndStraysStayOut) {
     EXPECT_EQ(descriptionOf(c.lines("DOOM2A-C.DAT").at("TEXTS.ZIP")),
               "CHOSEN - The template's text and more of it on the next line.")
         << "of several texts, the one in the template";
+    const std::string many = c.lines("DOOM2M-O.DAT").at(collection::shortDosName("manytexts.zip", "ZIP"));
+    EXPECT_EQ(descriptionOf(many), "MANYTEXTS") << "a ninth text is not read";
+    EXPECT_EQ(membersOf(c.out / "cd/DOOM2/WADS-M-O" / lineField(many, kArchiveField)).size(), 10u)
+        << "but goes on the CD";
 }
 
 TEST(LevelContents, EachGameGetsItsOwnAndOtherGamesAreCountedNotFailed) {

@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::size_t kOtherNames = 4;
 constexpr std::uint64_t kMostPatchBytes = std::uint64_t{1} << 20;
+constexpr std::size_t kMostTextsRead = 8;
 
 std::string baseName(const std::string& memberName) {
     const std::size_t slash = memberName.find_last_of("/\\");
@@ -187,6 +188,10 @@ Findings readCandidates(const LevelArchive& archive, const std::vector<Candidate
         if (role == Role::WadFile) {
             scanners[m.index].feed(piece);
         } else if (role == Role::Text) {
+            // Texts are kept to choose the description from: a few are enough, and an archive of
+            // thousands of them must not fill the memory. The others are still read to the end,
+            // for their CRC, and go on the CD.
+            if (found.texts.count(m.index) == 0 && found.texts.size() >= kMostTextsRead) return;
             std::string& text = found.texts[m.index];
             if (text.size() + piece.size() > kMostTextBytes) throw ArchiveProblem(m.name + " is larger than a text is");
             text.append(piece);

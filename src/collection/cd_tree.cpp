@@ -1,6 +1,5 @@
 #include "collection/cd_tree.hpp"
 
-
 #include "collection/cd_archive.hpp"
 #include "collection/in_parallel.hpp"
 #include "collection/source_scan.hpp"
