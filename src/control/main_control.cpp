@@ -24,41 +24,10 @@ void startMainControl(State& s) {
     s.editMacros.assign(2, std::string());
 }
 
-void runHelpMenu(Context& ctx) {
-    for (;;) {
-        ctx.state.currentMenu = HelpContext::HelpMenu;
-        if (runMenu(ctx, menuScreen(HelpContext::HelpMenu)) != BackOut::None) return;
-        showHelp(ctx);
-    }
-}
-
 void openSettingsEditor(Context& ctx, const SettingsScreen& screen) {
     ctx.state.currentMenu = screen.helpContext;
     ctx.state.editScreen = screen.editScreen;
     editSettings(ctx, screen);
-}
-
-void runSetupMenu(Context& ctx) {
-    State& s = ctx.state;
-    for (;;) {
-        s.currentMenu = HelpContext::SetupMenu;
-        setColours(ctx, s.screenFore, s.screenBack);
-        clearScreen(ctx);
-        if (runMenu(ctx, menuScreen(HelpContext::SetupMenu)) != BackOut::None) return;
-        switch (s.menuSelection[3]) {
-        case 1: askCdDrive(ctx); break;
-        case 2: openSettingsEditor(ctx, kGamePathsScreen); break;
-        case 3: openSettingsEditor(ctx, kProgramsScreen); break;
-        default: break;
-        }
-        writeSettingsFile(ctx);
-    }
-}
-
-// The game whose settings a main-menu entry's chain uses: 1 to 7, 0 for the solutions, -1 none.
-int gameOfEntry(int entry) {
-    if (entry >= 3 && entry <= 9) return entry - 2;
-    return entry == 10 ? 0 : -1;
 }
 
 void showSettingFault(Context& ctx, const SettingFault& fault) {
@@ -82,43 +51,56 @@ void showSettingFault(Context& ctx, const SettingFault& fault) {
 
 // A chain runs only on settings its batch files can use: nothing is picked, marked or written
 // on others.
-bool settingsReadyFor(Context& ctx, int entry) {
-    const int game = gameOfEntry(entry);
-    if (game < 0) return true;
-    const std::optional<SettingFault> fault = checkChainSettings(ctx.state, game);
+bool settingsReadyFor(Context& ctx, const MenuEntry& entry) {
+    if (entry.game < 0) return true;
+    const std::optional<SettingFault> fault = checkChainSettings(ctx.state, entry.game);
     if (fault) showSettingFault(ctx, *fault);
     return !fault;
 }
 
-// Carries out the main menu's highlighted entry; false when it was the exit.
-bool carryOutMainEntry(Context& ctx) {
-    if (!settingsReadyFor(ctx, ctx.state.menuSelection[1])) return true;
-    switch (ctx.state.menuSelection[1]) {
-    case 1: runHelpMenu(ctx); break;
-    case 2: runSetupMenu(ctx); break;
-    case 3: runDoomChain(ctx, DoomGame::Doom); break;
-    case 4: runDoomChain(ctx, DoomGame::Doom2); break;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9: runGameChain(ctx, ctx.state.menuSelection[1]); break;
-    case 10: runSolutionsChain(ctx); break;
-    case 11: writeExitScript(ctx); return false;
-    default: break;
+enum class Carried { On, EndLoader };
+Carried carryOut(Context& ctx, const MenuEntry& entry);
+
+// Runs a menu, carrying out each entry chosen, until the user backs out of it or the loader ends.
+Carried driveMenu(Context& ctx, HelpContext menu) {
+    const MenuScreen& screen = menuScreen(menu);
+    for (;;) {
+        if (runMenu(ctx, screen) != BackOut::None) return Carried::On;
+        if (carryOut(ctx, highlightedEntry(ctx.state, screen)) == Carried::EndLoader) return Carried::EndLoader;
     }
-    return true;
+}
+
+Carried carryOutSetting(Context& ctx, EntryAction action) {
+    if (action == EntryAction::CdDrive) askCdDrive(ctx);
+    if (action == EntryAction::GamePaths) openSettingsEditor(ctx, kGamePathsScreen);
+    if (action == EntryAction::ProgramPaths) openSettingsEditor(ctx, kProgramsScreen);
+    writeSettingsFile(ctx);
+    return Carried::On;
+}
+
+Carried carryOut(Context& ctx, const MenuEntry& entry) {
+    if (!settingsReadyFor(ctx, entry)) return Carried::On;
+    switch (entry.action) {
+    case EntryAction::HelpMenu: return driveMenu(ctx, HelpContext::HelpMenu);
+    case EntryAction::SetupMenu: return driveMenu(ctx, HelpContext::SetupMenu);
+    case EntryAction::Missions: runMissionChain(ctx, gameRow(entry.game)); break;
+    case EntryAction::Solutions: runSolutionsChain(ctx); break;
+    case EntryAction::ExitLoader: writeExitScript(ctx); return Carried::EndLoader;
+    case EntryAction::GameHelp: showHelp(ctx); break;
+    case EntryAction::CdDrive:
+    case EntryAction::GamePaths:
+    case EntryAction::ProgramPaths: return carryOutSetting(ctx, entry.action);
+    case EntryAction::None: break;
+    }
+    return Carried::On;
 }
 
 }  // namespace
 
 void mainControl(Context& ctx) {
     startMainControl(ctx.state);
-    for (;;) {
-        // Escape and Space cannot leave the program: the main menu comes back.
-        if (runMenu(ctx, menuScreen(HelpContext::MainMenu)) != BackOut::None) continue;
-        if (!carryOutMainEntry(ctx)) return;
-    }
+    // Escape and Space cannot leave the program: the main menu comes back.
+    while (driveMenu(ctx, HelpContext::MainMenu) != Carried::EndLoader) {}
 }
 
 void runMainControl(Context& ctx) { runWithErrorHandler(ctx, mainControl); }

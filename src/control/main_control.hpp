@@ -1,5 +1,4 @@
-// The main menu loop and the dispatch of the main menu's
-// entries.
+// The main menu and the menus below it, each entry carried out as its record says.
 #pragma once
 #include "shell/context.hpp"
 

@@ -94,4 +94,9 @@ BackOut runMenu(Context& ctx, const MenuScreen& screen) {
     }
 }
 
+const MenuEntry& highlightedEntry(const State& s, const MenuScreen& screen) {
+    const int selection = s.menuSelection[static_cast<std::size_t>(contextNumber(screen.context))];
+    return screen.entries.at(static_cast<std::size_t>(selection - 1));
+}
+
 }  // namespace zeph

@@ -10,5 +10,7 @@ namespace zeph {
 // when an entry was chosen (it is then in menuSelection at the screen's slot), else how the user
 // went back to the main menu.
 BackOut runMenu(Context& ctx, const MenuScreen& screen);
+// The entry highlighted in the screen's slot of menuSelection.
+const MenuEntry& highlightedEntry(const State& s, const MenuScreen& screen);
 
 }  // namespace zeph

@@ -25,30 +25,33 @@ std::string chooseLetterGroupCatalogue(State& s, const GameRow& game) {
     return letterGroupCatalogue(game, letters);
 }
 
-}  // namespace
-
-void runDoomChain(Context& ctx, DoomGame game) {
+void runLetterGroupChain(Context& ctx, const GameRow& game) {
     State& s = ctx.state;
-    const GameRow& row = gameRow(game == DoomGame::Doom ? 1 : 2);
-    s.launch = LaunchRequest{};
-    s.launch.game = &row;
     if (runMenu(ctx, menuScreen(HelpContext::DoomLists)) != BackOut::None) return;
-    const std::string catalogue = chooseLetterGroupCatalogue(s, row);
+    const std::string catalogue = chooseLetterGroupCatalogue(s, game);
     s.currentMenu = HelpContext::DoomLists;
-    if (!readChosenEntry(ctx, {catalogue, std::string(row.pickerTitle)})) return;
+    if (!readChosenEntry(ctx, {catalogue, std::string(game.pickerTitle)})) return;
     chooseAddOns(ctx);
 }
 
-void runGameChain(Context& ctx, int mainMenuEntry) {
+void runOneCatalogueChain(Context& ctx, const GameRow& game) {
     State& s = ctx.state;
-    // Main-menu entries 5 to 9 are games 3 to 7.
-    const GameRow& game = gameRow(mainMenuEntry - 2);
-    s.launch = LaunchRequest{};
-    s.launch.game = &game;
     s.currentMenu = game.helpContext;
     if (!readChosenEntry(ctx, {std::string(game.catalogue), std::string(game.pickerTitle)})) return;
     s.launch.gameCdDir = game.cdDir;
     writeLaunchScripts(ctx);
+}
+
+}  // namespace
+
+void runMissionChain(Context& ctx, const GameRow& game) {
+    ctx.state.launch = LaunchRequest{};
+    ctx.state.launch.game = &game;
+    if (game.letterGroups) {
+        runLetterGroupChain(ctx, game);
+    } else {
+        runOneCatalogueChain(ctx, game);
+    }
 }
 
 void runSolutionsChain(Context& ctx) {

@@ -5,11 +5,9 @@
 
 namespace zeph {
 
-enum class DoomGame { Doom, Doom2 };
-
-void runDoomChain(Context& ctx, DoomGame game);
-// Main-menu entries 5 to 9: RISE OF THE TRIAD, DESCENT, WOLFENSTEIN, SPEAR OF DESTINY, HERETIC.
-void runGameChain(Context& ctx, int mainMenuEntry);
+// DOOM and DOOM2 by a letter group, then music and sounds; the other games from their one
+// catalogue.
+void runMissionChain(Context& ctx, const GameRow& game);
 void runSolutionsChain(Context& ctx);
 
 }  // namespace zeph

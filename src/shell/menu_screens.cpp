@@ -65,10 +65,17 @@ MenuScreen mainMenu() {
                       {10, 15, rule(), true}},
             .firstEntryRow = 11,
             .entryColumn = 25,
-            .entries = {"HELP FOR RUNNING GAMES MANUALLY", "SET UP DEFAULT PATHS\\VIEWERS", "RUN DOOM MISSION",
-                        "RUN DOOM2 MISSION", "RUN RISE OF THE TRIAD MISSION", "RUN DESCENT MISSION",
-                        "RUN WOLFENSTEIN MISSION", "RUN SPEAR OF DESTINY MISSION", "RUN HERETIC MISSION",
-                        "GAME SOLUTIONS/HINTS/CHEAT KEYS", "EXIT LOADER PROGRAM"},
+            .entries = {{"HELP FOR RUNNING GAMES MANUALLY", EntryAction::HelpMenu},
+                        {"SET UP DEFAULT PATHS\\VIEWERS", EntryAction::SetupMenu},
+                        {"RUN DOOM MISSION", EntryAction::Missions, 1},
+                        {"RUN DOOM2 MISSION", EntryAction::Missions, 2},
+                        {"RUN RISE OF THE TRIAD MISSION", EntryAction::Missions, 3},
+                        {"RUN DESCENT MISSION", EntryAction::Missions, 4},
+                        {"RUN WOLFENSTEIN MISSION", EntryAction::Missions, 5},
+                        {"RUN SPEAR OF DESTINY MISSION", EntryAction::Missions, 6},
+                        {"RUN HERETIC MISSION", EntryAction::Missions, 7},
+                        {"GAME SOLUTIONS/HINTS/CHEAT KEYS", EntryAction::Solutions, 0},
+                        {"EXIT LOADER PROGRAM", EntryAction::ExitLoader}},
             .below = {{22, 15, rule(), true}, {23, 22, "HIT RETURN TO EXECUTE MARKED OPTION", false}}};
 }
 
@@ -84,9 +91,13 @@ MenuScreen helpMenu() {
                       {7, 15, rule(), true}},
             .firstEntryRow = 8,
             .entryColumn = 25,
-            .entries = {"HELP FOR DOOM MISSIONS", "HELP FOR DOOM2 MISSIONS", "HELP FOR RISE OF THE TRIAD MISSIONS",
-                        "HELP FOR DESCENT MISSIONS", "HELP FOR WOLFENSTEIN MISSIONS",
-                        "HELP FOR SPEAR OF DESTINY MISSIONS", "HELP FOR HERETIC MISSIONS"},
+            .entries = {{"HELP FOR DOOM MISSIONS", EntryAction::GameHelp},
+                        {"HELP FOR DOOM2 MISSIONS", EntryAction::GameHelp},
+                        {"HELP FOR RISE OF THE TRIAD MISSIONS", EntryAction::GameHelp},
+                        {"HELP FOR DESCENT MISSIONS", EntryAction::GameHelp},
+                        {"HELP FOR WOLFENSTEIN MISSIONS", EntryAction::GameHelp},
+                        {"HELP FOR SPEAR OF DESTINY MISSIONS", EntryAction::GameHelp},
+                        {"HELP FOR HERETIC MISSIONS", EntryAction::GameHelp}},
             .below = {{15, 15, rule(), true},
                       {16, 17, "HIT RETURN TO BRING UP HELP FOR SELECTED GAME", true},
                       {17, 22, "HIT ESCAPE KEY TO RETURN TO MAIN MENU", true}}};
@@ -107,8 +118,9 @@ MenuScreen setupMenu() {
             .headlineColumn = 19,
             .firstEntryRow = 11,
             .entryColumn = 25,
-            .entries = {"EDIT DEFAULT CD-ROM DRIVE LETTER", "EDIT GAME DRIVE & DIRECTORY LOCATIONS",
-                        "EDIT UNZIP\\VIEWER PROGRAM NAME & PATH"},
+            .entries = {{"EDIT DEFAULT CD-ROM DRIVE LETTER", EntryAction::CdDrive},
+                        {"EDIT GAME DRIVE & DIRECTORY LOCATIONS", EntryAction::GamePaths},
+                        {"EDIT UNZIP\\VIEWER PROGRAM NAME & PATH", EntryAction::ProgramPaths}},
             .below = {{14, 15, rule(), true},
                       {15, 22, "HIT RETURN TO EXECUTE MARKED OPTION", true},
                       {16, 20, "HIT ESCAPE KEY TO RETURN TO MAIN MENU", true},
@@ -129,10 +141,16 @@ MenuScreen letterGroupMenu() {
             .headlineColumn = 23,
             .firstEntryRow = 8,
             .entryColumn = 23,
-            .entries = {"MISSIONS FROM LETTER 1 TO 9", "MISSIONS FROM LETTER A TO C", "MISSIONS FROM LETTER D TO F",
-                        "MISSIONS FROM LETTER G TO I", "MISSIONS FROM LETTER J TO L", "MISSIONS FROM LETTER M TO O",
-                        "MISSIONS FROM LETTER P TO R", "MISSIONS FROM LETTER S TO U", "MISSIONS FROM LETTER V TO Z",
-                        "COMBINATION MISSIONS"},
+            .entries = {{"MISSIONS FROM LETTER 1 TO 9"},
+                        {"MISSIONS FROM LETTER A TO C"},
+                        {"MISSIONS FROM LETTER D TO F"},
+                        {"MISSIONS FROM LETTER G TO I"},
+                        {"MISSIONS FROM LETTER J TO L"},
+                        {"MISSIONS FROM LETTER M TO O"},
+                        {"MISSIONS FROM LETTER P TO R"},
+                        {"MISSIONS FROM LETTER S TO U"},
+                        {"MISSIONS FROM LETTER V TO Z"},
+                        {"COMBINATION MISSIONS"}},
             .below = {{18, 15, rule(), true}, {19, 22, "HIT RETURN TO SELECT MARKED OPTION", true}}};
 }
 
@@ -141,7 +159,7 @@ void paintLines(Context& ctx, const MenuScreen& screen, const std::string& headl
     std::vector<PlacedText> lines = screen.above;
     if (screen.headline != nullptr) lines.push_back({screen.headlineRow, screen.headlineColumn, headline, true});
     for (std::size_t k = 0; k < screen.entries.size(); ++k) {
-        lines.push_back({screen.firstEntryRow + static_cast<int>(k), screen.entryColumn, screen.entries[k], true});
+        lines.push_back({screen.firstEntryRow + static_cast<int>(k), screen.entryColumn, screen.entries[k].text, true});
     }
     lines.insert(lines.end(), screen.below.begin(), screen.below.end());
     std::stable_sort(lines.begin(), lines.end(),

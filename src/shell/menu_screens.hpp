@@ -9,6 +9,26 @@
 
 namespace zeph {
 
+// What choosing a menu entry does; the main control carries each out.
+enum class EntryAction {
+    None,  // the caller reads which entry was chosen (the letter groups)
+    HelpMenu,
+    SetupMenu,
+    Missions,  // pick a mission of the entry's game
+    Solutions,
+    ExitLoader,
+    GameHelp,  // the help page of the highlighted help entry
+    CdDrive,
+    GamePaths,
+    ProgramPaths,
+};
+
+struct MenuEntry {
+    std::string_view text;
+    EntryAction action = EntryAction::None;
+    int game = -1;  // the game whose settings its batch files use: 1 to 7, 0 the solutions, -1 none
+};
+
 // A menu screen as data: its border, the lines above and below its entries, the entries (one a
 // row, the marker two columns left of them) and the help context it is shown under, whose number
 // is also its slot in menuSelection.
@@ -21,7 +41,7 @@ struct MenuScreen {
     std::string (*headline)(Context& ctx) = nullptr;  // a line made when the screen is painted, or none
     int headlineRow = 0, headlineColumn = 0;
     int firstEntryRow, entryColumn;
-    std::vector<std::string_view> entries;
+    std::vector<MenuEntry> entries;
     std::vector<PlacedText> below;
 };
 
