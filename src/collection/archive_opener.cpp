@@ -1,23 +1,17 @@
 #include "collection/archive_opener.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 
 #include "collection/libarchive_reader.hpp"
 #include "collection/little_endian.hpp"
 #include "collection/zip_reader.hpp"
+#include "utility/host_file.hpp"
 
 namespace zeph::collection {
 namespace {
 
 bool startsWith(const std::filesystem::path& path, std::string_view magic) {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(magic.size(), '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    return in.gcount() == static_cast<std::streamsize>(magic.size()) && head == magic;
+    return readFileHead(path, magic.size()) == magic;
 }
 
 // Formats neither library reads, named so that the log says what the archive is.
@@ -31,10 +25,8 @@ std::string unreadFormat(const std::filesystem::path& path) {
 
 // A 7z archive keeps its directory at its end; its first bytes say how far that is.
 bool isCut7z(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(32, '\0');
-    in.read(head.data(), 32);
-    if (in.gcount() != 32 || head.compare(0, 6, "7z\xBC\xAF\x27\x1C", 6) != 0) return false;
+    const std::string head = readFileHead(path, 32);
+    if (head.size() != 32 || head.compare(0, 6, "7z\xBC\xAF\x27\x1C", 6) != 0) return false;
     std::error_code error;
     const std::uint64_t size = std::filesystem::file_size(path, error);
     const std::uint64_t offset = littleEndian(head, 12, 8), length = littleEndian(head, 20, 8);
@@ -70,24 +62,24 @@ InnerArchive::InnerArchive(const LevelArchive& outer, const std::string& memberN
         std::find_if(members.begin(), members.end(), [&](const ArchiveMember& m) { return m.name == memberName; });
     if (member == members.end()) throw ArchiveProblem("it no longer holds " + memberName);
     if (const std::string problem = oversizeProblem(*member); !problem.empty()) throw ArchiveProblem(problem);
-    std::string pattern = (std::filesystem::temp_directory_path() / "zeph-inner-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw ArchiveProblem("cannot make a scratch file for " + memberName);
-    file_ = pattern;
+    HostFile scratch;
+    try {
+        scratch = createTemporary("zeph-inner", file_);
+    } catch (const std::exception&) {
+        throw ArchiveProblem("cannot make a scratch file for " + memberName);
+    }
     try {
         outer.stream({member->index},
-                     {[&](const ArchiveMember&, std::string_view piece) {
-                          if (::write(fd, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) {
-                              throw ArchiveProblem("cannot unpack " + memberName + " to a scratch file");
-                          }
-                      },
+                     {[&](const ArchiveMember&, std::string_view piece) { writeAll(scratch, piece, file_); },
                       [](const ArchiveMember&) {}});
-    } catch (...) {
-        ::close(fd);
+    } catch (const ArchiveProblem&) {
         std::filesystem::remove(file_);
         throw;
+    } catch (const std::exception&) {
+        std::filesystem::remove(file_);
+        throw ArchiveProblem("cannot unpack " + memberName + " to a scratch file");
     }
-    ::close(fd);
+    scratch = HostFile();
     try {
         archive_ = openLevelArchive(file_);
     } catch (...) {

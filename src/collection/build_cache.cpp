@@ -1,12 +1,10 @@
 #include "collection/build_cache.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "utility/collection_layout.hpp"
 #include "utility/dos_names.hpp"
+#include "utility/host_file.hpp"
 
 #include <sqlite3.h>
 
@@ -176,11 +174,7 @@ constexpr const char* kCreateTable =
 // The cache is the builder's own file: a link planted at its name (or its journal's) goes, and
 // SQLite is told never to follow one, so no file outside the collection is created or rewritten.
 sqlite3* openWithoutLinks(const std::filesystem::path& file) {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        struct stat st {};
-        const std::string name = file.string() + suffix;
-        if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(name.c_str());
-    }
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) removeIfLink(file.string() + suffix);
     constexpr int kOpen = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, kOpen, nullptr) != SQLITE_OK) {

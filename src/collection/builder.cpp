@@ -1,7 +1,6 @@
 #include "collection/builder.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +14,7 @@
 #include "collection/in_parallel.hpp"
 #include "collection/source_scan.hpp"
 #include "utility/dos_disk.hpp"
+#include "utility/host_file.hpp"
 
 namespace zeph::collection {
 namespace fs = std::filesystem;
@@ -48,17 +48,6 @@ std::vector<Surveyed> surveySources(const std::vector<Source>& sources, BuildCac
     });
     cache.flush();
     return surveyed;
-}
-
-bool sameBytes(const fs::path& a, const fs::path& b) {
-    std::ifstream one(a, std::ios::binary), two(b, std::ios::binary);
-    std::vector<char> x(1 << 16), y(1 << 16);
-    while (one && two) {
-        one.read(x.data(), static_cast<std::streamsize>(x.size()));
-        two.read(y.data(), static_cast<std::streamsize>(y.size()));
-        if (one.gcount() != two.gcount() || !std::equal(x.begin(), x.begin() + one.gcount(), y.begin())) return false;
-    }
-    return !one && !two;
 }
 
 // What a plan's archive holds, as far as its line goes: copies of one archive hold the same.

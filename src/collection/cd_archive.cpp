@@ -1,61 +1,18 @@
 #include "collection/cd_archive.hpp"
 #include "collection/archive_opener.hpp"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "collection/zip_reader.hpp"
+#include "utility/atomic_replace.hpp"
+#include "utility/host_file.hpp"
 
 namespace zeph::collection {
 namespace fs = std::filesystem;
 namespace {
-
-// Scratch files of one writer: a file or folder of this name is never a collection's own, and a
-// run sweeps away those that a killed one left.
-fs::path scratchBeside(const fs::path& target, const std::string& what = "") {
-    return target.parent_path() / (".zeph-new-" + what + target.filename().string() + "." + std::to_string(::getpid()));
-}
-
-struct Descriptor {
-    int fd;
-    explicit Descriptor(int f) : fd(f) {}
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
-
-// A copy that shares nothing with the source but, where the file system has them, its blocks:
-// a user who edits the source afterwards never changes the collection.
-void cloneOrCopy(const fs::path& source, const fs::path& scratch) {
-    const Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) throw ArchiveProblem("cannot read " + source.string());
-    const Descriptor out(::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (out.fd < 0) throw ArchiveProblem("cannot create " + scratch.string());
-    if (::ioctl(out.fd, FICLONE, in.fd) == 0) return;
-    for (;;) {
-        const ssize_t copied = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, std::size_t{1} << 30, 0);
-        if (copied == 0) return;
-        if (copied < 0) break;
-    }
-    // copy_file_range is not there between every pair of file systems: plain reads and writes.
-    if (::ftruncate(out.fd, 0) != 0 || ::lseek(in.fd, 0, SEEK_SET) != 0)
-        throw ArchiveProblem("cannot copy " + source.string());
-    char buffer[1 << 16];
-    for (ssize_t got; (got = ::read(in.fd, buffer, sizeof buffer)) != 0;) {
-        if (got < 0 || ::write(out.fd, buffer, static_cast<std::size_t>(got)) != got) {
-            throw ArchiveProblem("cannot copy " + source.string() + " to " + scratch.string());
-        }
-    }
-}
 
 // The members that must be unpacked to be packed again, as files in a scratch folder: libzip
 // then deflates them from disk, so no member is ever held whole.
@@ -71,17 +28,18 @@ public:
 
     // Streams the members into files named by their index.
     void unpack(const LevelArchive& archive, const std::vector<std::uint64_t>& wanted) {
-        std::ofstream out;
+        HostFile out;
+        const auto openFor = [&](const ArchiveMember& m) {
+            if (out.fd() < 0) out = createExclusive(fileOf(m.index), 0600);
+        };
         MemberSink sink;
         sink.data = [&](const ArchiveMember& m, std::string_view piece) {
-            if (!out.is_open()) out.open(fileOf(m.index), std::ios::binary | std::ios::trunc);
-            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            openFor(m);
+            writeAll(out, piece, fileOf(m.index));
         };
         sink.done = [&](const ArchiveMember& m) {
-            if (!out.is_open()) out.open(fileOf(m.index), std::ios::binary | std::ios::trunc);
-            out.close();
-            if (out.fail()) throw ArchiveProblem("cannot write a scratch copy of " + m.name);
-            out.clear();
+            openFor(m);  // an empty member is an empty file
+            out = HostFile();
         };
         archive.stream(wanted, sink);
     }
@@ -141,7 +99,7 @@ void repack(const ArchivePlan& plan, const fs::path& scratch, const fs::path& ta
         }
         if (zip == nullptr || !isDosMethod(m.source.method)) toUnpack.push_back(m.source.index);
     }
-    Unpacked unpacked(scratchBeside(target, "members-"));
+    Unpacked unpacked(scratchPathFor(target, "members-"));
     unpacked.unpack(*archive, toUnpack);
     ZipWriter out(scratch);
     for (const PickedMember& m : plan.members) {
@@ -158,15 +116,15 @@ void repack(const ArchivePlan& plan, const fs::path& scratch, const fs::path& ta
 
 void writeCdArchive(const ArchivePlan& plan, const fs::path& target) {
     fs::create_directories(target.parent_path());
-    const fs::path scratch = scratchBeside(target);
+    if (plan.dosReady) {
+        copyAtomically(plan.source, target, CopyRun::OneOfMany);
+        return;
+    }
+    const fs::path scratch = scratchPathFor(target);
     std::error_code ignored;
     fs::remove(scratch, ignored);
     try {
-        if (plan.dosReady) {
-            cloneOrCopy(plan.source, scratch);
-        } else {
-            repack(plan, scratch, target);
-        }
+        repack(plan, scratch, target);
         fs::rename(scratch, target);
     } catch (...) {
         fs::remove(scratch, ignored);

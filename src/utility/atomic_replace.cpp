@@ -17,21 +17,6 @@
 
 namespace zeph {
 namespace fs = std::filesystem;
-namespace {
-
-void writeAllOrThrow(int fd, std::string_view content, const fs::path& path) {
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            failOn(path, "cannot write");
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-}  // namespace
 
 // A link at its name is replaced by the file itself, which gets a new file's mode, not the link
 // target's.
@@ -120,9 +105,32 @@ void removeStaleScratchIn(const fs::path& folder) {
     }
 }
 
-fs::path scratchPathFor(const fs::path& target) {
-    return target.parent_path() / (kScratchPrefix + target.filename().string() + "." + std::to_string(::getpid()));
+fs::path scratchPathFor(const fs::path& target, std::string_view kind) {
+    return target.parent_path() /
+        (kScratchPrefix + std::string(kind) + target.filename().string() + "." + std::to_string(::getpid()));
 }
+
+namespace {
+
+// write fills the scratch file; it then gets mode, is flushed and takes the target's name.
+void replaceThrough(const fs::path& target, const fs::path& scratch, unsigned mode,
+                    const std::function<void(const HostFile&)>& write, bool flush = true) {
+    HostFile file = createScratch(scratch, mode);
+    try {
+        write(file);
+        // The create's mode went through the umask; the replacement keeps the one asked for.
+        if (::fchmod(file.fd(), static_cast<mode_t>(mode)) != 0) failOn(target, "cannot set mode of");
+        if (flush && ::fsync(file.fd()) != 0) failOn(target, "cannot flush");
+        if (::close(file.release()) != 0) failOn(target, "cannot close");
+        if (::rename(scratch.c_str(), target.c_str()) != 0) failOn(target, "cannot replace");
+    } catch (...) {
+        ::unlink(scratch.c_str());
+        throw;
+    }
+    if (flush) syncFolder(target.parent_path());
+}
+
+}  // namespace
 
 void replaceAtomically(const fs::path& target, unsigned mode, const std::function<void(const ContentSink&)>& produce) {
     removeStaleScratch(target);
@@ -131,34 +139,18 @@ void replaceAtomically(const fs::path& target, unsigned mode, const std::functio
 
 void replaceAtomically(const fs::path& target, const fs::path& scratch, unsigned mode,
                        const std::function<void(const ContentSink&)>& produce) {
-    HostFile file = createScratch(scratch, mode);
-    try {
-        produce([&](std::string_view piece) { writeAllOrThrow(file.fd(), piece, target); });
-        // The create's mode went through the umask; the replacement keeps the one asked for.
-        if (::fchmod(file.fd(), static_cast<mode_t>(mode)) != 0) failOn(target, "cannot set mode of");
-        if (::fsync(file.fd()) != 0) failOn(target, "cannot flush");
-        if (::close(file.release()) != 0) failOn(target, "cannot close");
-        if (::rename(scratch.c_str(), target.c_str()) != 0) failOn(target, "cannot replace");
-    } catch (...) {
-        ::unlink(scratch.c_str());
-        throw;
-    }
-    syncFolder(target.parent_path());
+    replaceThrough(target, scratch, mode, [&](const HostFile& file) {
+        produce([&](std::string_view piece) { writeAll(file, piece, target); });
+    });
 }
 
-void copyAtomically(const fs::path& source, const fs::path& target) {
-    HostFile in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd() < 0) failOn(source, "cannot open");
-    replaceAtomically(target, modeForReplacement(target), [&](const ContentSink& sink) {
-        std::vector<char> buffer(std::size_t{1} << 20);
-        for (;;) {
-            const ssize_t n = ::read(in.fd(), buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) failOn(source, "cannot read");
-            if (n == 0) return;
-            sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-        }
-    });
+void copyAtomically(const fs::path& source, const fs::path& target, CopyRun run) {
+    const HostFile in = openToRead(source);
+    const bool single = run == CopyRun::Single;
+    if (single) removeStaleScratch(target);
+    replaceThrough(
+        target, scratchPathFor(target), modeForReplacement(target),
+        [&](const HostFile& out) { copyContents(in, out, source); }, single);
 }
 
 fs::path linkOnTheWay(const fs::path& folder, const fs::path& path) {

@@ -13,9 +13,10 @@ namespace zeph {
 // Removes whatever is at scratch, even a link (never what it points to), and creates it anew: for
 // a scratch file of a fixed name, which only the holder of the collection's lock writes.
 HostFile createScratch(const std::filesystem::path& scratch, unsigned mode);
-// This process's own scratch file for target (.zeph-new-NAME.PID beside it): two programs that
-// replace one file at once never write, or remove, each other's.
-std::filesystem::path scratchPathFor(const std::filesystem::path& target);
+// This process's own scratch file for target (.zeph-new-NAME.PID beside it, or
+// .zeph-new-KINDNAME.PID for another of its scratch files): two programs that replace one file at
+// once never write, or remove, each other's.
+std::filesystem::path scratchPathFor(const std::filesystem::path& target, std::string_view kind = "");
 
 // Takes the new contents of a file piece by piece, in order.
 using ContentSink = std::function<void(std::string_view)>;
@@ -35,9 +36,15 @@ void removeStaleScratchIn(const std::filesystem::path& folder);
 void replaceAtomically(const std::filesystem::path& target, unsigned mode,
                        const std::function<void(const ContentSink&)>& produce);
 
-// Puts a copy of source at target in one step, as replaceAtomically does: a link at target's name
-// is replaced by the copy, never written through.
-void copyAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
+// Puts a copy of source at target in one step, as replaceAtomically does, sharing the source's
+// blocks where the file system can: a link at target's name is replaced by the copy, never
+// written through.
+// OneOfMany is for a run of thousands of copies into one folder, as the builder's CD archives
+// are: no folder is searched for killed writers' scratch files (the run sweeps them at its end)
+// and nothing is flushed one by one; each would make a first build a third slower.
+enum class CopyRun { Single, OneOfMany };
+void copyAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                    CopyRun run = CopyRun::Single);
 
 // The first entry on the way from folder down to path (path itself included) that is a symbolic
 // link, or an empty path when there is none: what is written there would land elsewhere.

@@ -3,6 +3,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace zeph {
 
@@ -30,6 +31,23 @@ private:
 // Creates path for writing only when nothing is there, not even a link: another file is never
 // followed, truncated or written through. Throws the DOS error otherwise.
 HostFile createExclusive(const std::filesystem::path& path, unsigned mode);
+// Opens path for reading only. Throws the DOS error otherwise.
+HostFile openToRead(const std::filesystem::path& path);
+// The first count bytes of path, or fewer when it is shorter; empty when it cannot be read.
+std::string readFileHead(const std::filesystem::path& path, std::size_t count);
+// True when both files can be read and hold the same bytes.
+bool sameBytes(const std::filesystem::path& a, const std::filesystem::path& b);
+// Writes all of content, through interrupted and short writes; throws the DOS error on path.
+void writeAll(const HostFile& file, std::string_view content, const std::filesystem::path& path);
+// Copies the whole of from into the empty file to, sharing blocks where the file system can
+// (a later edit of either copy never shows in the other), else in the kernel, else by reads and
+// writes. Throws the DOS error on source.
+void copyContents(const HostFile& from, const HostFile& to, const std::filesystem::path& source);
+// Creates a file of this process's own in the temporary folder, named after stem; made gets its
+// name, which the caller removes.
+HostFile createTemporary(const std::string& stem, std::filesystem::path& made);
+// Removes path when it is a symbolic link (never what it points to), and nothing else.
+void removeIfLink(const std::filesystem::path& path);
 // Closes the file on a thread of its own: the last close of a replaced file of some hundred
 // megabytes frees its pages, which takes a while and need not hold up the next screen.
 void closeInBackground(HostFile file);
