@@ -16,7 +16,7 @@ struct SettingFault {
 // Checks the settings a chain will put into its batch files, before anything is picked:
 // gameNumber 1 to 7 for a game's missions, 0 for the solutions. Besides each setting's own form,
 // no program line may get more than 126 characters of arguments, whatever catalogue line is
-// picked.
+// picked: DOS would cut a longer one and the game would start without its last files.
 std::optional<SettingFault> checkChainSettings(const State& state, int gameNumber);
 
 }  // namespace zeph
