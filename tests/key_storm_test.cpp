@@ -117,7 +117,7 @@ TEST(KeyStorm, RandomKeysThroughTheWholeProgramLoseNothing) {
         fs::copy_file(entry.path(), dir / entry.path().filename());
         originals[entry.path().filename().string()] = readFile(entry.path());
     }
-    const std::set<std::string> written = {"PLAYIT.BAT", "RUNME.BAT", "CLEANUP.BAT"};
+    const std::set<std::string> written = {"PLAYIT.BAT", "RUNME.BAT", "CLEANUP.BAT", "ZEPHLAST.INI"};
 
     StormDevice device(seed, keys);
     long runs = 0, scripts = 0;

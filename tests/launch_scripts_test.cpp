@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "utility/launch_record.hpp"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -363,6 +365,11 @@ TEST(LaunchScripts, WritesTheFilesWithCrLfShowsTheClosingTextAndEnds) {
     EXPECT_EQ(h.dir.read("PLAYIT.BAT"), test::crlf(expected.playit));
     EXPECT_EQ(h.dir.read("RUNME.BAT"), test::crlf(expected.runme));
     EXPECT_EQ(h.dir.read("CLEANUP.BAT"), test::crlf(expected.cleanup));
+    std::string why;
+    const std::optional<LaunchRecord> record = parseLaunchRecord(h.dir.read("ZEPHLAST.INI"), why);
+    ASSERT_TRUE(record) << why;
+    EXPECT_EQ(record->archive, "DESCENT\\LUNA.ZIP");
+    EXPECT_EQ(record->files, std::vector<std::string>{"LUNA.HOG"});
     EXPECT_EQ(h.screen.rowText(4).substr(0, 63), "If for some reason the program does not play, do the following:");
     EXPECT_EQ(h.screen.rowText(6).substr(0, 59), "To start the game, just type PLAYIT and hit your enter key!");
     EXPECT_EQ(h.screen.rowText(7).substr(0, 26), "Hope you have fun playing!");
@@ -586,6 +593,11 @@ TEST(SolutionScript, WritesPlayitAndEndsAtOnce) {
     }
     EXPECT_EQ(h.dir.read("PLAYIT.BAT"),
               "PKUNZIP D:\\SOLVES\\HINTS. DOOM.TXT\r\nTYPE DOOM.TXT |MORE\r\nDEL DOOM.TXT\r\nZEPH.BAT\r\n");
+    std::string why;
+    const std::optional<LaunchRecord> record = parseLaunchRecord(h.dir.read("ZEPHLAST.INI"), why);
+    ASSERT_TRUE(record) << why;
+    EXPECT_EQ(record->kind, LaunchKind::Solution);
+    EXPECT_EQ(record->archive, "SOLVES\\HINTS.ZIP");
     EXPECT_EQ(h.screen.rowBytes(5).substr(4, 13), "picker screen") << "the screen is left as it was";
 }
 

@@ -1,4 +1,5 @@
 #include "launch/launch_scripts.hpp"
+#include "launch/launch_record_writer.hpp"
 #include "launch/line_names.hpp"
 
 #include <array>
@@ -256,11 +257,12 @@ LaunchScripts buildLaunchScripts(const State& s) {
 void writeLaunchScripts(Context& ctx) {
     checkCatalogueNames(ctx.state, static_cast<int>(ctx.state.launch.game->lineNames));
     const LaunchScripts scripts = buildLaunchScripts(ctx.state);
-    requireWritable(ctx.disk, {"PLAYIT.BAT", "RUNME.BAT", "CLEANUP.BAT", kResponseFile});
+    requireWritable(ctx.disk, {"PLAYIT.BAT", "RUNME.BAT", "CLEANUP.BAT", kResponseFile, kLaunchRecordFile});
     // PLAYIT.BAT last: until the others are in place there is no new PLAYIT.BAT to run.
     if (!scripts.responseFile.empty()) ctx.disk.replaceFile(kResponseFile, scripts.responseFile);
     writeBatchFile(ctx, "RUNME.BAT", scripts.runme);
     writeBatchFile(ctx, "CLEANUP.BAT", scripts.cleanup);
+    writeLaunchRecord(ctx, missionRecord(ctx.state));
     writeBatchFile(ctx, "PLAYIT.BAT", scripts.playit);
     showClosingText(ctx);
     throw ProgramEnd{0, {}};

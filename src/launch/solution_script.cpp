@@ -1,4 +1,5 @@
 #include "launch/solution_script.hpp"
+#include "launch/launch_record_writer.hpp"
 #include "launch/line_names.hpp"
 
 #include "utility/collection_layout.hpp"
@@ -60,7 +61,8 @@ void checkSolutionNames(const State& s, const DosDisk& disk) {
 
 void writeSolutionScript(Context& ctx) {
     checkSolutionNames(ctx.state, ctx.disk);
-    requireWritable(ctx.disk, {"PLAYIT.BAT"});
+    requireWritable(ctx.disk, {"PLAYIT.BAT", kLaunchRecordFile});
+    writeLaunchRecord(ctx, solutionRecord(ctx.state));
     writeBatchFile(ctx, "PLAYIT.BAT", buildSolutionScript(ctx.state));
     throw ProgramEnd{0, {}};
 }

@@ -177,6 +177,13 @@ const std::vector<CatalogueFolder>& allCatalogues() {
     return all;
 }
 
+const GameRow* gameRowNamed(std::string_view shortName) {
+    for (int number = 1; number <= kGames; ++number) {
+        if (gameRow(number).shortName == shortName) return &gameRow(number);
+    }
+    return nullptr;
+}
+
 bool isAddOnCatalogue(std::string_view catalogue) {
     return catalogue.substr(0, 5) == "MUSIC" || catalogue.substr(0, 6) == "SOUNDS";
 }

@@ -40,6 +40,8 @@ struct GameRow {
 
 // Game 1 (DOOM) to 7 (HERETIC), numbered as the main menu's games and DRIVES.DAT's rows.
 const GameRow& gameRow(int number);
+// The row of a short name (DOOM2) read from a file; none for a name not in the table.
+const GameRow* gameRowNamed(std::string_view shortName);
 inline constexpr int kGames = 7;
 // Its CD folder without the backslash: DOOM, WOLF.
 std::string cdFolderOf(const GameRow& game);
@@ -94,9 +96,12 @@ inline constexpr std::string_view kKeepFolder = "ZEPHKEEP";
 inline constexpr std::string_view kKeptTag = "KEPT.TAG";
 // Left in the collection by ZEPH.BAT when a solution asks the wrapper for the loader again.
 inline constexpr std::string_view kRestartTag = "ZEPHRUN.TAG";
+// What zeph launched last, for zeph-run (utility/launch_record.hpp).
+inline constexpr std::string_view kLaunchRecordFile = "ZEPHLAST.INI";
 // The files the loader writes or reads in the collection folder, besides the catalogues.
-inline constexpr std::array<std::string_view, 8> kLoaderFiles = {
-    "PLAYIT.BAT", "RUNME.BAT", "CLEANUP.BAT", "ZEPH.BAT", "ZEPHARGS.RSP", "DRIVES.DAT", "ZEPH.HLP", "TEMP.DAT"};
+inline constexpr std::array<std::string_view, 9> kLoaderFiles = {"PLAYIT.BAT", "RUNME.BAT",    "CLEANUP.BAT",
+                                                                 "ZEPH.BAT",   "ZEPHARGS.RSP", "DRIVES.DAT",
+                                                                 "ZEPH.HLP",   "TEMP.DAT",     kLaunchRecordFile};
 
 // Any of the names above, the catalogues and the backups, whatever the case: a file a catalogue
 // line names is unpacked into the game's folder or the collection, where it would replace ours.

@@ -113,7 +113,8 @@ TEST_P(DiskFaults, MarkingACatalogueLine) {
 
 TEST_P(DiskFaults, WritingTheLaunchScripts) {
     // The mark goes through; the fault hits one batch file, whichever is written first: a new
-    // PLAYIT.BAT may only appear once both of its companions are in place.
+    // PLAYIT.BAT may only appear once its companions (the two scripts, the launch record) are in
+    // place.
     FaultCase fault = GetParam();
     fault.after = std::min(fault.after, 10L);  // inside the shortest file, CLEANUP.BAT's 28 bytes
     for (const char* failing : {"RUNME.BAT", "CLEANUP.BAT", "PLAYIT.BAT"}) {
@@ -125,6 +126,7 @@ TEST_P(DiskFaults, WritingTheLaunchScripts) {
         EXPECT_EQ(after["PLAYIT.BAT"], "OLD PLAYIT\r\n") << "no new PLAYIT.BAT when " << failing << " failed";
         after.erase("RUNME.BAT");
         after.erase("CLEANUP.BAT");
+        after.erase("ZEPHLAST.INI");
         after["DESCENT.DAT"] = h.catalogue;
         EXPECT_EQ(after, h.before) << "nothing half-written is left when " << failing << " failed";
     }

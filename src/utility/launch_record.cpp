@@ -1,0 +1,139 @@
+#include "utility/launch_record.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+
+#include "utility/collection_layout.hpp"
+#include "utility/dos_names.hpp"
+#include "utility/text.hpp"
+
+namespace zeph {
+namespace {
+
+constexpr std::size_t kMostFiles = 10;
+
+void put(std::string& out, std::string_view key, std::string_view value) {
+    if (!value.empty()) out.append(key).append(" = ").append(value).append("\r\n");
+}
+
+// DOOM2\WADS-A-C\CANYON.ZIP: plain DOS names apart by backslashes, no drive, no way up.
+bool isCdPath(std::string_view path) {
+    const std::size_t last = path.rfind('\\');
+    if (last == std::string_view::npos) return isPlainDosName(path);
+    return isPlainDosFolder(path.substr(0, last)) && isPlainDosName(path.substr(last + 1));
+}
+
+// C:\DOOM2: a drive and plain folder names.
+bool isDosFolder(std::string_view folder) {
+    if (folder.size() < 3 || folder[1] != ':' || folder[2] != '\\') return false;
+    const char drive = upperAscii(folder.substr(0, 1))[0];
+    return drive >= 'A' && drive <= 'Z' && (folder.size() == 3 || isPlainDosFolder(folder.substr(3)));
+}
+
+bool isId(std::string_view id) {
+    return !id.empty() && id.size() <= 64 &&
+           id.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz-") == std::string_view::npos;
+}
+
+struct Field {
+    std::string_view key;
+    std::string LaunchRecord::*member;
+    bool (*valid)(std::string_view);
+};
+
+const Field kFields[] = {
+    {"id", &LaunchRecord::id, isId},
+    {"game", &LaunchRecord::game, [](std::string_view v) { return gameRowNamed(v) != nullptr; }},
+    {"game_folder", &LaunchRecord::gameFolder, isDosFolder},
+    {"archive", &LaunchRecord::archive, isCdPath},
+    {"sound_archive", &LaunchRecord::soundArchive, isCdPath},
+    {"sound_file", &LaunchRecord::soundFile, isPlainDosName},
+    {"music_archive", &LaunchRecord::musicArchive, isCdPath},
+    {"music_file", &LaunchRecord::musicFile, isPlainDosName},
+};
+
+// One key = value line into the record; an error text, or empty.
+std::string take(LaunchRecord& record, std::string_view key, const std::string& value) {
+    if (key == "kind") {
+        if (value != "mission" && value != "solution") return "kind is neither mission nor solution";
+        record.kind = value == "mission" ? LaunchKind::Mission : LaunchKind::Solution;
+        return {};
+    }
+    if (key == "file") {
+        if (!isPlainDosName(value)) return "a file is no plain DOS name";
+        if (record.files.size() == kMostFiles) return "it names more files than a line takes";
+        record.files.push_back(value);
+        return {};
+    }
+    for (const Field& field : kFields) {
+        if (key != field.key) continue;
+        if (!(record.*field.member).empty()) return std::string(key) + " is given twice";
+        if (!field.valid(value)) return std::string(key) + " is not what a launch holds";
+        record.*field.member = value;
+        return {};
+    }
+    return "unknown key " + std::string(key);
+}
+
+std::string trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
+}
+
+std::string complaint(const LaunchRecord& r) {
+    if (r.id.empty()) return "it has no id";
+    if (r.archive.empty() || r.files.empty()) return "it names no archive and files";
+    if (r.kind == LaunchKind::Mission && (r.game.empty() || r.gameFolder.empty())) return "it names no game";
+    if (r.soundArchive.empty() != r.soundFile.empty() || r.musicArchive.empty() != r.musicFile.empty())
+        return "an add-on lacks its archive or its file";
+    return {};
+}
+
+}  // namespace
+
+std::string newLaunchId() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) + "-" +
+           std::to_string(::getpid());
+}
+
+std::string formatLaunchRecord(const LaunchRecord& r) {
+    std::string out = "# What zeph launched last, for zeph-run.\r\n";
+    put(out, "id", r.id);
+    put(out, "kind", r.kind == LaunchKind::Mission ? "mission" : "solution");
+    put(out, "game", r.game);
+    put(out, "game_folder", r.gameFolder);
+    put(out, "archive", r.archive);
+    for (const std::string& file : r.files) put(out, "file", file);
+    put(out, "sound_archive", r.soundArchive);
+    put(out, "sound_file", r.soundFile);
+    put(out, "music_archive", r.musicArchive);
+    put(out, "music_file", r.musicFile);
+    return out;
+}
+
+std::optional<LaunchRecord> parseLaunchRecord(std::string_view text, std::string& why) {
+    LaunchRecord record;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string line = trimmed(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line.front() == '#') continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            why = "a line is not 'key = value'";
+            return std::nullopt;
+        }
+        why = take(record, trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
+        if (!why.empty()) return std::nullopt;
+    }
+    why = complaint(record);
+    if (!why.empty()) return std::nullopt;
+    return record;
+}
+
+}  // namespace zeph

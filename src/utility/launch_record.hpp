@@ -1,0 +1,37 @@
+// The launch record: what zeph last launched, for zeph-run. zeph writes it beside the batch files
+// (before PLAYIT.BAT), zeph-run reads it instead of the batch files, which no program parses.
+// It is data from a folder anyone may have written to: every value is checked when it is read.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "utility/collection_layout.hpp"
+
+namespace zeph {
+
+enum class LaunchKind { Mission, Solution };
+
+struct LaunchRecord {
+    std::string id;  // new with every launch
+    LaunchKind kind = LaunchKind::Mission;
+    std::string game;        // the game's short name (DOOM2); empty for a solution
+    std::string gameFolder;  // its DOS folder, as the settings name it (C:\DOOM2)
+    // The archive below the CD root (DOOM2\WADS-A-C\CANYON.ZIP), or a solution's plain file in
+    // the collection folder (CHEATS.TXT).
+    std::string archive;
+    std::vector<std::string> files;  // the line's files, in its order
+    std::string soundArchive, soundFile;
+    std::string musicArchive, musicFile;
+};
+
+// A fresh id: the time and the process, so two launches never share one.
+std::string newLaunchId();
+// key = value lines, CR LF, as the loader writes its text files.
+std::string formatLaunchRecord(const LaunchRecord& record);
+// The record, or nothing with why set: an unknown key, a value that is no plain DOS name or path,
+// a game not in the table, more files than a line takes.
+std::optional<LaunchRecord> parseLaunchRecord(std::string_view text, std::string& why);
+
+}  // namespace zeph
