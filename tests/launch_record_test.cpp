@@ -20,8 +20,8 @@ LaunchRecord doom2Mission() {
 
 bool sameRecord(const LaunchRecord& a, const LaunchRecord& b) {
     return a.id == b.id && a.kind == b.kind && a.game == b.game && a.gameFolder == b.gameFolder &&
-           a.archive == b.archive && a.files == b.files && a.soundArchive == b.soundArchive &&
-           a.soundFile == b.soundFile && a.musicArchive == b.musicArchive && a.musicFile == b.musicFile;
+        a.archive == b.archive && a.files == b.files && a.soundArchive == b.soundArchive &&
+        a.soundFile == b.soundFile && a.musicArchive == b.musicArchive && a.musicFile == b.musicFile;
 }
 
 TEST(LaunchRecord, ReadsBackWhatWasWrittenAndEachIdIsNew) {
@@ -61,8 +61,10 @@ TEST(LaunchRecord, RefusesWhatNoLaunchHolds) {
         {"a key given twice", good + "archive = DOOM2\\X.ZIP\r\n"},
         {"no key", good + "just words\r\n"},
         {"an id of other characters", with("id = ", "id = $(x)")},
-        {"eleven files", good + "file = A.WAD\r\nfile = B.WAD\r\nfile = C.WAD\r\nfile = D.WAD\r\nfile = E.WAD\r\n"
-                             "file = F.WAD\r\nfile = G.WAD\r\nfile = H.WAD\r\nfile = I.WAD\r\n"},
+        {"eleven files",
+         good +
+             "file = A.WAD\r\nfile = B.WAD\r\nfile = C.WAD\r\nfile = D.WAD\r\nfile = E.WAD\r\n"
+             "file = F.WAD\r\nfile = G.WAD\r\nfile = H.WAD\r\nfile = I.WAD\r\n"},
         {"a music archive without its file", with("music_file = TUNES.WAD", "")},
         {"no files", "id = 1\r\nkind = mission\r\ngame = DOOM\r\ngame_folder = C:\\DOOM\r\narchive = DOOM\\A.ZIP\r\n"},
         {"a mission without its game", "id = 1\r\nkind = mission\r\narchive = DOOM\\A.ZIP\r\nfile = A.WAD\r\n"},

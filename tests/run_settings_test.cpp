@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "run/last_launch.hpp"
+#include "run/launch_reader.hpp"
 #include "run/run_settings.hpp"
 #include "test_support.hpp"
 
@@ -56,39 +56,31 @@ TEST(RunSettings, HostPathsAndDosFoldersAreCheckedBeforeTheyReachDosbox) {
     }
 }
 
-// The last launch is a record of one DOS folder: what else it holds never reaches DOS.
-TEST(LastLaunch, IsOneDosFolderWrittenByRenameAndNeverThroughALink) {
+// zeph-run reads the launch record as data from the collection: none is no launch, a link at its
+// name is not followed, and a record of other keys is refused with the way out.
+TEST(LaunchReader, ReadsTheRecordOnlyAsAPlainFileOfTheCollection) {
     test::TempDir dir;
     std::string why;
-    EXPECT_FALSE(run::lastLaunch(dir.path(), why));
+    EXPECT_FALSE(run::readLaunchRecord(dir.path(), why));
     EXPECT_EQ(why, "") << "no record is no launch, not a fault";
-    struct Case {
-        const char* what;
-        std::string text;
-        bool taken;
-    };
-    const Case cases[] = {
-        {"a folder", "C:\\DOOM\n", true},
-        {"CR LF", "C:\\GAMES\\DOOM2\r\n", true},
-        {"a second line", "C:\\DOOM\r\nDEL *.*\r\n", false},
-        {"a command after the folder", "C:\\DOOM & DEL *.*\n", false},
-        {"an escape", "C:\\DOOM\x1b[2J\n", false},
-        {"no drive", "DOOM\n", false},
-        {"a path out", "C:\\..\\DOOM\n", false},
-    };
-    for (const Case& c : cases) {
-        std::ofstream(dir.path() / run::kLastLaunchFile, std::ios::binary) << c.text;
-        why.clear();
-        EXPECT_EQ(run::lastLaunch(dir.path(), why).has_value(), c.taken) << c.what;
-        EXPECT_EQ(why.empty(), c.taken) << c.what << ": " << why;
-    }
-    fs::remove(dir.path() / run::kLastLaunchFile);
-    std::ofstream(dir.path() / "outside", std::ios::binary) << "the user's own";
-    fs::create_symlink(dir.path() / "outside", dir.path() / run::kLastLaunchFile);
-    run::rememberLaunch(dir.path(), "C:\\DOOM");
-    EXPECT_EQ(dir.read("outside"), "the user's own");
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / run::kLastLaunchFile)));
-    EXPECT_EQ(run::lastLaunch(dir.path(), why), std::optional<std::string>("C:\\DOOM"));
+    const std::string good =
+        "id = 1\r\nkind = mission\r\ngame = DOOM\r\ngame_folder = C:\\DOOM\r\n"
+        "archive = DOOM\\WADS-A-C\\CANYON.ZIP\r\nfile = CANYON.WAD\r\n";
+    dir.write("elsewhere.ini", good);
+    fs::create_symlink(dir.path() / "elsewhere.ini", dir.path() / "ZEPHLAST.INI");
+    EXPECT_FALSE(run::readLaunchRecord(dir.path(), why)) << "a link is not followed";
+    EXPECT_NE(why.find("pick a mission in zeph again"), std::string::npos) << why;
+    fs::remove(dir.path() / "ZEPHLAST.INI");
+    dir.write("zephlast.ini", good + "command = DEL *.*\r\n");
+    why.clear();
+    EXPECT_FALSE(run::readLaunchRecord(dir.path(), why)) << "found whatever the case, and refused";
+    EXPECT_NE(why.find("unknown key command"), std::string::npos) << why;
+    dir.write("zephlast.ini", good);
+    why.clear();
+    const std::optional<LaunchRecord> record = run::readLaunchRecord(dir.path(), why);
+    ASSERT_TRUE(record) << why;
+    EXPECT_EQ(record->archive, "DOOM\\WADS-A-C\\CANYON.ZIP");
+    EXPECT_EQ(run::launchIdIn(dir.path()), "1");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// zeph-run: the loader and DOSBox together, the Linux counterpart of ZEPH.BAT. Starts zeph in the
-// collection (the current folder); when zeph ends well having written a new PLAYIT.BAT, checks
-// what it needs and runs it in DOSBox. A solution's PLAYIT.BAT ends in ZEPH.BAT, which asks for
-// the loader again.
+// zeph-run: the loader and the games together, the Linux counterpart of ZEPH.BAT. Starts zeph in
+// the collection (the current folder); when zeph ends well having launched something, reads its
+// launch record and plays a DOOM, DOOM II or HERETIC mission in a source port, or runs the new
+// PLAYIT.BAT in DOSBox after checking what it needs. After a solution, the loader comes back.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +13,8 @@
 
 #include "run/child_process.hpp"
 #include "run/dos_world.hpp"
-#include "run/last_launch.hpp"
+#include "run/launch_reader.hpp"
+#include "run/native_run.hpp"
 #include "run/run_settings.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/command_line.hpp"
@@ -25,19 +26,29 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace zeph::run;
+using zeph::LaunchKind;
+using zeph::LaunchRecord;
 
 constexpr const char* kAbout =
-    "Starts zeph in the collection folder (the current one) and runs each new\n"
-    "PLAYIT.BAT it writes in DOSBox, with C: the folder of your DOS games, D: the\n"
-    "CD-ROM (a folder or an ISO image) and the collection as a drive of its own.\n"
-    "After a solution's text, zeph starts anew. \"again\" plays the last mission\n"
-    "again (its RUNME.BAT), \"cleanup\" puts its game folder back (CLEANUP.BAT).";
+    "Starts zeph in the collection folder (the current one) and plays what you pick.\n"
+    "DOOM, DOOM II and HERETIC missions play in a source port (doom, crispy-doom,\n"
+    "chocolate-doom, dsda-doom, and their HERETIC programs) on your IWAD, or on\n"
+    "Freedoom's when you own none; their files are unpacked under\n"
+    "$XDG_DATA_HOME/zeph/missions and their saves kept in $XDG_DATA_HOME/zeph/saves\n"
+    "(~/.local/share/zeph), never in your DOS games' folders. The other games, and\n"
+    "those three where no port or IWAD is found, run in DOSBox, with C: the folder of\n"
+    "your DOS games, D: the CD-ROM (a folder or an ISO image) and the collection as a\n"
+    "drive of its own. A solution is shown in DOSBox, or in $PAGER (else less) when\n"
+    "DOSBox is not set up; then zeph starts anew. \"again\" plays the last mission\n"
+    "again the same way; \"cleanup\" removes its unpacked files (its saves stay) or,\n"
+    "in DOSBox, puts its game folder back (CLEANUP.BAT).";
 constexpr const char* kFooter =
-    "Files: zeph-run.conf (c_drive, cdrom, dosbox, display, path, collection_drive),\n"
-    "the batch files zeph writes, and .zeph-run-last (the last mission's game\n"
-    "folder), in the collection folder.\n"
-    "Exit status: zeph's own; 1 when a batch file would fail (a setting points to\n"
-    "nothing) or DOSBox fails; 2 for a bad option or setting.\n"
+    "Files: zeph-run.conf (cdrom, c_drive, dosbox, display, path, collection_drive,\n"
+    "play_doom, play_doom2, play_heretic, doom_port, heretic_port), and zeph's\n"
+    "batch files and launch record (ZEPHLAST.INI), in the collection folder.\n"
+    "Exit status: zeph's own, or the port's; 1 when something a launch needs is\n"
+    "missing (a port, an IWAD, an archive, a display, a setting) or DOSBox fails;\n"
+    "2 for a bad option or setting.\n"
     "See zeph-run(1).";
 constexpr const char* kExitLine = "@ECHO               Brellix";
 
@@ -65,57 +76,80 @@ fs::path zephProgram() {
     return findOnPath("zeph");
 }
 
-int againOrCleanup(const DosWorld& world, const std::string& command) {
-    std::string why;
-    const std::optional<std::string> game = lastLaunch(world.collection(), why);
-    if (!game) {
-        say(why.empty() ? "no last launch to run " + command + " for: pick a mission in zeph first" : why);
+int dosAgainOrCleanup(const DosWorld& world, const LaunchRecord& record, const std::string& command) {
+    if (!hasDosbox(world.settings())) {
+        say("the last mission was played in DOSBox, and DOSBox is not set up: set c_drive and dosbox in zeph-run.conf");
         return 1;
     }
-    const std::optional<fs::path> folder = world.onC(*game);
+    const std::optional<fs::path> folder = world.onC(record.gameFolder);
     if (!folder) {
-        say("the game directory " + *game + " of the last launch is gone from " + world.settings().cDrive.string());
+        say("the game directory " + record.gameFolder + " of the last launch is gone from " +
+            world.settings().cDrive.string());
         return 1;
     }
     const std::string batch = command == "cleanup" ? "CLEANUP.BAT" : "RUNME.BAT";
     const zeph::DosDisk disk(*folder, *folder);
     if (!disk.exists(batch)) {
-        say(*game + " holds no " + batch + ": its mission was cleaned up already");
+        say(record.gameFolder + " holds no " + batch + ": its mission was cleaned up already");
         return 1;
     }
-    if (!world.runBatch(batch, *game)) return 1;
-    if (command == "cleanup") forgetLaunch(world.collection());
-    return 0;
+    return world.runBatch(batch, record.gameFolder) ? 0 : 1;
+}
+
+int againOrCleanup(const DosWorld& world, const std::string& command, Forced forced) {
+    std::string why;
+    const std::optional<LaunchRecord> record = readLaunchRecord(world.collection(), why);
+    if (!record || record->kind != LaunchKind::Mission) {
+        say(why.empty() ? "no last launch to run " + command + " for: pick a mission in zeph first" : why);
+        return 1;
+    }
+    const WayChosen chosen = chooseWay(*record, world.settings(), forced);
+    if (chosen.way == PlayWay::Dosbox) return dosAgainOrCleanup(world, *record, command);
+    if (command == "cleanup") return cleanUpNatively(*record);
+    if (!chosen.plan) {
+        say(chosen.why);
+        return 1;
+    }
+    return playNatively(*record, world.settings(), *chosen.plan, true);
 }
 
 std::string contentsOf(const fs::path& file) {
     return zeph::readBoundedFile(file, zeph::kMostTextBytes).value_or(std::string());
 }
 
-// One round: zeph, then what it wrote. Nothing when the loop goes on (a solution asked for the
-// loader again); else the exit status.
-std::optional<int> playRound(const DosWorld& world, const fs::path& zeph) {
-    const fs::path playit = world.collection() / "PLAYIT.BAT";
-    const fs::path restartTag = world.collection() / std::string(zeph::kRestartTag);
-    std::error_code error;
-    fs::remove(restartTag, error);
-    const Identity before = identityOf(playit);
-    const ChildEnd end = runInTerminal({zeph.string()});
-    // A failed run, or one that wrote nothing new, leaves nothing to run.
-    if (end.status != 0) return end.status;
-    if (identityOf(playit) == before) return 0;
-    std::string text = contentsOf(playit);
-    if (text == std::string(kExitLine) + "\r\n") {
-        std::puts(std::string(kExitLine).substr(6).c_str());
-        return 0;
+// A new PLAYIT.BAT in DOSBox, once what it needs is there.
+int runPlayitInDosbox(const DosWorld& world, const std::string& playit) {
+    if (!hasDosbox(world.settings())) {
+        say("this launch runs in DOSBox, which is not set up: set c_drive (the folder of your DOS games) and "
+            "dosbox in zeph-run.conf");
+        return 1;
     }
     std::string game;
-    if (const std::string missing = world.missingForPlayit(text, game); !missing.empty()) {
+    if (const std::string missing = world.missingForPlayit(playit, game); !missing.empty()) {
         say(missing);
         return 1;
     }
-    if (!game.empty()) zeph::run::rememberLaunch(world.collection(), game);
-    if (!world.runBatch("PLAYIT.BAT", "")) return 1;
+    return world.runBatch("PLAYIT.BAT", "") ? 0 : 1;
+}
+
+// What a new launch asks for; nothing when the loader is to come back (after a solution).
+std::optional<int> playLaunch(const DosWorld& world, const std::optional<LaunchRecord>& record,
+                              const std::string& playit, Forced forced) {
+    if (record && record->kind == LaunchKind::Solution && !hasDosbox(world.settings())) {
+        if (const int status = showSolution(*record, world.settings(), world.collection()); status != 0) return status;
+        return std::nullopt;
+    }
+    if (record) {
+        const WayChosen chosen = chooseWay(*record, world.settings(), forced);
+        if (chosen.way == PlayWay::Native) {
+            if (chosen.plan) return playNatively(*record, world.settings(), *chosen.plan, false);
+            say(chosen.why);
+            return 1;
+        }
+    }
+    const fs::path restartTag = world.collection() / std::string(zeph::kRestartTag);
+    std::error_code error;
+    if (const int status = runPlayitInDosbox(world, playit); status != 0) return status;
     if (!fs::exists(restartTag, error)) return 0;
     if (world.settings().headless) {
         // A solution's text was shown: let it be read before the loader comes back.
@@ -128,14 +162,41 @@ std::optional<int> playRound(const DosWorld& world, const fs::path& zeph) {
     return std::nullopt;
 }
 
-int play(const DosWorld& world) {
+// One round: zeph, then what it launched. Nothing when the loop goes on (a solution asked for
+// the loader again); else the exit status.
+std::optional<int> playRound(const DosWorld& world, const fs::path& zeph, Forced forced) {
+    const fs::path playit = world.collection() / "PLAYIT.BAT";
+    std::error_code error;
+    fs::remove(world.collection() / std::string(zeph::kRestartTag), error);
+    const Identity before = identityOf(playit);
+    const std::string idBefore = launchIdIn(world.collection());
+    const ChildEnd end = runInTerminal({zeph.string()});
+    // A failed run, or one that wrote nothing new, leaves nothing to run.
+    if (end.status != 0) return end.status;
+    if (identityOf(playit) == before) return 0;
+    const std::string text = contentsOf(playit);
+    if (text == std::string(kExitLine) + "\r\n") {
+        std::puts(std::string(kExitLine).substr(6).c_str());
+        return 0;
+    }
+    std::string why;
+    std::optional<LaunchRecord> record = readLaunchRecord(world.collection(), why);
+    if (!why.empty()) {
+        say(why);
+        return 1;
+    }
+    if (record && record->id == idBefore) record.reset();
+    return playLaunch(world, record, text, forced);
+}
+
+int play(const DosWorld& world, Forced forced) {
     const fs::path zeph = zephProgram();
     if (zeph.empty()) {
         say("no zeph program beside zeph-run or on the PATH");
         return 2;
     }
     for (;;) {
-        if (const std::optional<int> status = playRound(world, zeph)) return *status;
+        if (const std::optional<int> status = playRound(world, zeph, forced)) return *status;
     }
 }
 
@@ -143,10 +204,13 @@ int play(const DosWorld& world) {
 
 int main(int argc, char** argv) {
     CLI::App app(kAbout, "zeph-run");
-    zeph::describeProgram(app, "Usage: zeph-run [--headless] [--config FILE] [again | cleanup]", kFooter);
-    bool headless = false;
+    zeph::describeProgram(app, "Usage: zeph-run [--headless] [--dosbox|--native] [--config FILE] [again|cleanup]",
+                          kFooter);
+    bool headless = false, dosbox = false, native = false;
     std::string config, command;
     app.add_flag("--headless", headless, "no DOSBox window or sound; what DOS prints is shown here");
+    auto* dosboxFlag = app.add_flag("--dosbox", dosbox, "play DOOM, DOOM II and HERETIC in DOSBox this time");
+    app.add_flag("--native", native, "play them in a source port this time")->excludes(dosboxFlag);
     app.add_option("--config", config, "the settings file (default: ./zeph-run.conf)")->type_name("FILE");
     app.add_option("command", command, "again | cleanup")->check(CLI::IsMember({"again", "cleanup"}));
     if (const std::optional<int> status = zeph::parseCommandLine(app, argc, argv)) return *status;
@@ -168,8 +232,11 @@ int main(int argc, char** argv) {
                 "display = windowed, but there is no graphical session (neither DISPLAY nor "
                 "WAYLAND_DISPLAY is set): use --headless or set display = headless in zeph-run.conf");
         }
+        // Told to use DOSBox, zeph-run says what it lacks before the loader starts.
+        if (dosbox) requireDosbox(settings, config.empty() ? collection / "zeph-run.conf" : fs::path(config));
         const DosWorld world(std::move(settings), collection);
-        return command.empty() ? play(world) : againOrCleanup(world, command);
+        const Forced forced = dosbox ? Forced::Dosbox : native ? Forced::Native : Forced::None;
+        return command.empty() ? play(world, forced) : againOrCleanup(world, command, forced);
     } catch (const UsageFailure& failure) {
         std::fprintf(stderr, "zeph-run: %s\n", failure.what());
         return 2;

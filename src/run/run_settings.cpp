@@ -76,6 +76,14 @@ void apply(RunSettings& s, const fs::path& config, int lineNumber, const std::st
         if (!isDosPathList(value))
             refuse(config, "path: '" + value + "' is not DOS folders such as C:\\TOOLS, apart by semicolons");
         s.dosPath = value;
+    } else if (key == "play_doom" || key == "play_doom2" || key == "play_heretic") {
+        if (value != "native" && value != "dosbox" && value != "auto")
+            refuse(config, key + ": '" + value + "' is none of native, dosbox and auto");
+        PlayWay& way = key == "play_doom" ? s.doom : key == "play_doom2" ? s.doom2 : s.heretic;
+        way = value == "native" ? PlayWay::Native : value == "dosbox" ? PlayWay::Dosbox : PlayWay::Auto;
+    } else if (key == "doom_port" || key == "heretic_port") {
+        if (!isUsableHostPath(value)) refuse(config, key + ": a program's name may not hold a control character or \"");
+        (key == "doom_port" ? s.doomPort : s.hereticPort) = value;
     } else if (key == "collection_drive") {
         const char letter = value.size() == 1 ? upperAscii(value)[0] : '\0';
         if (letter < 'E' || letter > 'Y')
@@ -84,22 +92,19 @@ void apply(RunSettings& s, const fs::path& config, int lineNumber, const std::st
     } else {
         refuse(config,
                "line " + std::to_string(lineNumber) + ": unknown setting '" + key +
-                   "' (c_drive, cdrom, dosbox, display, path, collection_drive)");
+                   "' (c_drive, cdrom, dosbox, display, path, collection_drive, play_doom, play_doom2, "
+                   "play_heretic, doom_port, heretic_port)");
     }
 }
 
 void requireUsable(const RunSettings& s, const fs::path& config) {
     std::error_code error;
-    if (s.cDrive.empty()) refuse(config, "c_drive is not set: set it to the folder that holds your DOS games");
-    if (!fs::is_directory(s.cDrive, error)) {
+    if (!s.cDrive.empty() && !fs::is_directory(s.cDrive, error)) {
         refuse(config, "c_drive: no folder " + s.cDrive.string() + ": set it to the folder that holds your DOS games");
     }
     if (s.cdrom.empty()) refuse(config, "cdrom is not set: set it to the CD-ROM's folder or ISO image");
     if (!fs::exists(s.cdrom, error)) {
         refuse(config, "cdrom: nothing at " + s.cdrom.string() + ": set it to the CD-ROM's folder or ISO image");
-    }
-    if (findOnPath(s.dosbox).empty()) {
-        refuse(config, "dosbox: no program '" + s.dosbox + "': install DOSBox (apt-get install dosbox) or name it");
     }
 }
 
@@ -135,6 +140,28 @@ fs::path findOnPath(const std::string& program) {
         start = end + 1;
     }
     return {};
+}
+
+void requireDosbox(const RunSettings& s, const fs::path& config) {
+    if (s.cDrive.empty()) {
+        refuse(config,
+               "c_drive is not set: set it to the folder that holds your DOS games to play this game in DOSBox");
+    }
+    if (s.dosbox.empty() || findOnPath(s.dosbox).empty()) {
+        refuse(config, "dosbox: no program '" + s.dosbox + "': install DOSBox (apt-get install dosbox) or name it");
+    }
+}
+
+bool hasDosbox(const RunSettings& s) {
+    std::error_code error;
+    return !s.cDrive.empty() && fs::is_directory(s.cDrive, error) && !s.dosbox.empty() && !findOnPath(s.dosbox).empty();
+}
+
+PlayWay playWayOf(const RunSettings& s, std::string_view game) {
+    if (game == "DOOM") return s.doom;
+    if (game == "DOOM2") return s.doom2;
+    if (game == "HERETIC") return s.heretic;
+    return PlayWay::Dosbox;
 }
 
 RunSettings readRunSettings(const fs::path& config, const fs::path& collection) {

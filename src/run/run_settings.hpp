@@ -12,18 +12,32 @@ struct UsageFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// How a game's missions are played: in DOSBox, in a source port, or natively when a port and
+// an IWAD are found.
+enum class PlayWay { Auto, Dosbox, Native };
+
 struct RunSettings {
-    std::filesystem::path cDrive;
-    std::filesystem::path cdrom;  // a folder, or an ISO image
+    std::filesystem::path cDrive;  // empty when no DOS games are set up
+    std::filesystem::path cdrom;   // a folder, or an ISO image
     std::string dosbox = "dosbox";
     bool headless = false;
     std::string dosPath;  // DOS folders separated by semicolons
     char collectionDrive = 'E';
+    PlayWay doom = PlayWay::Auto, doom2 = PlayWay::Auto, heretic = PlayWay::Auto;
+    std::string doomPort, hereticPort;  // a program's name or path; empty: searched for
 };
+
+// The way set for a game by its short name; DOSBox for the games no port plays.
+PlayWay playWayOf(const RunSettings& settings, std::string_view game);
 
 // Reads and checks the settings; relative folders are the collection's, ~ is home. A value that
 // is wrong throws UsageFailure naming the file, the setting and what to do.
 RunSettings readRunSettings(const std::filesystem::path& config, const std::filesystem::path& collection);
+// What DOSBox needs besides the CD-ROM: the DOS games' folder and the program. Throws
+// UsageFailure saying what to set.
+void requireDosbox(const RunSettings& settings, const std::filesystem::path& config);
+// Whether c_drive and the DOSBox program are there, without a word.
+bool hasDosbox(const RunSettings& settings);
 
 // What a host path (c_drive, cdrom, the collection, the DOSBox program) may not hold: it is
 // written into DOSBox's configuration between double quotes, one line each.

@@ -33,7 +33,7 @@ bool isDosFolder(std::string_view folder) {
 
 bool isId(std::string_view id) {
     return !id.empty() && id.size() <= 64 &&
-           id.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz-") == std::string_view::npos;
+        id.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz-") == std::string_view::npos;
 }
 
 struct Field {
@@ -96,7 +96,7 @@ std::string complaint(const LaunchRecord& r) {
 std::string newLaunchId() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) + "-" +
-           std::to_string(::getpid());
+        std::to_string(::getpid());
 }
 
 std::string formatLaunchRecord(const LaunchRecord& r) {

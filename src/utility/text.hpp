@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zeph {
 
@@ -43,6 +44,29 @@ inline int isAllLetters(std::string_view text) {
         if (!letter) return 0;
     }
     return -1;
+}
+
+inline bool endsWith(std::string_view s, std::string_view ending) {
+    return s.size() >= ending.size() && s.substr(s.size() - ending.size()) == ending;
+}
+
+// The parts between separators, an empty one where two meet; none of an empty text.
+inline std::vector<std::string> splitOn(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string_view::npos) end = text.size();
+        parts.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+inline std::string joinWith(const std::vector<std::string>& parts, std::string_view between) {
+    std::string out;
+    for (const std::string& part : parts) out.append(out.empty() ? "" : between).append(part);
+    return out;
 }
 
 }  // namespace zeph

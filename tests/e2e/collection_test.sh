@@ -50,8 +50,8 @@ grep -q "41/41 100%" "$WORK/typescript" || fail "no progress line on a terminal"
 stop_tmux
 "$BUILDER" -q "$WORK/src" "$WORK/quiet" > /dev/null 2> "$WORK/quiet.err"
 [ ! -s "$WORK/quiet.err" ] || fail "-q still printed progress"
-# A new collection's zeph-run.conf leaves c_drive to the user: zeph-run says so and stops.
-out=$(cd "$WORK/piped" && "$(dirname "$ZEPH")/zeph-run" --headless 2>&1 </dev/null); rc=$?
-[ "$rc" != 0 ] || fail "zeph-run ran without c_drive"
-echo "$out" | grep -q "c_drive is not set" || fail "zeph-run's message: $out"
+# A new collection's zeph-run.conf leaves c_drive to the user: zeph-run takes it as it is (a
+# mission played in a port needs no DOS games) and says so only when DOSBox is wanted.
+out=$(cd "$WORK/piped" && "$(dirname "$ZEPH")/zeph-run" --headless again 2>&1 </dev/null); rc=$?
+[ "$rc" = 1 ] && echo "$out" | grep -q "no last launch" || fail "zeph-run on a new collection: $rc $out"
 echo "collection: ok"

@@ -11,7 +11,7 @@ cp "$COLL/zeph-run.conf" "$WORK/zeph-run.conf.orig"
 
 # Picks CANYON RUN (DOOM, A-C) without add-ons through zeph-run --headless; prints its status.
 pick_canyon() {
-    start_zeph "$COLL" NO_COLOR=1 "$RUN --headless"
+    start_zeph "$COLL" NO_COLOR=1 "$RUN --headless --dosbox"
     wait_for "3D GAMES FRONT END LOADER"
     keys Down Down Enter
     wait_for "MISSIONS FROM LETTER A TO C"
@@ -31,46 +31,46 @@ out=$(cd "$COLL" && env -u DISPLAY -u WAYLAND_DISPLAY "$RUN" 2>&1 </dev/null); r
 echo "$out" | grep -q "display = headless" && echo "$out" | grep -q -- "--headless" || fail "no way out named: $out"
 
 # No last launch yet.
-out=$(cd "$COLL" && "$RUN" --headless again 2>&1); rc=$?
+out=$(cd "$COLL" && "$RUN" --headless --dosbox again 2>&1); rc=$?
 [ "$rc" = 1 ] && echo "$out" | grep -q "no last launch" || fail "again before any launch: $rc $out"
 
 # A mission, then again, then cleanup: the game folder is as it was.
 before=$(cd "$C/DOOM" && find . -type f -exec md5sum {} + | sort)
 [ "$(pick_canyon)" = 0 ] || fail "the launch failed"
 stop_tmux
-[ "$(tr -d '\r' < "$COLL/.zeph-run-last")" = 'C:\DOOM' ] || fail "the last launch was not recorded"
+grep -qF 'game_folder = C:\DOOM' "$COLL/ZEPHLAST.INI" || fail "the last launch was not recorded"
+cp "$COLL/ZEPHLAST.INI" "$WORK/record.orig"
 rm -f "$C/LOG.TXT"
-out=$(cd "$COLL" && "$RUN" --headless again 2>&1) || fail "again failed: $out"
+out=$(cd "$COLL" && "$RUN" --headless --dosbox again 2>&1) || fail "again failed: $out"
 echo "$out" | grep -qF 'C:\DOOM\DOOM.EXE|C:\DOOM| -FILE CANYON.WAD' || fail "again did not start the game: $out"
-out=$(cd "$COLL" && "$RUN" --headless cleanup 2>&1) || fail "cleanup failed: $out"
+out=$(cd "$COLL" && "$RUN" --headless --dosbox cleanup 2>&1) || fail "cleanup failed: $out"
 after=$(cd "$C/DOOM" && rm -f RUNME.BAT CLEANUP.BAT && find . -type f -exec md5sum {} + | sort)
 [ "$before" = "$after" ] || fail "the DOOM folder after cleanup: $after"
-[ ! -e "$COLL/.zeph-run-last" ] || fail "cleanup did not forget the launch"
-printf 'C:\\GONE\r\n' > "$COLL/.zeph-run-last"
-out=$(cd "$COLL" && "$RUN" --headless again 2>&1); rc=$?
+sed 's/^game_folder = .*/game_folder = C:\\GONE\r/' "$WORK/record.orig" > "$COLL/ZEPHLAST.INI"
+out=$(cd "$COLL" && "$RUN" --headless --dosbox again 2>&1); rc=$?
 [ "$rc" = 1 ] && echo "$out" | grep -q 'C:\\GONE of the last launch is gone' || fail "a gone folder: $rc $out"
-printf 'C:\\DOOM\r\n' > "$COLL/.zeph-run-last"
 
-# The last launch is data: a second line, or a command after the folder, never reaches DOS.
-for record in 'C:\\DOOM\r\nECHO OWNED > C:\\OWNED.TXT\r\n' 'C:\\DOOM & ECHO OWNED\r\n' 'C:\\DOOM\033]0;owned\007\r\n'; do
-    printf "$record" > "$COLL/.zeph-run-last"
+# The launch record is data: a command after the folder, a second folder or an escape never
+# reaches DOS.
+for line in 'game_folder = C:\\DOOM & ECHO OWNED' 'command = ECHO OWNED > C:\\OWNED.TXT' 'game_folder = C:\\DOOM\033]0;owned\007'; do
+    { grep -v '^game_folder' "$WORK/record.orig"; printf "$line\r\n"; } > "$COLL/ZEPHLAST.INI"
     rm -f "$C/LOG.TXT"
-    out=$(cd "$COLL" && "$RUN" --headless again 2>&1); rc=$?
-    [ "$rc" = 1 ] && echo "$out" | grep -q "does not hold a DOS game folder" || fail "a record of $record: $rc $out"
+    out=$(cd "$COLL" && "$RUN" --headless --dosbox again 2>&1); rc=$?
+    [ "$rc" = 1 ] && echo "$out" | grep -q "is no launch of zeph's" || fail "a record with $line: $rc $out"
     case "$out" in *$'\e'*) fail "the record's escape reached the terminal" ;; esac
-    [ ! -e "$C/LOG.TXT" ] && [ ! -e "$C/OWNED.TXT" ] || fail "a record of $record ran something in DOS"
+    [ ! -e "$C/LOG.TXT" ] && [ ! -e "$C/OWNED.TXT" ] || fail "a record with $line ran something in DOS"
 done
-printf 'C:\\DOOM\r\n' > "$COLL/.zeph-run-last"
+cp "$WORK/record.orig" "$COLL/ZEPHLAST.INI"
 
 # What DOS prints goes through the code page's glyphs: an escape in it is an arrow, not an escape.
 printf 'ECHO \033]0;owned\007\033[2J\r\n' > "$C/DOOM/RUNME.BAT"
-out=$(cd "$COLL" && LC_ALL=C.UTF-8 "$RUN" --headless again 2>&1) || fail "again with escapes failed: $out"
+out=$(cd "$COLL" && LC_ALL=C.UTF-8 "$RUN" --headless --dosbox again 2>&1) || fail "again with escapes failed: $out"
 case "$out" in *$'\e'*|*$'\a'*) fail "DOS's output sent escapes to the terminal: $(printf %q "$out")" ;; esac
 echo "$out" | grep -qF '←]0;owned←[2J' || fail "DOS's output was not shown in its glyphs: $out"
 rm "$C/DOOM/RUNME.BAT"
 
 # zeph killed outright: zeph-run gives the terminal its modes back and leaves the alternate screen.
-start_zeph "$COLL" NO_COLOR=1 "$RUN --headless"
+start_zeph "$COLL" NO_COLOR=1 "$RUN --headless --dosbox"
 wait_for "3D GAMES FRONT END LOADER"
 [ "$(pane_flag alternate_on)" = 1 ] || fail "zeph is not on the alternate screen"
 pid=$(zeph_pid) || fail "no zeph under zeph-run"
@@ -83,7 +83,7 @@ stop_tmux
 printf '#!/bin/sh\nexit 3\n' > "$WORK/bad-dosbox" && chmod +x "$WORK/bad-dosbox"
 printf 'COPY\r\n' > "$C/DOOM/RUNME.BAT"
 sed -i "s|^dosbox = .*|dosbox = $WORK/bad-dosbox|" "$COLL/zeph-run.conf"
-out=$(cd "$COLL" && "$RUN" --headless again 2>&1); rc=$?
+out=$(cd "$COLL" && "$RUN" --headless --dosbox again 2>&1); rc=$?
 [ "$rc" = 1 ] && echo "$out" | grep -q "DOSBox ended with status 3" || fail "a failing DOSBox: $rc $out"
 cp "$WORK/zeph-run.conf.orig" "$COLL/zeph-run.conf"
 

@@ -8,7 +8,7 @@ make_collection
 C="$WORK/collection/dos"
 
 # DOOM2, letter group S-U, music and sounds.
-start_zeph "$WORK/collection" NO_COLOR=1 "$RUN"
+start_zeph "$WORK/collection" NO_COLOR=1 "$RUN --dosbox"
 wait_for "3D GAMES FRONT END LOADER"
 keys Down Down Down Enter
 wait_for "MISSIONS FROM LETTER 1 TO 9"
@@ -31,7 +31,7 @@ stop_tmux
 
 # WOLFENSTEIN, then CLEANUP.BAT in DOSBox: the original map files come back.
 before=$(cd "$C/WOLF3D" && md5sum * | sort)
-start_zeph "$WORK/collection" NO_COLOR=1 "$RUN"
+start_zeph "$WORK/collection" NO_COLOR=1 "$RUN --dosbox"
 wait_for "3D GAMES FRONT END LOADER"
 keys Down Down Down Down Down Down Enter
 wait_for "THESE DESCRIPTIONS ARE FOR WOLFENSTEIN!"
@@ -47,7 +47,7 @@ after=$(cd "$C/WOLF3D" && rm -f RUNME.BAT CLEANUP.BAT && md5sum * | sort)
 stop_tmux
 
 # A solution file: unpacked, shown, deleted, and the loader starts again; then the exit.
-start_zeph "$WORK/collection" NO_COLOR=1 "$RUN"
+start_zeph "$WORK/collection" NO_COLOR=1 "$RUN --dosbox"
 wait_for "3D GAMES FRONT END LOADER"
 keys Up Up Enter
 wait_for "THESE DESCRIPTIONS ARE FOR GAME SOLUTIONS!"
@@ -67,7 +67,7 @@ stop_tmux
 # A failed run writes nothing that is run; a stale PLAYIT.BAT is never run.
 printf 'ECHO STALE\r\n' > "$WORK/collection/PLAYIT.BAT"
 mv "$WORK/collection/DRIVES.DAT" "$WORK/collection/DRIVES.OFF"
-start_zeph "$WORK/collection" "" "$RUN"
+start_zeph "$WORK/collection" "" "$RUN --dosbox"
 [ "$(wait_exit)" = 1 ] || fail "a start-up failure must pass on its status"
 screen_text | grep -qF STALE && fail "a stale PLAYIT.BAT was run"
 mv "$WORK/collection/DRIVES.OFF" "$WORK/collection/DRIVES.DAT"
@@ -75,7 +75,7 @@ stop_tmux
 
 # Bad settings: one line that names the setting and the fix.
 sed -i 's/^dosbox = dosbox/dosbox = no-such-dosbox/' "$WORK/collection/zeph-run.conf"
-out=$(cd "$WORK/collection" && $RUN 2>&1 </dev/null); rc=$?
+out=$(cd "$WORK/collection" && $RUN --dosbox 2>&1 </dev/null); rc=$?
 [ "$rc" = 2 ] && [ "$(echo "$out" | wc -l)" = 1 ] || fail "bad dosbox setting: $rc $out"
 echo "$out" | grep -q "dosbox: no program 'no-such-dosbox'" || fail "message: $out"
 sed -i 's/^dosbox = no-such-dosbox/dosbox = dosbox/; s/^cdrom = cd/cdrom = nowhere/' "$WORK/collection/zeph-run.conf"

@@ -1,5 +1,6 @@
-// zeph-run's settings and last-launch record of any bytes: a refusal is one printable message,
-// and a record taken is one DOS folder, with nothing in it that DOS would read as more.
+// zeph-run's settings and zeph's launch record of any bytes: a refusal is one printable message,
+// and a record taken holds only plain DOS names, so nothing of it can climb out of a folder or
+// be read by DOS or a port as more than a name.
 #include <unistd.h>
 
 #include <cstddef>
@@ -8,8 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
-#include "run/last_launch.hpp"
+#include "run/launch_reader.hpp"
 #include "run/run_settings.hpp"
 
 namespace {
@@ -43,14 +45,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const zeph::run::UsageFailure& failure) {
         requirePrintable(failure.what());
     }
-    std::ofstream(folder / zeph::run::kLastLaunchFile, std::ios::binary | std::ios::trunc) << bytes;
+    std::ofstream(folder / "ZEPHLAST.INI", std::ios::binary | std::ios::trunc) << bytes;
     std::string why;
-    if (const auto game = zeph::run::lastLaunch(folder, why)) {
-        if (!zeph::run::isDosFolderWithDrive(*game)) std::abort();
-        requirePrintable(*game);
-        for (char c : *game) {
-            if (c == '&' || c == '|' || c == '>' || c == '<' || c == ' ') std::abort();
+    if (const auto record = zeph::run::readLaunchRecord(folder, why)) {
+        if (!record->gameFolder.empty() && !zeph::run::isDosFolderWithDrive(record->gameFolder)) std::abort();
+        std::vector<std::string> values = record->files;
+        values.insert(values.end(),
+                      {record->id, record->game, record->gameFolder, record->archive, record->soundArchive,
+                       record->soundFile, record->musicArchive, record->musicFile});
+        for (const std::string& value : values) {
+            requirePrintable(value);
+            if (value.find('/') != std::string::npos || value.find("..") != std::string::npos) std::abort();
+            for (char c : value) {
+                if (c == '&' || c == '|' || c == '>' || c == '<' || c == ' ') std::abort();
+            }
         }
+    } else {
+        requirePrintable(why);
     }
     return 0;
 }

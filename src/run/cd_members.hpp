@@ -1,0 +1,27 @@
+// Members of an archive on the CD-ROM, which is a folder or an ISO image of one: found without
+// regard to case, read with libarchive, each checked against its CRC as it is unpacked.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zeph::run {
+
+// Why an archive could not be unpacked, said for the user.
+struct CdProblem : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Whether the CD-ROM holds the DOS path (DOOM2\WADS-A-C\CANYON.ZIP).
+bool cdHolds(const std::filesystem::path& cdrom, const std::string& dosPath);
+
+// Unpacks the archive's members that wanted takes (by their name without folders) into folder,
+// each as the name wanted returns (empty: not wanted), through no link and over nothing. Throws
+// CdProblem for a missing archive, damaged data or a member that fails its CRC.
+void unpackFromCd(const std::filesystem::path& cdrom, const std::string& dosPath,
+                  const std::function<std::string(std::string_view member)>& wanted,
+                  const std::filesystem::path& folder);
+
+}  // namespace zeph::run

@@ -1,0 +1,121 @@
+#include "run/iwad_search.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+
+#include "utility/text.hpp"
+
+namespace zeph::run {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::uint32_t kMostLumps = 1 << 16;
+
+std::uint32_t littleEndian32(const char* bytes) {
+    std::uint32_t value = 0;
+    for (int k = 3; k >= 0; --k) value = (value << 8) | static_cast<unsigned char>(bytes[k]);
+    return value;
+}
+
+// The lump names of a WAD's directory, read with its count bounded; empty for no IWAD.
+std::vector<std::string> iwadLumps(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char header[12];
+    if (!in.read(header, 12) || std::string_view(header, 4) != "IWAD") return {};
+    const std::uint32_t count = littleEndian32(header + 4), offset = littleEndian32(header + 8);
+    if (count == 0 || count > kMostLumps) return {};
+    std::string directory(std::size_t{count} * 16, '\0');
+    in.seekg(offset);
+    if (!in.read(directory.data(), static_cast<std::streamsize>(directory.size()))) return {};
+    std::vector<std::string> names;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::string_view entry(directory.data() + std::size_t{k} * 16 + 8, 8);
+        names.emplace_back(entry.substr(0, entry.find('\0')));
+    }
+    return names;
+}
+
+// The maps that tell the full game: a second episode, or DOOM II's first map.
+std::vector<std::string> fullGameMaps(std::string_view game) {
+    if (game == "DOOM2") return {"MAP01"};
+    return {"E1M1", "E2M1"};
+}
+
+// The file names the ports take for the game, then Freedoom's.
+std::vector<std::string> ownNames(std::string_view game) {
+    if (game == "DOOM") return {"doom.wad", "doomu.wad"};
+    if (game == "DOOM2") return {"doom2.wad"};
+    return {"heretic.wad"};
+}
+std::vector<std::string> freeNames(std::string_view game) {
+    if (game == "DOOM") return {"freedoom1.wad"};
+    if (game == "DOOM2") return {"freedoom2.wad"};
+    return {};
+}
+
+void addFolders(std::vector<fs::path>& folders, const char* list) {
+    if (list == nullptr) return;
+    const std::string text = list;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(':', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) folders.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// A file of one of names in folder, whatever its case.
+std::optional<fs::path> namedIn(const fs::path& folder, const std::vector<std::string>& names, std::string_view game) {
+    std::error_code error;
+    for (const std::string& name : names) {
+        for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+             it.increment(error)) {
+            if (upperAscii(it->path().filename().string()) == upperAscii(name) && isIwadFor(it->path(), game)) {
+                return it->path();
+            }
+        }
+        error.clear();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool isIwadFor(const fs::path& path, std::string_view game) {
+    const std::vector<std::string> lumps = iwadLumps(path);
+    for (const std::string& map : fullGameMaps(game)) {
+        if (std::find(lumps.begin(), lumps.end(), map) == lumps.end()) return false;
+    }
+    return !lumps.empty();
+}
+
+std::vector<fs::path> iwadFolders(const std::optional<fs::path>& dosGameFolder) {
+    std::vector<fs::path> folders;
+    addFolders(folders, std::getenv("DOOMWADDIR"));
+    addFolders(folders, std::getenv("DOOMWADPATH"));
+    if (dosGameFolder) folders.push_back(*dosGameFolder);
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (data != nullptr && *data == '/') {
+        folders.push_back(fs::path(data) / "games/doom");
+    } else if (home != nullptr && *home != '\0') {
+        folders.push_back(fs::path(home) / ".local/share/games/doom");
+    }
+    folders.emplace_back("/usr/local/share/games/doom");
+    folders.emplace_back("/usr/share/games/doom");
+    return folders;
+}
+
+std::optional<fs::path> findIwad(std::string_view game, const std::vector<fs::path>& folders) {
+    for (const auto& names : {ownNames(game), freeNames(game)}) {
+        for (const fs::path& folder : folders) {
+            if (std::optional<fs::path> found = namedIn(folder, names, game)) return found;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace zeph::run

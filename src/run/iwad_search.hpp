@@ -1,0 +1,22 @@
+// The game data (IWAD) a mission is played on, found where the ports themselves look, then
+// Freedoom's free data. A file counts by its header and directory, not its name: "IWAD", and the
+// maps of the full game (a shareware IWAD takes no add-on files, and has no second episode).
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeph::run {
+
+// Whether path is an IWAD holding the game's maps (DOOM, DOOM2 or HERETIC).
+bool isIwadFor(const std::filesystem::path& path, std::string_view game);
+// DOOMWADDIR, DOOMWADPATH's folders, the DOS game's own folder when there is one,
+// $XDG_DATA_HOME/games/doom, /usr/local/share/games/doom, /usr/share/games/doom.
+std::vector<std::filesystem::path> iwadFolders(const std::optional<std::filesystem::path>& dosGameFolder);
+// The game's own IWAD in the first folder that has one, else Freedoom's for DOOM and DOOM II;
+// nothing for HERETIC without its own.
+std::optional<std::filesystem::path> findIwad(std::string_view game, const std::vector<std::filesystem::path>& folders);
+
+}  // namespace zeph::run

@@ -1,0 +1,40 @@
+// DOOM, DOOM II and HERETIC missions played in a source port: the line's files unpacked from the
+// CD into a folder of the mission's own under zeph's data folder, its saves in another, the port
+// given the IWAD, the WADs, the patch and the add-ons. The DOS games' folders are never touched.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/port_search.hpp"
+#include "run/run_settings.hpp"
+#include "utility/launch_record.hpp"
+
+namespace zeph::run {
+
+// $XDG_DATA_HOME/zeph, else ~/.local/share/zeph.
+std::filesystem::path zephDataFolder();
+// The mission's unpacked files and its saves, keyed by its CD path: CANYON.ZIP of DOOM and of
+// DOOM II are two missions.
+std::filesystem::path missionFolder(const LaunchRecord& record);
+std::filesystem::path saveFolder(const LaunchRecord& record);
+
+bool isPortGame(std::string_view game);
+
+struct NativePlan {
+    Port port;
+    std::filesystem::path iwad;
+};
+// The port and the IWAD for the mission, or nothing with why said for the user. dosGameFolder is
+// the DOS copy's folder on the host, whose IWAD counts too.
+std::optional<NativePlan> planNative(const LaunchRecord& record, const RunSettings& settings,
+                                     const std::optional<std::filesystem::path>& dosGameFolder, std::string& why);
+
+// Unpacks the mission (its files, its patch, its add-ons) whole into its folder, replacing what
+// was there; a failure leaves nothing unpacked. Throws CdProblem.
+void unpackMission(const LaunchRecord& record, const std::filesystem::path& cdrom);
+// The port's command line for the unpacked mission.
+std::vector<std::string> portCommand(const LaunchRecord& record, const NativePlan& plan);
+
+}  // namespace zeph::run

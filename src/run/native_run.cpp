@@ -1,0 +1,157 @@
+#include "run/native_run.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "run/cd_members.hpp"
+#include "run/child_process.hpp"
+#include "run/dos_world.hpp"
+#include "utility/cp437.hpp"
+#include "utility/dos_disk.hpp"
+#include "utility/host_file.hpp"
+#include "utility/text.hpp"
+#include "utility/text_file.hpp"
+
+namespace zeph::run {
+namespace fs = std::filesystem;
+namespace {
+
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The DOS copy's folder on the host, whose IWAD the ports would not know of.
+std::optional<fs::path> dosGameFolder(const LaunchRecord& record, const RunSettings& settings) {
+    if (settings.cDrive.empty() || record.gameFolder.size() < 3 || upperAscii(record.gameFolder.substr(0, 1)) != "C")
+        return std::nullopt;
+    const fs::path host = DosDisk(settings.cDrive, settings.cDrive).resolve(record.gameFolder);
+    std::error_code error;
+    return fs::is_directory(host, error) ? std::optional<fs::path>(host) : std::nullopt;
+}
+
+// A text of code page 437 for a terminal of UTF-8: line by line, DOS's end of file ending it.
+std::string forTerminal(std::string_view text) {
+    text = text.substr(0, text.find('\x1A'));
+    std::string out;
+    for (std::string line : splitOn(text, '\n')) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out += cp437ToUtf8(line) + "\n";
+    }
+    return out;
+}
+
+// The texts of the solution, each read with a bound: unpacked from the CD, or the plain file in
+// the collection folder.
+std::string solutionText(const LaunchRecord& record, const RunSettings& settings, const fs::path& collection) {
+    const bool packed = endsWith(upperAscii(record.archive), ".ZIP");
+    if (!packed) {
+        const fs::path file = DosDisk(collection, collection).resolve(record.archive);
+        const std::optional<std::string> text = readBoundedFile(file, kMostTextBytes);
+        if (!text) throw CdProblem("the solution " + record.archive + " cannot be read in " + collection.string());
+        return forTerminal(*text);
+    }
+    const fs::path scratch = zephDataFolder() / ("solution." + std::to_string(::getpid()));
+    std::error_code error;
+    fs::remove_all(scratch, error);
+    fs::create_directories(scratch);
+    std::string all;
+    try {
+        unpackFromCd(settings.cdrom, record.archive, [&](std::string_view member) {
+            for (const std::string& file : record.files) {
+                if (upperAscii(file) == upperAscii(member)) return file;
+            }
+            return std::string();
+        }, scratch);
+        for (const std::string& file : record.files) {
+            const std::optional<std::string> text = readBoundedFile(scratch / file, kMostTextBytes);
+            if (text) all += forTerminal(*text);
+        }
+    } catch (...) {
+        fs::remove_all(scratch, error);
+        throw;
+    }
+    fs::remove_all(scratch, error);
+    return all;
+}
+
+// $PAGER's words (no shell reads them), else less.
+std::vector<std::string> pagerCommand() {
+    const char* pager = std::getenv("PAGER");
+    std::vector<std::string> words;
+    for (const std::string& word : splitOn(pager != nullptr ? pager : "", ' ')) {
+        if (!word.empty()) words.push_back(word);
+    }
+    if (words.empty()) words.emplace_back("less");
+    return words;
+}
+
+}  // namespace
+
+WayChosen chooseWay(const LaunchRecord& record, const RunSettings& settings, Forced forced) {
+    WayChosen chosen;
+    if (record.kind != LaunchKind::Mission || !isPortGame(record.game) || forced == Forced::Dosbox) return chosen;
+    const PlayWay set = forced == Forced::Native ? PlayWay::Native : playWayOf(settings, record.game);
+    if (set == PlayWay::Dosbox) return chosen;
+    chosen.plan = planNative(record, settings, dosGameFolder(record, settings), chosen.why);
+    if (chosen.plan || set == PlayWay::Native) chosen.way = PlayWay::Native;
+    return chosen;
+}
+
+int playNatively(const LaunchRecord& record, const RunSettings& settings, const NativePlan& plan, bool again) {
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+        say("no display for " + plan.port.name + " (neither DISPLAY nor WAYLAND_DISPLAY is set): play from a "
+            "graphical session, or use --dosbox");
+        return 1;
+    }
+    std::error_code error;
+    try {
+        if (!again || !fs::is_directory(missionFolder(record), error)) unpackMission(record, settings.cdrom);
+        fs::create_directories(saveFolder(record));
+    } catch (const std::exception& problem) {
+        say(problem.what());
+        return 1;
+    }
+    const ChildEnd end = runChild(portCommand(record, plan));
+    if (!end.started) {
+        say("cannot start " + plan.port.program.string());
+        return 1;
+    }
+    return end.status;
+}
+
+int cleanUpNatively(const LaunchRecord& record) {
+    std::error_code error;
+    fs::remove_all(missionFolder(record), error);
+    if (error) {
+        say("cannot remove " + missionFolder(record).string() + ": " + error.message());
+        return 1;
+    }
+    return 0;
+}
+
+int showSolution(const LaunchRecord& record, const RunSettings& settings, const fs::path& collection) {
+    std::string text;
+    try {
+        text = solutionText(record, settings, collection);
+    } catch (const std::exception& problem) {
+        say(problem.what());
+        return 1;
+    }
+    fs::path file;
+    {
+        const HostFile out = createTemporary("zeph-solution", file);
+        writeAll(out, text, file);
+    }
+    std::vector<std::string> command = pagerCommand();
+    command.push_back(file.string());
+    const ChildEnd end = runChild(command);
+    if (!end.started) std::fputs(text.c_str(), stdout);
+    std::error_code error;
+    fs::remove(file, error);
+    return 0;
+}
+
+}  // namespace zeph::run

@@ -1,0 +1,36 @@
+// What zeph-run does with a launch besides DOSBox: a DOOM, DOOM II or HERETIC mission in a source
+// port, a solution in the user's pager.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "run/native_play.hpp"
+#include "run/run_settings.hpp"
+#include "utility/launch_record.hpp"
+
+namespace zeph::run {
+
+// How one run is told to play: as the settings say, or --dosbox, or --native.
+enum class Forced { None, Dosbox, Native };
+
+struct WayChosen {
+    PlayWay way = PlayWay::Dosbox;   // Dosbox or Native
+    std::optional<NativePlan> plan;  // when native
+    std::string why;                 // when native was asked for and cannot be had
+};
+// Native for a port game when asked for, or by default when a port and an IWAD are found and
+// --dosbox was not given; else DOSBox.
+WayChosen chooseWay(const LaunchRecord& record, const RunSettings& settings, Forced forced);
+
+// Plays the mission in its port: unpacked afresh, or as it was when again and it is still there.
+// The port's own exit status; 1, said, when something it needs is missing.
+int playNatively(const LaunchRecord& record, const RunSettings& settings, const NativePlan& plan, bool again);
+// Removes the mission's unpacked files; its saves stay.
+int cleanUpNatively(const LaunchRecord& record);
+
+// Shows a solution's texts in $PAGER (else less), through the code page's glyphs. 1, said, when
+// they cannot be read.
+int showSolution(const LaunchRecord& record, const RunSettings& settings, const std::filesystem::path& collection);
+
+}  // namespace zeph::run

@@ -1,0 +1,36 @@
+// The source port a DOOM, DOOM II or HERETIC mission is played in: the one set in zeph-run.conf,
+// else the first of the usual names in PATH's folders and /usr/games. A port is known by the
+// program its name resolves to (Debian's doom is whichever port the user chose), and is given
+// that port's own options.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zeph::run {
+
+enum class PortFamily { Doom, Heretic };
+
+// How a port takes its save folder: -savedir (Chocolate, Crispy and most), or -save (DSDA-Doom
+// and PrBoom+, which want the folder made first).
+enum class SaveOption { Savedir, Save };
+
+struct Port {
+    std::filesystem::path program;  // as found, started as it is
+    std::string name;               // the program it resolves to, for messages
+    SaveOption saves = SaveOption::Savedir;
+};
+
+// The names searched for, in order.
+std::vector<std::string> portNames(PortFamily family);
+// PATH's folders in order, then /usr/games.
+std::vector<std::filesystem::path> portFolders();
+// The set port when setting is not empty (a name on PATH or a path), else the first found;
+// nothing when there is none.
+std::optional<Port> findPort(PortFamily family, const std::string& setting,
+                             const std::vector<std::filesystem::path>& folders);
+// A program's options by the name of the file it resolves to.
+Port portAt(const std::filesystem::path& program);
+
+}  // namespace zeph::run
