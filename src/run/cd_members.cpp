@@ -83,8 +83,7 @@ bool cdHolds(const fs::path& cdrom, const std::string& dosPath) {
         while (archive_read_next_header(a.get(), &entry) == ARCHIVE_OK) {
             if (dosPathOf(archive_entry_pathname(entry)) == upperAscii(dosPath)) return true;
         }
-    } catch (const CdProblem&) {
-    }
+    } catch (const CdProblem&) {}
     return false;
 }
 
@@ -101,7 +100,8 @@ void unpackFromCd(const fs::path& cdrom, const std::string& dosPath,
     const fs::path file =
         isFolder(cdrom) ? DosDisk(cdrom, cdrom).resolve("C:\\" + dosPath) : archiveFromImage(cdrom, dosPath, temporary);
     std::error_code error;
-    if (!fs::is_regular_file(file, error)) throw CdProblem("the archive " + dosPath + " is not on the CD-ROM at " + cdrom.string());
+    if (!fs::is_regular_file(file, error))
+        throw CdProblem("the archive " + dosPath + " is not on the CD-ROM at " + cdrom.string());
     const Archive a = openArchive(file, false);
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;

@@ -16,7 +16,7 @@ std::optional<LaunchRecord> readLaunchRecord(const fs::path& collection, std::st
     std::optional<LaunchRecord> record = text ? parseLaunchRecord(*text, why) : std::nullopt;
     if (!record) {
         why = file.string() + " is no launch of zeph's (" + (why.empty() ? "not a plain file" : why) +
-              "): pick a mission in zeph again";
+            "): pick a mission in zeph again";
     }
     return record;
 }

@@ -69,17 +69,18 @@ std::optional<NativePlan> planNative(const LaunchRecord& record, const RunSettin
     const std::optional<Port> port = findPort(heretic ? PortFamily::Heretic : PortFamily::Doom, setting, portFolders());
     if (!port) {
         why = setting.empty() ? "no source port for " + record.game + " found (looked for " +
-                                    joinWith(portNames(heretic ? PortFamily::Heretic : PortFamily::Doom), ", ") +
-                                    " on PATH and in /usr/games): install one (apt-get install chocolate-doom)"
+                joinWith(portNames(heretic ? PortFamily::Heretic : PortFamily::Doom), ", ") +
+                " on PATH and in /usr/games): install one (apt-get install chocolate-doom)"
                               : "the port " + setting + " set in zeph-run.conf (" +
-                                    (heretic ? "heretic_port" : "doom_port") + ") is not there";
+                (heretic ? "heretic_port" : "doom_port") + ") is not there";
         return std::nullopt;
     }
     const std::optional<fs::path> iwad = findIwad(record.game, iwadFolders(dosGameFolder));
     if (!iwad) {
-        why = heretic ? "no HERETIC IWAD (heretic.wad) found, and HERETIC has no free one: put yours in "
-                        "~/.local/share/games/doom or set DOOMWADDIR"
-                      : "no IWAD for " + record.game + " found: install freedoom (apt-get install freedoom) or set DOOMWADDIR";
+        why = heretic
+            ? "no HERETIC IWAD (heretic.wad) found, and HERETIC has no free one: put yours in "
+              "~/.local/share/games/doom or set DOOMWADDIR"
+            : "no IWAD for " + record.game + " found: install freedoom (apt-get install freedoom) or set DOOMWADDIR";
         return std::nullopt;
     }
     return NativePlan{*port, *iwad};
@@ -94,16 +95,18 @@ void unpackMission(const LaunchRecord& record, const fs::path& cdrom) {
     fs::remove_all(scratch, error);
     fs::create_directory(scratch);
     try {
-        unpackFromCd(cdrom, record.archive, [&](std::string_view m) { return missionMember(record, m); }, scratch);
-        for (const auto& [archive, file] : {std::pair{record.soundArchive, record.soundFile},
-                                            std::pair{record.musicArchive, record.musicFile}}) {
+        unpackFromCd(
+            cdrom, record.archive, [&](std::string_view m) { return missionMember(record, m); }, scratch);
+        for (const auto& [archive, file] :
+             {std::pair{record.soundArchive, record.soundFile}, std::pair{record.musicArchive, record.musicFile}}) {
             if (archive.empty()) continue;
             unpackFromCd(
                 cdrom, archive,
                 [&](std::string_view m) { return upperAscii(m) == upperAscii(file) ? file : std::string(); }, scratch);
         }
         for (const std::string& file : record.files) {
-            if (!fs::exists(scratch / file, error)) throw CdProblem("the archive " + record.archive + " holds no " + file);
+            if (!fs::exists(scratch / file, error))
+                throw CdProblem("the archive " + record.archive + " holds no " + file);
         }
         fs::remove_all(target, error);
         fs::rename(scratch, target);

@@ -59,12 +59,15 @@ std::string solutionText(const LaunchRecord& record, const RunSettings& settings
     fs::create_directories(scratch);
     std::string all;
     try {
-        unpackFromCd(settings.cdrom, record.archive, [&](std::string_view member) {
-            for (const std::string& file : record.files) {
-                if (upperAscii(file) == upperAscii(member)) return file;
-            }
-            return std::string();
-        }, scratch);
+        unpackFromCd(
+            settings.cdrom, record.archive,
+            [&](std::string_view member) {
+                for (const std::string& file : record.files) {
+                    if (upperAscii(file) == upperAscii(member)) return file;
+                }
+                return std::string();
+            },
+            scratch);
         for (const std::string& file : record.files) {
             const std::optional<std::string> text = readBoundedFile(scratch / file, kMostTextBytes);
             if (text) all += forTerminal(*text);
@@ -102,7 +105,8 @@ WayChosen chooseWay(const LaunchRecord& record, const RunSettings& settings, For
 
 int playNatively(const LaunchRecord& record, const RunSettings& settings, const NativePlan& plan, bool again) {
     if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
-        say("no display for " + plan.port.name + " (neither DISPLAY nor WAYLAND_DISPLAY is set): play from a "
+        say("no display for " + plan.port.name +
+            " (neither DISPLAY nor WAYLAND_DISPLAY is set): play from a "
             "graphical session, or use --dosbox");
         return 1;
     }

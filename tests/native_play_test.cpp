@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "run/cd_members.hpp"
+#include "run/iwad_search.hpp"
+#include "run/native_play.hpp"
+#include "run/port_search.hpp"
+#include "test_support.hpp"
+#include "zip_bytes.hpp"
+
+namespace zeph {
+namespace {
+
+namespace fs = std::filesystem;
+using run::PortFamily;
+using run::SaveOption;
+
+// An environment variable set for one test and put back after it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+void program(const fs::path& file, bool executable = true) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "#!/bin/sh\n";
+    ::chmod(file.c_str(), executable ? 0755 : 0644);
+}
+
+TEST(PortSearch, NamesInOrderAlongTheFoldersAndEachPortItsOwnSaveOption) {
+    test::TempDir dir;
+    const fs::path a = dir.path() / "a", b = dir.path() / "b";
+    program(a / "chocolate-doom");
+    program(b / "crispy-doom");
+    program(a / "doom", false);  // not a program: passed over
+    std::optional<run::Port> port = run::findPort(PortFamily::Doom, "", {a, b});
+    ASSERT_TRUE(port);
+    EXPECT_EQ(port->program, b / "crispy-doom") << "crispy-doom comes before chocolate-doom, wherever it is";
+    EXPECT_EQ(port->saves, SaveOption::Savedir);
+
+    // Debian's doom is the port the user chose: known by what it resolves to.
+    fs::remove(a / "doom");
+    program(b / "dsda-doom");
+    fs::create_symlink(b / "dsda-doom", a / "doom");
+    port = run::findPort(PortFamily::Doom, "", {a, b});
+    ASSERT_TRUE(port);
+    EXPECT_EQ(port->program, a / "doom");
+    EXPECT_EQ(port->name, "dsda-doom");
+    EXPECT_EQ(port->saves, SaveOption::Save);
+
+    EXPECT_FALSE(run::findPort(PortFamily::Heretic, "", {a, b})) << "a DOOM port plays no HERETIC";
+    program(b / "chocolate-heretic");
+    port = run::findPort(PortFamily::Heretic, "", {a, b});
+    ASSERT_TRUE(port);
+    EXPECT_EQ(port->program, b / "chocolate-heretic");
+    EXPECT_FALSE(run::findPort(PortFamily::Doom, (dir.path() / "gone").string(), {a, b}))
+        << "a port that is set and missing is missing, not searched for";
+    EXPECT_EQ(run::findPort(PortFamily::Doom, (a / "chocolate-doom").string(), {b})->program, a / "chocolate-doom");
+}
+
+// A WAD of the kind and lumps given, each lump empty.
+std::string wadOf(const std::string& kind, const std::vector<std::string>& lumps) {
+    std::string directory;
+    for (const std::string& lump : lumps) {
+        directory += test::littleEndian(12, 4) + test::littleEndian(0, 4) + lump + std::string(8 - lump.size(), '\0');
+    }
+    return kind + test::littleEndian(lumps.size(), 4) + test::littleEndian(12, 4) + directory;
+}
+
+TEST(IwadSearch, AnIwadIsKnownByItsHeaderAndTheFullGamesMaps) {
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* game;
+        bool taken;
+    } cases[] = {
+        {"DOOM II's", wadOf("IWAD", {"PLAYPAL", "MAP01", "THINGS"}), "DOOM2", true},
+        {"a level's PWAD", wadOf("PWAD", {"MAP01", "THINGS"}), "DOOM2", false},
+        {"the registered DOOM", wadOf("IWAD", {"E1M1", "E2M1", "E3M1"}), "DOOM", true},
+        {"the shareware DOOM", wadOf("IWAD", {"E1M1", "E1M2"}), "DOOM", false},
+        {"DOOM's for DOOM II", wadOf("IWAD", {"E1M1", "E2M1"}), "DOOM2", false},
+        {"a directory past the end", wadOf("IWAD", {"MAP01"}).substr(0, 20), "DOOM2", false},
+        {"a count of billions", "IWAD" + test::littleEndian(0xFFFFFFFF, 4) + test::littleEndian(12, 4), "DOOM2",
+         false},
+        {"the demo's stand-in game file", "stand-in DOOM2.WAD\r\n", "DOOM2", false},
+    };
+    for (const auto& c : cases) {
+        dir.write("x.wad", c.bytes);
+        EXPECT_EQ(run::isIwadFor(dir.path() / "x.wad", c.game), c.taken) << c.name;
+    }
+
+    const fs::path first = dir.path() / "first", later = dir.path() / "later";
+    fs::create_directories(first);
+    fs::create_directories(later);
+    std::ofstream(first / "freedoom2.wad") << wadOf("IWAD", {"MAP01"});
+    std::ofstream(later / "DOOM2.WAD") << wadOf("IWAD", {"MAP01"});
+    EXPECT_EQ(run::findIwad("DOOM2", {first, later}), later / "DOOM2.WAD")
+        << "the game's own IWAD, whatever its case, before Freedoom's";
+    fs::remove(later / "DOOM2.WAD");
+    EXPECT_EQ(run::findIwad("DOOM2", {first, later}), first / "freedoom2.wad");
+    std::ofstream(first / "heretic1.wad") << wadOf("IWAD", {"E1M1"});
+    EXPECT_FALSE(run::findIwad("HERETIC", {first, later})) << "HERETIC has no free IWAD";
+
+    const ScopedEnv wadDir("DOOMWADDIR", (dir.path() / "own").string());
+    const ScopedEnv wadPath("DOOMWADPATH", first.string() + ":" + later.string());
+    const std::vector<fs::path> folders = run::iwadFolders(dir.path() / "dos");
+    ASSERT_GE(folders.size(), 4u);
+    EXPECT_EQ(std::vector<fs::path>(folders.begin(), folders.begin() + 4),
+              (std::vector<fs::path>{dir.path() / "own", first, later, dir.path() / "dos"}));
+    EXPECT_EQ(folders.back(), "/usr/share/games/doom");
+}
+
+// A CD of one DOOM II line with a patch, a text and a WAD the line does not name, and a sound
+// add-on.
+struct CdFixture {
+    test::TempDir dir;
+    fs::path cd = dir.path() / "cd";
+    LaunchRecord record;
+    std::unique_ptr<ScopedEnv> data;
+
+    CdFixture() {
+        const auto stored = [](const std::string& name, const std::string& bytes) {
+            return test::RawMember{name, bytes, bytes};
+        };
+        fs::create_directories(cd / "DOOM2" / "WADS-A-C");
+        fs::create_directories(cd / "SOUNDS" / "DOOM2");
+        std::ofstream(cd / "DOOM2" / "WADS-A-C" / "CANYON.ZIP", std::ios::binary)
+            << test::zipOf({stored("CANYON.WAD", "canyon map"), stored("CANYTEX.WAD", "textures"),
+                            stored("CANYON.DEH", "patch"), stored("CANYON.TXT", "text"),
+                            stored("SPARE.WAD", "not on the line")});
+        std::ofstream(cd / "SOUNDS" / "DOOM2" / "BOOM.ZIP", std::ios::binary)
+            << test::zipOf({stored("boom.wad", "sounds")});
+        data = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (dir.path() / "data").string());
+        record.id = "1";
+        record.game = "DOOM2";
+        record.gameFolder = "C:\\DOOM2";
+        record.archive = "DOOM2\\WADS-A-C\\CANYON.ZIP";
+        record.files = {"CANYTEX.WAD", "CANYON.WAD"};
+        record.soundArchive = "SOUNDS\\DOOM2\\BOOM.ZIP";
+        record.soundFile = "BOOM.WAD";
+    }
+    std::vector<std::string> unpacked() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(run::missionFolder(record))) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST(NativePlay, UnpacksTheLineFromTheCdFolderOrImageAndGivesThePortItsFiles) {
+    CdFixture f;
+    const fs::path mission = f.dir.path() / "data/zeph/missions/DOOM2/WADS-A-C/CANYON.ZIP";
+    EXPECT_EQ(run::missionFolder(f.record), mission);
+    EXPECT_EQ(run::saveFolder(f.record), f.dir.path() / "data/zeph/saves/DOOM2/WADS-A-C/CANYON.ZIP");
+    fs::path iso = f.dir.path() / "cd.iso";
+    ASSERT_EQ(std::system(("cd '" + f.cd.string() + "' && bsdtar -cf '" + iso.string() + "' --format iso9660 .").c_str()),
+              0);
+    for (const fs::path& cdrom : {f.cd, iso}) {
+        run::unpackMission(f.record, cdrom);
+        EXPECT_EQ(f.unpacked(), (std::vector<std::string>{"BOOM.WAD", "CANYON.DEH", "CANYON.WAD", "CANYTEX.WAD"}))
+            << cdrom;
+        EXPECT_EQ(f.dir.read("data/zeph/missions/DOOM2/WADS-A-C/CANYON.ZIP/BOOM.WAD"), "sounds");
+    }
+    const run::NativePlan plan{{"/usr/games/crispy-doom", "crispy-doom", SaveOption::Savedir}, "/iwads/doom2.wad"};
+    const std::string m = mission.string() + "/";
+    EXPECT_EQ(run::portCommand(f.record, plan),
+              (std::vector<std::string>{"/usr/games/crispy-doom", "-iwad", "/iwads/doom2.wad", "-file",
+                                        m + "CANYTEX.WAD", m + "CANYON.WAD", m + "BOOM.WAD", "-deh",
+                                        m + "CANYON.DEH", "-savedir", run::saveFolder(f.record).string()}))
+        << "the line's WADs in its order, the add-on after them, the archive's patch";
+    const run::NativePlan dsda{{"/usr/bin/dsda-doom", "dsda-doom", SaveOption::Save}, "/iwads/doom2.wad"};
+    const std::vector<std::string> command = run::portCommand(f.record, dsda);
+    EXPECT_EQ(command[command.size() - 2], "-save");
+}
+
+TEST(NativePlay, ADamagedOrMissingArchiveLeavesNothingUnpacked) {
+    CdFixture f;
+    run::unpackMission(f.record, f.cd);
+    const std::vector<std::string> before = f.unpacked();
+    // CANYON.WAD's bytes no longer match their CRC.
+    std::ofstream(f.cd / "DOOM2" / "WADS-A-C" / "CANYON.ZIP", std::ios::binary)
+        << test::zipOf({test::RawMember{"CANYTEX.WAD", "textures", "textures"},
+                        test::RawMember{"CANYON.WAD", "canyon map", "canyon mop"}});
+    try {
+        run::unpackMission(f.record, f.cd);
+        FAIL() << "a damaged member was taken";
+    } catch (const run::CdProblem& problem) {
+        EXPECT_NE(std::string(problem.what()).find("is damaged"), std::string::npos) << problem.what();
+    }
+    EXPECT_EQ(f.unpacked(), before) << "the mission's earlier files are as they were";
+    fs::remove(f.cd / "DOOM2" / "WADS-A-C" / "CANYON.ZIP");
+    try {
+        run::unpackMission(f.record, f.cd);
+        FAIL() << "a missing archive was taken";
+    } catch (const run::CdProblem& problem) {
+        EXPECT_NE(std::string(problem.what()).find("is not on the CD-ROM"), std::string::npos) << problem.what();
+    }
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(run::missionFolder(f.record).parent_path())) {
+        beside.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(beside, std::vector<std::string>{"CANYON.ZIP"}) << "no scratch folder is left";
+}
+
+}  // namespace
+}  // namespace zeph
