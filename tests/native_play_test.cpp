@@ -103,8 +103,7 @@ TEST(IwadSearch, AnIwadIsKnownByItsHeaderAndTheFullGamesMaps) {
         {"the shareware DOOM", wadOf("IWAD", {"E1M1", "E1M2"}), "DOOM", false},
         {"DOOM's for DOOM II", wadOf("IWAD", {"E1M1", "E2M1"}), "DOOM2", false},
         {"a directory past the end", wadOf("IWAD", {"MAP01"}).substr(0, 20), "DOOM2", false},
-        {"a count of billions", "IWAD" + test::littleEndian(0xFFFFFFFF, 4) + test::littleEndian(12, 4), "DOOM2",
-         false},
+        {"a count of billions", "IWAD" + test::littleEndian(0xFFFFFFFF, 4) + test::littleEndian(12, 4), "DOOM2", false},
         {"the demo's stand-in game file", "stand-in DOOM2.WAD\r\n", "DOOM2", false},
     };
     for (const auto& c : cases) {
@@ -147,10 +146,9 @@ struct CdFixture {
         };
         fs::create_directories(cd / "DOOM2" / "WADS-A-C");
         fs::create_directories(cd / "SOUNDS" / "DOOM2");
-        std::ofstream(cd / "DOOM2" / "WADS-A-C" / "CANYON.ZIP", std::ios::binary)
-            << test::zipOf({stored("CANYON.WAD", "canyon map"), stored("CANYTEX.WAD", "textures"),
-                            stored("CANYON.DEH", "patch"), stored("CANYON.TXT", "text"),
-                            stored("SPARE.WAD", "not on the line")});
+        std::ofstream(cd / "DOOM2" / "WADS-A-C" / "CANYON.ZIP", std::ios::binary) << test::zipOf(
+            {stored("CANYON.WAD", "canyon map"), stored("CANYTEX.WAD", "textures"), stored("CANYON.DEH", "patch"),
+             stored("CANYON.TXT", "text"), stored("SPARE.WAD", "not on the line")});
         std::ofstream(cd / "SOUNDS" / "DOOM2" / "BOOM.ZIP", std::ios::binary)
             << test::zipOf({stored("boom.wad", "sounds")});
         data = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (dir.path() / "data").string());
@@ -178,8 +176,8 @@ TEST(NativePlay, UnpacksTheLineFromTheCdFolderOrImageAndGivesThePortItsFiles) {
     EXPECT_EQ(run::missionFolder(f.record), mission);
     EXPECT_EQ(run::saveFolder(f.record), f.dir.path() / "data/zeph/saves/DOOM2/WADS-A-C/CANYON.ZIP");
     fs::path iso = f.dir.path() / "cd.iso";
-    ASSERT_EQ(std::system(("cd '" + f.cd.string() + "' && bsdtar -cf '" + iso.string() + "' --format iso9660 .").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("cd '" + f.cd.string() + "' && bsdtar -cf '" + iso.string() + "' --format iso9660 .").c_str()), 0);
     for (const fs::path& cdrom : {f.cd, iso}) {
         run::unpackMission(f.record, cdrom);
         EXPECT_EQ(f.unpacked(), (std::vector<std::string>{"BOOM.WAD", "CANYON.DEH", "CANYON.WAD", "CANYTEX.WAD"}))
@@ -190,8 +188,8 @@ TEST(NativePlay, UnpacksTheLineFromTheCdFolderOrImageAndGivesThePortItsFiles) {
     const std::string m = mission.string() + "/";
     EXPECT_EQ(run::portCommand(f.record, plan),
               (std::vector<std::string>{"/usr/games/crispy-doom", "-iwad", "/iwads/doom2.wad", "-file",
-                                        m + "CANYTEX.WAD", m + "CANYON.WAD", m + "BOOM.WAD", "-deh",
-                                        m + "CANYON.DEH", "-savedir", run::saveFolder(f.record).string()}))
+                                        m + "CANYTEX.WAD", m + "CANYON.WAD", m + "BOOM.WAD", "-deh", m + "CANYON.DEH",
+                                        "-savedir", run::saveFolder(f.record).string()}))
         << "the line's WADs in its order, the add-on after them, the archive's patch";
     const run::NativePlan dsda{{"/usr/bin/dsda-doom", "dsda-doom", SaveOption::Save}, "/iwads/doom2.wad"};
     const std::vector<std::string> command = run::portCommand(f.record, dsda);

@@ -76,6 +76,11 @@ fs::path zephProgram() {
     return findOnPath("zeph");
 }
 
+bool graphicalSession() {
+    const auto set = [](const char* name) { return std::getenv(name) != nullptr && *std::getenv(name) != '\0'; };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
 int dosAgainOrCleanup(const DosWorld& world, const LaunchRecord& record, const std::string& command) {
     if (!hasDosbox(world.settings())) {
         say("the last mission was played in DOSBox, and DOSBox is not set up: set c_drive and dosbox in zeph-run.conf");
@@ -104,7 +109,14 @@ int againOrCleanup(const DosWorld& world, const std::string& command, Forced for
         return 1;
     }
     const WayChosen chosen = chooseWay(*record, world.settings(), forced);
-    if (chosen.way == PlayWay::Dosbox) return dosAgainOrCleanup(world, *record, command);
+    if (chosen.way == PlayWay::Dosbox) {
+        if (command == "again" && !world.settings().headless && !graphicalSession()) {
+            throw UsageFailure(
+                "display = windowed, but there is no graphical session (neither DISPLAY nor "
+                "WAYLAND_DISPLAY is set): use --headless or set display = headless in zeph-run.conf");
+        }
+        return dosAgainOrCleanup(world, *record, command);
+    }
     if (command == "cleanup") return cleanUpNatively(*record);
     if (!chosen.plan) {
         say(chosen.why);
@@ -225,12 +237,14 @@ int main(int argc, char** argv) {
         RunSettings settings =
             readRunSettings(config.empty() ? collection / "zeph-run.conf" : fs::path(config), collection);
         settings.headless = settings.headless || headless;
-        const auto set = [](const char* name) { return std::getenv(name) != nullptr && *std::getenv(name) != '\0'; };
-        const bool graphical = set("DISPLAY") || set("WAYLAND_DISPLAY");
-        if (!settings.headless && !graphical) {
+        const bool graphical = graphicalSession();
+        // Before the loader starts: a pick must not end in a window that cannot open. again and
+        // cleanup know their way first (a port says for itself that it has no display).
+        if (!settings.headless && !graphical && command.empty()) {
             throw UsageFailure(
                 "display = windowed, but there is no graphical session (neither DISPLAY nor "
-                "WAYLAND_DISPLAY is set): use --headless or set display = headless in zeph-run.conf");
+                "WAYLAND_DISPLAY is set) for a port's or DOSBox's window: use --headless (DOSBox without a "
+                "window) or set display = headless in zeph-run.conf");
         }
         // Told to use DOSBox, zeph-run says what it lacks before the loader starts.
         if (dosbox) requireDosbox(settings, config.empty() ? collection / "zeph-run.conf" : fs::path(config));

@@ -99,7 +99,10 @@ WayChosen chooseWay(const LaunchRecord& record, const RunSettings& settings, For
     const PlayWay set = forced == Forced::Native ? PlayWay::Native : playWayOf(settings, record.game);
     if (set == PlayWay::Dosbox) return chosen;
     chosen.plan = planNative(record, settings, dosGameFolder(record, settings), chosen.why);
-    if (chosen.plan || set == PlayWay::Native) chosen.way = PlayWay::Native;
+    // A port set in zeph-run.conf says the user plays natively: what it lacks is said, not
+    // passed over for DOSBox.
+    const std::string& port = record.game == "HERETIC" ? settings.hereticPort : settings.doomPort;
+    if (chosen.plan || set == PlayWay::Native || !port.empty()) chosen.way = PlayWay::Native;
     return chosen;
 }
 

@@ -19,8 +19,9 @@ struct WayChosen {
     std::optional<NativePlan> plan;  // when native
     std::string why;                 // when native was asked for and cannot be had
 };
-// Native for a port game when asked for, or by default when a port and an IWAD are found and
-// --dosbox was not given; else DOSBox.
+// Native for a port game when asked for (play_GAME = native, --native, or its port set), or by
+// default when a port and an IWAD are found; DOSBox with --dosbox, play_GAME = dosbox, and for
+// the other games.
 WayChosen chooseWay(const LaunchRecord& record, const RunSettings& settings, Forced forced);
 
 // Plays the mission in its port: unpacked afresh, or as it was when again and it is still there.

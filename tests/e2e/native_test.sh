@@ -1,0 +1,126 @@
+# Native play with a stand-in port that records what it is given: a DOOM mission picked in zeph
+# is unpacked under the data folder and handed to the port with the IWAD and a save folder of its
+# own; the DOS game's folder is untouched; again, cleanup, the port's status, each failure (one
+# line, status 1, nothing started, nothing unpacked), and a solution in the pager without DOSBox.
+source "$(dirname "$0")/lib.sh" "$@"
+RUN="$(dirname "$ZEPH")/zeph-run"
+make_collection
+COLL="$WORK/collection"
+DATA="$WORK/.local/share/zeph"  # HOME is $WORK in the pane
+MISSION="$DATA/missions/DOOM/WADS-A-C/CANYON.ZIP"
+SAVES="$DATA/saves/DOOM/WADS-A-C/CANYON.ZIP"
+
+mkdir -p "$WORK/port" "$WORK/iwads"
+cat > "$WORK/port/chocolate-doom" <<PORT
+#!/bin/sh
+printf '%s\n' "\$@" > "$WORK/port.args"
+for f in "\$@"; do [ -f "\$f" ] && md5sum "\$f"; done > "$WORK/port.files"
+exit \${PORT_STATUS:-0}
+PORT
+chmod +x "$WORK/port/chocolate-doom"
+# An IWAD of the full DOOM: its header and a directory of E1M1 and E2M1, both empty.
+printf 'IWAD\002\000\000\000\014\000\000\000\014\000\000\000\000\000\000\000E1M1\000\000\000\000\014\000\000\000\000\000\000\000E2M1\000\000\000\000' \
+    > "$WORK/iwads/doom.wad"
+cat > "$COLL/zeph-run.conf" <<CONF
+cdrom = cd
+c_drive = dos
+doom_port = $WORK/port/chocolate-doom
+heretic_port = $WORK/port/chocolate-doom
+CONF
+ENV="NO_COLOR=1 DISPLAY=:0 DOOMWADDIR=$WORK/iwads"
+
+pick_canyon() {  # extra environment; prints zeph-run's status
+    start_zeph "$COLL" "$ENV ${1:-}" "$RUN"
+    wait_for "3D GAMES FRONT END LOADER"
+    keys Down Down Enter
+    wait_for "MISSIONS FROM LETTER A TO C"
+    keys Down Enter
+    wait_for "CANYON RUN"
+    keys C Enter
+    wait_for "new music?"
+    keys n
+    wait_for "new sound?"
+    keys n
+    wait_exit
+}
+run_again() { (cd "$COLL" && env HOME="$WORK" DISPLAY=:0 DOOMWADDIR="$WORK/iwads" "$@"); }
+
+# The pick plays in the port: the IWAD, the line's WAD from the mission's folder, its saves.
+dos_before=$(cd "$COLL/dos/DOOM" && find . -type f -exec md5sum {} + | sort)
+[ "$(pick_canyon)" = 0 ] || fail "the native launch failed"
+stop_tmux
+expected="-iwad
+$WORK/iwads/doom.wad
+-file
+$MISSION/CANYON.WAD
+-savedir
+$SAVES"
+[ "$(cat "$WORK/port.args")" = "$expected" ] || fail "the port was given: $(cat "$WORK/port.args")"
+wad_on_cd=$(unzip -p "$COLL/cd/DOOM/WADS-A-C/CANYON.ZIP" CANYON.WAD | md5sum | cut -d' ' -f1)
+grep -q "^$wad_on_cd  $MISSION/CANYON.WAD" "$WORK/port.files" || fail "the WAD given is not the CD's: $(cat "$WORK/port.files")"
+[ -d "$SAVES" ] || fail "no save folder for the mission"
+dos_after=$(cd "$COLL/dos/DOOM" && find . -type f -exec md5sum {} + | sort)
+[ "$dos_before" = "$dos_after" ] || fail "the DOS game's folder changed: $dos_after"
+
+# again plays it the same way and passes on the port's status; cleanup keeps the saves.
+rm -f "$WORK/port.args"
+touch "$SAVES/doomsav0.dsg"
+run_again env PORT_STATUS=7 "$RUN" again; rc=$?
+[ "$rc" = 7 ] || fail "again: the port's status 7 came back as $rc"
+[ "$(cat "$WORK/port.args")" = "$expected" ] || fail "again gave: $(cat "$WORK/port.args")"
+run_again "$RUN" cleanup || fail "cleanup failed"
+[ ! -e "$MISSION" ] && [ -e "$SAVES/doomsav0.dsg" ] || fail "cleanup: the files stayed or the saves went"
+
+# Each failure: one line, status 1, the port not started, nothing unpacked.
+expect_failure() {  # what, the message, the command...
+    local what=$1 message=$2
+    shift 2
+    rm -f "$WORK/port.args"
+    out=$(run_again "$@" 2>&1); rc=$?
+    [ "$rc" = 1 ] || fail "$what: status $rc ($out)"
+    [ "$(echo "$out" | wc -l)" = 1 ] && echo "$out" | grep -qF "$message" || fail "$what: said $out"
+    [ ! -e "$WORK/port.args" ] && [ ! -e "$MISSION" ] || fail "$what: the port ran or files were unpacked"
+}
+expect_failure "no display" "no display for chocolate-doom" env -u DISPLAY -u WAYLAND_DISPLAY "$RUN" again
+sed -i "s|^doom_port = .*|doom_port = $WORK/port/gone|" "$COLL/zeph-run.conf"
+expect_failure "the set port missing" "set in zeph-run.conf (doom_port) is not there" "$RUN" again
+sed -i "s|^doom_port = .*|doom_port = $WORK/port/chocolate-doom|" "$COLL/zeph-run.conf"
+mv "$COLL/cd/DOOM/WADS-A-C/CANYON.ZIP" "$WORK/CANYON.ZIP"
+expect_failure "the archive missing" "DOOM\\WADS-A-C\\CANYON.ZIP is not on the CD-ROM" "$RUN" again
+# The CD's copy damaged: a byte of the WAD's data changed, so its CRC no longer holds.
+python3 - "$WORK/CANYON.ZIP" "$COLL/cd/DOOM/WADS-A-C/CANYON.ZIP" <<'PY'
+import sys, zipfile
+data = bytearray(open(sys.argv[1], 'rb').read())
+info = zipfile.ZipFile(sys.argv[1]).getinfo('CANYON.WAD')
+at = info.header_offset + 30 + len(info.filename) + len(info.extra)
+data[at] ^= 0xFF
+open(sys.argv[2], 'wb').write(data)
+PY
+expect_failure "the archive damaged" "is damaged" "$RUN" again
+mv "$WORK/CANYON.ZIP" "$COLL/cd/DOOM/WADS-A-C/CANYON.ZIP"
+cp "$COLL/ZEPHLAST.INI" "$WORK/record.orig"
+sed -i 's/^game = .*/game = HERETIC\r/; s/^game_folder = .*/game_folder = C:\\HERETIC\r/' "$COLL/ZEPHLAST.INI"
+expect_failure "HERETIC without its IWAD" "HERETIC has no free one" "$RUN" --native again
+cp "$WORK/record.orig" "$COLL/ZEPHLAST.INI"
+
+# Without DOS games set up, a solution is shown in the pager, through the code page's glyphs,
+# and the loader comes back.
+printf 'cdrom = cd\n' > "$COLL/zeph-run.conf"
+cat > "$WORK/pager" <<PAGER
+#!/bin/sh
+cat "\$1" > "$WORK/pager.out"
+PAGER
+chmod +x "$WORK/pager"
+start_zeph "$COLL" "$ENV PAGER=$WORK/pager" "$RUN"
+wait_for "3D GAMES FRONT END LOADER"
+keys Up Up Enter
+wait_for "THESE DESCRIPTIONS ARE FOR GAME SOLUTIONS!"
+keys D Enter
+wait_for "3D GAMES FRONT END LOADER"
+[ -s "$WORK/pager.out" ] || fail "the pager was given nothing"
+unzip -p "$COLL/cd/SOLVES/DOOMHINT.ZIP" DOOM.TXT | tr -d '\r' | head -1 > "$WORK/first-line"
+grep -qF "$(cat "$WORK/first-line")" "$WORK/pager.out" || fail "the pager did not get the solution: $(head -3 "$WORK/pager.out")"
+keys Up Enter
+[ "$(wait_exit)" = 0 ] || fail "zeph-run's status after the exit entry"
+stop_tmux
+echo "native: ok"
