@@ -2,12 +2,14 @@
 // lines of LEVELS (demo/levels.txt): games' archives with their text files under TARGET/games, solution
 // texts under TARGET/solves.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "demo_map.hpp"
 #include "level_archives.hpp"
 
 namespace {
@@ -29,15 +31,24 @@ std::vector<std::string> fields(const std::string& line, char separator) {
 }
 
 std::string standIn(const std::string& name, const std::string& title) {
-    return name + ": " + title + " (demo stand-in, not a real level)\r\n";
+    return name + ": " + title + " (demo level: two rooms and an exit)\r\n";
 }
 
-// NAME.WAD=LUMP is a WAD of that lump and a stand-in text; anything else the text alone.
-Member member(const std::string& described, const std::string& title) {
+bool isMapName(const std::string& lump) {
+    const bool episodic = lump.size() == 4 && lump[0] == 'E' && lump[2] == 'M';
+    return episodic || (lump.size() == 5 && lump.rfind("MAP", 0) == 0);
+}
+
+// NAME.WAD=LUMP is a WAD of that lump and a stand-in text, a map lump a real, small map a port
+// plays; anything else the text alone.
+Member member(const std::string& described, const std::string& title, bool heretic) {
     const std::size_t equals = described.find('=');
     const std::string name = described.substr(0, equals);
     if (equals == std::string::npos) return {name, standIn(name, title)};
-    return {name, zeph::levels::wadOf("PWAD", {{described.substr(equals + 1), ""}, {"README", standIn(name, title)}})};
+    const std::string lump = described.substr(equals + 1);
+    const zeph::levels::Lumps readme = {{"README", standIn(name, title)}};
+    if (isMapName(lump)) return {name, zeph::levels::playableWad(lump, heretic, readme)};
+    return {name, zeph::levels::wadOf("PWAD", {{lump, ""}, readme.front()})};
 }
 
 void makeArchive(const fs::path& target, const std::vector<std::string>& f) {
@@ -53,7 +64,7 @@ void makeArchive(const fs::path& target, const std::vector<std::string>& f) {
     std::vector<Member> members;
     for (const std::string& described : fields(f[1], ' ')) {
         if (described.empty()) continue;
-        members.push_back(member(described, f[2]));
+        members.push_back(member(described, f[2], path.begin()->string() == "heretic"));
         // A solution's texts are read as they are: the first one carries the title.
         if (solution && members.size() == 1) members.back().bytes = text + "\r\n" + members.back().bytes;
     }
@@ -81,7 +92,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zeph-make-demo-levels: not an archive line: %s\n", line.c_str());
             return 2;
         }
-        makeArchive(argv[2], f);
+        try {
+            makeArchive(argv[2], f);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "zeph-make-demo-levels: %s\n", e.what());
+            return 1;
+        }
         ++made;
     }
     return made > 0 ? 0 : 2;
