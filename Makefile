@@ -30,10 +30,13 @@ demo-build: deps
 	cmake --build $(BUILD) --target $(DEMO_TARGETS)
 
 # The loader on a scratch copy of the demo collection, so the demo files stay as they are. After
-# a pick, zeph-run plays the batch files in DOSBox without a window and shows what they did.
+# a pick, zeph-run plays a DOOM, DOOM II or HERETIC level in a source port where there is a
+# display (and the other games in a DOSBox window), else the batch files in DOSBox without a
+# window, showing what they did.
 demo: demo-build
 	@scratch=$$(mktemp -d) && tools/make-demo-collection.sh $(BUILD) "$$scratch" && cd "$$scratch" && \
-	  "$(CURDIR)/$(BUILD)/zeph-run" --headless; \
+	  if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then "$(CURDIR)/$(BUILD)/zeph-run"; \
+	  else "$(CURDIR)/$(BUILD)/zeph-run" --headless --dosbox; fi; \
 	status=$$?; echo "(the demo collection is in $$scratch)"; exit $$status
 
 # Warnings are errors here: what `make test` passes, CI passes.

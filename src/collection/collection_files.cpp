@@ -30,7 +30,7 @@ constexpr const char* kZephBat =
 constexpr const char* kRunConf =
     "# Settings of zeph-run for this collection. A relative folder is this collection's; ~ is your home.\n\n"
     "# The folder that holds your DOS games: drive C: in DOSBox. DRIVES.DAT names the games' folders\n"
-    "# on it (C:\\DOOM and so on). zeph-run does not start until it is set.\n"
+    "# on it (C:\\DOOM and so on). Needed only for the games played in DOSBox.\n"
     "c_drive =\n\n"
     "# The CD-ROM: its folder, or an ISO image of it. Drive D: in DOSBox, as in DRIVES.DAT.\n"
     "cdrom = cd\n\n"
@@ -41,7 +41,19 @@ constexpr const char* kRunConf =
     "# Folders DOS searches for programs such as PKUNZIP, separated by semicolons.\n"
     "path = C:\\TOOLS\n\n"
     "# The drive letter under which DOS sees this collection.\n"
-    "collection_drive = E\n";
+    "collection_drive = E\n\n"
+    "# DOOM, DOOM II and HERETIC: auto plays them in a source port when one and an IWAD are found\n"
+    "# (your doom.wad, doom2.wad or heretic.wad, else Freedoom's), else in DOSBox; native or dosbox\n"
+    "# chooses. Their files are unpacked under ~/.local/share/zeph/missions and their saves kept in\n"
+    "# ~/.local/share/zeph/saves ($XDG_DATA_HOME/zeph when it is set): your DOS folders stay as they are.\n"
+    "play_doom = auto\n"
+    "play_doom2 = auto\n"
+    "play_heretic = auto\n"
+    "\n"
+    "# The port, a name on PATH or a path; empty: the first of doom, crispy-doom, chocolate-doom and\n"
+    "# dsda-doom (heretic, crispy-heretic, ... for HERETIC) on PATH or in /usr/games.\n"
+    "doom_port =\n"
+    "heretic_port =\n";
 
 }  // namespace
 
