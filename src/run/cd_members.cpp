@@ -26,7 +26,8 @@ Archive openArchive(const fs::path& file, bool image) {
         archive_read_support_format_zip_seekable(a.get());
     }
     if (archive_read_open_filename(a.get(), file.c_str(), 1 << 16) != ARCHIVE_OK) {
-        throw CdProblem(file.string() + " cannot be read: " + archive_error_string(a.get()));
+        const char* error = archive_error_string(a.get());
+        throw CdProblem(file.string() + " cannot be read: " + (error != nullptr ? error : "no archive"));
     }
     return a;
 }
@@ -63,6 +64,11 @@ fs::path archiveFromImage(const fs::path& image, const std::string& dosPath, fs:
         return temporary;
     }
     throw CdProblem("the archive " + dosPath + " is not on the CD-ROM at " + image.string());
+}
+
+std::string errorOf(archive* a) {
+    const char* error = archive_error_string(a);
+    return error != nullptr ? error : "larger than any level";
 }
 
 bool isFolder(const fs::path& path) {
@@ -112,14 +118,13 @@ void unpackFromCd(const fs::path& cdrom, const std::string& dosPath,
         const fs::path name = folder / target;
         const HostFile out = createExclusive(name, 0644);
         if (!copyData(a.get(), out, name)) {
-            throw CdProblem("the archive " + dosPath + " on the CD-ROM is damaged (" + path + ": " +
-                            (archive_error_string(a.get()) != nullptr ? archive_error_string(a.get()) : "too large") +
-                            ")");
+            std::string why = "the archive " + dosPath;
+            why.append(" on the CD-ROM is damaged (").append(path).append(": ").append(errorOf(a.get())).append(")");
+            throw CdProblem(why);
         }
     }
-    if (status != ARCHIVE_EOF) {
-        throw CdProblem("the archive " + dosPath + " on the CD-ROM is damaged: " + archive_error_string(a.get()));
-    }
+    if (status != ARCHIVE_EOF)
+        throw CdProblem("the archive " + dosPath + " on the CD-ROM is damaged: " + errorOf(a.get()));
 }
 
 }  // namespace zeph::run

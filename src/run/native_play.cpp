@@ -97,11 +97,12 @@ void unpackMission(const LaunchRecord& record, const fs::path& cdrom) {
     try {
         unpackFromCd(
             cdrom, record.archive, [&](std::string_view m) { return missionMember(record, m); }, scratch);
-        for (const auto& [archive, file] :
+        for (const auto& addOn :
              {std::pair{record.soundArchive, record.soundFile}, std::pair{record.musicArchive, record.musicFile}}) {
-            if (archive.empty()) continue;
+            if (addOn.first.empty()) continue;
+            const std::string& file = addOn.second;
             unpackFromCd(
-                cdrom, archive,
+                cdrom, addOn.first,
                 [&](std::string_view m) { return upperAscii(m) == upperAscii(file) ? file : std::string(); }, scratch);
         }
         for (const std::string& file : record.files) {
