@@ -18,7 +18,6 @@ namespace zeph {
 namespace {
 
 namespace fs = std::filesystem;
-using run::PortFamily;
 using run::SaveOption;
 
 // An environment variable set for one test and put back after it.
@@ -108,7 +107,7 @@ TEST(IwadSearch, AnIwadIsKnownByItsHeaderAndTheFullGamesMaps) {
     };
     for (const auto& c : cases) {
         dir.write("x.wad", c.bytes);
-        EXPECT_EQ(run::isIwadFor(dir.path() / "x.wad", c.game), c.taken) << c.name;
+        EXPECT_EQ(run::isIwadFor(dir.path() / "x.wad", *gameRowNamed(c.game)), c.taken) << c.name;
     }
 
     const fs::path first = dir.path() / "first", later = dir.path() / "later";
@@ -116,12 +115,12 @@ TEST(IwadSearch, AnIwadIsKnownByItsHeaderAndTheFullGamesMaps) {
     fs::create_directories(later);
     std::ofstream(first / "freedoom2.wad") << wadOf("IWAD", {"MAP01"});
     std::ofstream(later / "DOOM2.WAD") << wadOf("IWAD", {"MAP01"});
-    EXPECT_EQ(run::findIwad("DOOM2", {first, later}), later / "DOOM2.WAD")
+    EXPECT_EQ(run::findIwad(*gameRowNamed("DOOM2"), {first, later}), later / "DOOM2.WAD")
         << "the game's own IWAD, whatever its case, before Freedoom's";
     fs::remove(later / "DOOM2.WAD");
-    EXPECT_EQ(run::findIwad("DOOM2", {first, later}), first / "freedoom2.wad");
+    EXPECT_EQ(run::findIwad(*gameRowNamed("DOOM2"), {first, later}), first / "freedoom2.wad");
     std::ofstream(first / "heretic1.wad") << wadOf("IWAD", {"E1M1"});
-    EXPECT_FALSE(run::findIwad("HERETIC", {first, later})) << "HERETIC has no free IWAD";
+    EXPECT_FALSE(run::findIwad(*gameRowNamed("HERETIC"), {first, later})) << "HERETIC has no free IWAD";
 
     const ScopedEnv wadDir("DOOMWADDIR", (dir.path() / "own").string());
     const ScopedEnv wadPath("DOOMWADPATH", first.string() + ":" + later.string());

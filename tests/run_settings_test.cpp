@@ -40,6 +40,9 @@ TEST(RunSettings, HostPathsAndDosFoldersAreCheckedBeforeTheyReachDosbox) {
         {"a line without =", "c_drive\n", "line 4: expected 'name = value'"},
         {"an unknown setting", "cdrom_2 = x\n", "line 4: unknown setting 'cdrom_2'"},
         {"no c_drive folder", "c_drive = nowhere\n", "c_drive: no folder"},
+        {"a way to play of no kind", "play_doom2 = maybe\n", "play_doom2: 'maybe' is none of native, dosbox and auto"},
+        {"a way to play a game no port plays", "play_wolf = native\n", "unknown setting 'play_wolf'"},
+        {"a quote in the port", "doom_port = doom\" -x\n", "doom_port: a program's name may not hold"},
     };
     for (const Case& c : cases) {
         std::ofstream(dir.path() / "zeph-run.conf", std::ios::binary) << base << c.extra;
@@ -53,6 +56,28 @@ TEST(RunSettings, HostPathsAndDosFoldersAreCheckedBeforeTheyReachDosbox) {
                 << c.what << ": " << failure.what();
             for (char ch : std::string(failure.what())) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << c.what;
         }
+    }
+}
+
+// A collection for someone without DOS games: the CD-ROM alone is enough until DOSBox is wanted.
+TEST(RunSettings, OnlyTheCdromIsNeededUntilDosboxIs) {
+    test::TempDir dir;
+    fs::create_directories(dir.path() / "cd");
+    dir.write("zeph-run.conf",
+              "cdrom = cd\nc_drive =\ndosbox =\nplay_doom2 = dosbox\nplay_heretic = native\n"
+              "heretic_port = crispy-heretic\n");
+    const RunSettings s = run::readRunSettings(dir.path() / "zeph-run.conf", dir.path());
+    EXPECT_EQ(run::playWayOf(s, *gameRowNamed("DOOM")), run::PlayWay::Auto);
+    EXPECT_EQ(run::playWayOf(s, *gameRowNamed("DOOM2")), run::PlayWay::Dosbox);
+    EXPECT_EQ(run::playWayOf(s, *gameRowNamed("HERETIC")), run::PlayWay::Native);
+    EXPECT_EQ(run::playWayOf(s, *gameRowNamed("TRIAD")), run::PlayWay::Dosbox) << "no port plays it";
+    EXPECT_EQ(run::portSetting(s, PortFamily::Heretic), "crispy-heretic");
+    EXPECT_FALSE(run::hasDosbox(s));
+    try {
+        run::requireDosbox(s, dir.path() / "zeph-run.conf");
+        FAIL() << "DOSBox without c_drive";
+    } catch (const UsageFailure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("c_drive is not set"), std::string::npos) << failure.what();
     }
 }
 

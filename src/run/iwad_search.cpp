@@ -37,22 +37,12 @@ std::vector<std::string> iwadLumps(const fs::path& path) {
     return names;
 }
 
-// The maps that tell the full game: a second episode, or DOOM II's first map.
-std::vector<std::string> fullGameMaps(std::string_view game) {
-    if (game == "DOOM2") return {"MAP01"};
-    return {"E1M1", "E2M1"};
-}
-
-// The file names the ports take for the game, then Freedoom's.
-std::vector<std::string> ownNames(std::string_view game) {
-    if (game == "DOOM") return {"doom.wad", "doomu.wad"};
-    if (game == "DOOM2") return {"doom2.wad"};
-    return {"heretic.wad"};
-}
-std::vector<std::string> freeNames(std::string_view game) {
-    if (game == "DOOM") return {"freedoom1.wad"};
-    if (game == "DOOM2") return {"freedoom2.wad"};
-    return {};
+std::vector<std::string> present(const std::array<std::string_view, 2>& names) {
+    std::vector<std::string> out;
+    for (std::string_view name : names) {
+        if (!name.empty()) out.emplace_back(name);
+    }
+    return out;
 }
 
 void addFolders(std::vector<fs::path>& folders, const char* list) {
@@ -68,7 +58,7 @@ void addFolders(std::vector<fs::path>& folders, const char* list) {
 }
 
 // A file of one of names in folder, whatever its case.
-std::optional<fs::path> namedIn(const fs::path& folder, const std::vector<std::string>& names, std::string_view game) {
+std::optional<fs::path> namedIn(const fs::path& folder, const std::vector<std::string>& names, const GameRow& game) {
     std::error_code error;
     for (const std::string& name : names) {
         for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
@@ -84,9 +74,9 @@ std::optional<fs::path> namedIn(const fs::path& folder, const std::vector<std::s
 
 }  // namespace
 
-bool isIwadFor(const fs::path& path, std::string_view game) {
+bool isIwadFor(const fs::path& path, const GameRow& game) {
     const std::vector<std::string> lumps = iwadLumps(path);
-    for (const std::string& map : fullGameMaps(game)) {
+    for (const std::string& map : present(game.native.fullGameMaps)) {
         if (std::find(lumps.begin(), lumps.end(), map) == lumps.end()) return false;
     }
     return !lumps.empty();
@@ -109,8 +99,8 @@ std::vector<fs::path> iwadFolders(const std::optional<fs::path>& dosGameFolder) 
     return folders;
 }
 
-std::optional<fs::path> findIwad(std::string_view game, const std::vector<fs::path>& folders) {
-    for (const auto& names : {ownNames(game), freeNames(game)}) {
+std::optional<fs::path> findIwad(const GameRow& game, const std::vector<fs::path>& folders) {
+    for (const auto& names : {present(game.native.iwads), present({game.native.freeIwad, ""})}) {
         for (const fs::path& folder : folders) {
             if (std::optional<fs::path> found = namedIn(folder, names, game)) return found;
         }

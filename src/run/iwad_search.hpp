@@ -8,15 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "utility/collection_layout.hpp"
+
 namespace zeph::run {
 
-// Whether path is an IWAD holding the game's maps (DOOM, DOOM2 or HERETIC).
-bool isIwadFor(const std::filesystem::path& path, std::string_view game);
+// Whether path is an IWAD holding the full game's maps.
+bool isIwadFor(const std::filesystem::path& path, const GameRow& game);
 // DOOMWADDIR, DOOMWADPATH's folders, the DOS game's own folder when there is one,
 // $XDG_DATA_HOME/games/doom, /usr/local/share/games/doom, /usr/share/games/doom.
 std::vector<std::filesystem::path> iwadFolders(const std::optional<std::filesystem::path>& dosGameFolder);
 // The game's own IWAD in the first folder that has one, else Freedoom's for DOOM and DOOM II;
 // nothing for HERETIC without its own.
-std::optional<std::filesystem::path> findIwad(std::string_view game, const std::vector<std::filesystem::path>& folders);
+std::optional<std::filesystem::path> findIwad(const GameRow& game, const std::vector<std::filesystem::path>& folders);
 
 }  // namespace zeph::run

@@ -60,22 +60,28 @@ fs::path zephDataFolder() {
 fs::path missionFolder(const LaunchRecord& record) { return below(zephDataFolder() / "missions", record.archive); }
 fs::path saveFolder(const LaunchRecord& record) { return below(zephDataFolder() / "saves", record.archive); }
 
-bool isPortGame(std::string_view game) { return game == "DOOM" || game == "DOOM2" || game == "HERETIC"; }
+const GameRow& gameOf(const LaunchRecord& record) {
+    const GameRow* row = gameRowNamed(record.game);
+    return row != nullptr ? *row : gameRow(1);
+}
+
+bool isPortGame(const GameRow& game) { return game.native.family != PortFamily::None; }
 
 std::optional<NativePlan> planNative(const LaunchRecord& record, const RunSettings& settings,
                                      const std::optional<fs::path>& dosGameFolder, std::string& why) {
-    const bool heretic = record.game == "HERETIC";
-    const std::string& setting = heretic ? settings.hereticPort : settings.doomPort;
-    const std::optional<Port> port = findPort(heretic ? PortFamily::Heretic : PortFamily::Doom, setting, portFolders());
+    const GameRow& game = gameOf(record);
+    const bool heretic = game.native.family == PortFamily::Heretic;
+    const std::string& setting = portSetting(settings, game.native.family);
+    const std::optional<Port> port = findPort(game.native.family, setting, portFolders());
     if (!port) {
         why = setting.empty() ? "no source port for " + record.game + " found (looked for " +
-                joinWith(portNames(heretic ? PortFamily::Heretic : PortFamily::Doom), ", ") +
+                joinWith(portNames(game.native.family), ", ") +
                 " on PATH and in /usr/games): install one (apt-get install chocolate-doom)"
                               : "the port " + setting + " set in zeph-run.conf (" +
                 (heretic ? "heretic_port" : "doom_port") + ") is not there";
         return std::nullopt;
     }
-    const std::optional<fs::path> iwad = findIwad(record.game, iwadFolders(dosGameFolder));
+    const std::optional<fs::path> iwad = findIwad(game, iwadFolders(dosGameFolder));
     if (!iwad) {
         why = heretic
             ? "no HERETIC IWAD (heretic.wad) found, and HERETIC has no free one: put yours in "

@@ -20,7 +20,9 @@ std::filesystem::path zephDataFolder();
 std::filesystem::path missionFolder(const LaunchRecord& record);
 std::filesystem::path saveFolder(const LaunchRecord& record);
 
-bool isPortGame(std::string_view game);
+// The row of the record's game (which its reading checked is in the table).
+const GameRow& gameOf(const LaunchRecord& record);
+bool isPortGame(const GameRow& game);
 
 struct NativePlan {
     Port port;

@@ -95,14 +95,16 @@ std::vector<std::string> pagerCommand() {
 
 WayChosen chooseWay(const LaunchRecord& record, const RunSettings& settings, Forced forced) {
     WayChosen chosen;
-    if (record.kind != LaunchKind::Mission || !isPortGame(record.game) || forced == Forced::Dosbox) return chosen;
-    const PlayWay set = forced == Forced::Native ? PlayWay::Native : playWayOf(settings, record.game);
+    const GameRow& game = gameOf(record);
+    if (record.kind != LaunchKind::Mission || !isPortGame(game) || forced == Forced::Dosbox) return chosen;
+    const PlayWay set = forced == Forced::Native ? PlayWay::Native : playWayOf(settings, game);
     if (set == PlayWay::Dosbox) return chosen;
     chosen.plan = planNative(record, settings, dosGameFolder(record, settings), chosen.why);
     // A port set in zeph-run.conf says the user plays natively: what it lacks is said, not
     // passed over for DOSBox.
-    const std::string& port = record.game == "HERETIC" ? settings.hereticPort : settings.doomPort;
-    if (chosen.plan || set == PlayWay::Native || !port.empty()) chosen.way = PlayWay::Native;
+    if (chosen.plan || set == PlayWay::Native || !portSetting(settings, game.native.family).empty()) {
+        chosen.way = PlayWay::Native;
+    }
     return chosen;
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace zeph::run {
+#include "utility/collection_layout.hpp"
 
-enum class PortFamily { Doom, Heretic };
+namespace zeph::run {
 
 // How a port takes its save folder: -savedir (Chocolate, Crispy and most), or -save (DSDA-Doom
 // and PrBoom+, which want the folder made first).

@@ -53,6 +53,14 @@ bool isDosPathList(const std::string& list) {
     return true;
 }
 
+const GameRow* gameOfPlaySetting(const std::string& key) {
+    for (int number = 1; number <= kGames; ++number) {
+        const GameRow& game = gameRow(number);
+        if (!game.native.playSetting.empty() && game.native.playSetting == key) return &game;
+    }
+    return nullptr;
+}
+
 void apply(RunSettings& s, const fs::path& config, int lineNumber, const std::string& line,
            const fs::path& collection) {
     const std::size_t equals = line.find('=');
@@ -76,11 +84,12 @@ void apply(RunSettings& s, const fs::path& config, int lineNumber, const std::st
         if (!isDosPathList(value))
             refuse(config, "path: '" + value + "' is not DOS folders such as C:\\TOOLS, apart by semicolons");
         s.dosPath = value;
-    } else if (key == "play_doom" || key == "play_doom2" || key == "play_heretic") {
+    } else if (const GameRow* game = gameOfPlaySetting(key)) {
         if (value != "native" && value != "dosbox" && value != "auto")
             refuse(config, key + ": '" + value + "' is none of native, dosbox and auto");
-        PlayWay& way = key == "play_doom" ? s.doom : key == "play_doom2" ? s.doom2 : s.heretic;
-        way = value == "native" ? PlayWay::Native : value == "dosbox" ? PlayWay::Dosbox : PlayWay::Auto;
+        s.play[static_cast<std::size_t>(game->number)] = value == "native" ? PlayWay::Native
+            : value == "dosbox"                                            ? PlayWay::Dosbox
+                                                                           : PlayWay::Auto;
     } else if (key == "doom_port" || key == "heretic_port") {
         if (!isUsableHostPath(value)) refuse(config, key + ": a program's name may not hold a control character or \"");
         (key == "doom_port" ? s.doomPort : s.hereticPort) = value;
@@ -157,11 +166,13 @@ bool hasDosbox(const RunSettings& s) {
     return !s.cDrive.empty() && fs::is_directory(s.cDrive, error) && !s.dosbox.empty() && !findOnPath(s.dosbox).empty();
 }
 
-PlayWay playWayOf(const RunSettings& s, std::string_view game) {
-    if (game == "DOOM") return s.doom;
-    if (game == "DOOM2") return s.doom2;
-    if (game == "HERETIC") return s.heretic;
-    return PlayWay::Dosbox;
+PlayWay playWayOf(const RunSettings& s, const GameRow& game) {
+    if (game.native.family == PortFamily::None) return PlayWay::Dosbox;
+    return s.play[static_cast<std::size_t>(game.number)];
+}
+
+const std::string& portSetting(const RunSettings& s, PortFamily family) {
+    return family == PortFamily::Heretic ? s.hereticPort : s.doomPort;
 }
 
 RunSettings readRunSettings(const fs::path& config, const fs::path& collection) {

@@ -1,9 +1,12 @@
 // zeph-run.conf: where C: and D: are, the DOSBox program, windowed or headless, DOS's path and
 // the collection's drive letter. Its values reach DOSBox's configuration, so each is checked.
 #pragma once
+#include <array>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+
+#include "utility/collection_layout.hpp"
 
 namespace zeph::run {
 
@@ -23,12 +26,14 @@ struct RunSettings {
     bool headless = false;
     std::string dosPath;  // DOS folders separated by semicolons
     char collectionDrive = 'E';
-    PlayWay doom = PlayWay::Auto, doom2 = PlayWay::Auto, heretic = PlayWay::Auto;
-    std::string doomPort, hereticPort;  // a program's name or path; empty: searched for
+    std::array<PlayWay, kGames + 1> play{};  // by game number, from its row's play setting
+    std::string doomPort, hereticPort;       // a program's name or path; empty: searched for
 };
 
-// The way set for a game by its short name; DOSBox for the games no port plays.
-PlayWay playWayOf(const RunSettings& settings, std::string_view game);
+// The way set for a game; DOSBox for the games no port plays.
+PlayWay playWayOf(const RunSettings& settings, const GameRow& game);
+// The port set for a family of games, or empty.
+const std::string& portSetting(const RunSettings& settings, PortFamily family);
 
 // Reads and checks the settings; relative folders are the collection's, ~ is home. A value that
 // is wrong throws UsageFailure naming the file, the setting and what to do.

@@ -17,6 +17,18 @@ namespace zeph {
 // What a game's batch files keep aside while a mission is played.
 enum class GameBackup { None, WolfMaps, SpearMaps };
 
+// The ports a game's missions play in natively: DOOM's (DOOM and DOOM II) or HERETIC's; none for
+// the games that play only in DOSBox.
+enum class PortFamily { None, Doom, Heretic };
+
+struct NativePlay {
+    PortFamily family = PortFamily::None;
+    std::string_view playSetting;                  // its way in zeph-run.conf: play_doom
+    std::array<std::string_view, 2> iwads;         // its own IWADs, as the ports name them
+    std::string_view freeIwad;                     // Freedoom's, or none
+    std::array<std::string_view, 2> fullGameMaps;  // what a full IWAD holds and a shareware one lacks
+};
+
 struct GameRow {
     int number;                  // its place in the main menu's games and in DRIVES.DAT
     std::string_view shortName;  // DOOM, DOOM2, TRIAD, ...
@@ -36,6 +48,7 @@ struct GameRow {
     // are known by their WADs' lumps instead.
     std::array<std::string_view, 5> mapFiles;
     std::array<std::string_view, 3> mapExtensions;
+    NativePlay native;
 };
 
 // Game 1 (DOOM) to 7 (HERETIC), numbered as the main menu's games and DRIVES.DAT's rows.
