@@ -1,6 +1,7 @@
 #include "run/launch_reader.hpp"
 
 #include "utility/dos_disk.hpp"
+#include "utility/printable.hpp"
 #include "utility/text_file.hpp"
 
 namespace zeph::run {
@@ -15,8 +16,9 @@ std::optional<LaunchRecord> readLaunchRecord(const fs::path& collection, std::st
         fs::is_regular_file(status) ? readBoundedFile(file, 16 << 10) : std::optional<std::string>();
     std::optional<LaunchRecord> record = text ? parseLaunchRecord(*text, why) : std::nullopt;
     if (!record) {
-        why = file.string() + " is no launch of zeph's (" + (why.empty() ? "not a plain file" : why) +
-            "): pick a mission in zeph again";
+        // The record's own bytes may be in the reason: shown, never sent to the terminal.
+        why = printableText(file.string() + " is no launch of zeph's (" + (why.empty() ? "not a plain file" : why) +
+                            "): pick a mission in zeph again");
     }
     return record;
 }
