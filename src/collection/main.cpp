@@ -72,6 +72,21 @@ void printReport(const zeph::collection::BuildReport& report, const fs::path& co
 
 }  // namespace
 
+// The run itself, its progress on a terminal's standard error, then the report.
+int build(const BuildOptions& options, bool quiet) {
+    const ProgressLine progress{!quiet && ::isatty(STDERR_FILENO) != 0};
+    try {
+        const auto report = zeph::collection::buildCollection(options, progress);
+        if (progress.shown) std::fputs("\r\033[K", stderr);
+        printReport(report, options.collection);
+        return report.failures() == 0 ? 0 : 1;
+    } catch (const std::exception& e) {
+        if (progress.shown) std::fputs("\r\033[K", stderr);
+        std::fprintf(stderr, "zeph-make-collection: %s\n", zeph::printableText(e.what()).c_str());
+        return 2;
+    }
+}
+
 int main(int argc, char** argv) {
     CLI::App app(kAbout, "zeph-make-collection");
     zeph::describeProgram(app,
@@ -100,16 +115,5 @@ int main(int argc, char** argv) {
     if (!solutions.empty()) options.solutions = solutions;
     if (!extras.empty()) options.extras = extras;
     options.helpFile = helpFileNear(argv[0]);
-
-    const ProgressLine progress{!quiet && ::isatty(STDERR_FILENO) != 0};
-    try {
-        const auto report = zeph::collection::buildCollection(options, progress);
-        if (progress.shown) std::fputs("\r\033[K", stderr);
-        printReport(report, options.collection);
-        return report.failures() == 0 ? 0 : 1;
-    } catch (const std::exception& e) {
-        if (progress.shown) std::fputs("\r\033[K", stderr);
-        std::fprintf(stderr, "zeph-make-collection: %s\n", zeph::printableText(e.what()).c_str());
-        return 2;
-    }
+    return build(options, quiet);
 }

@@ -212,6 +212,24 @@ int play(const DosWorld& world, Forced forced) {
     }
 }
 
+// The settings, and what must hold before the loader starts: a pick must not end in a window that
+// cannot open (again and cleanup know their way first, and a port says for itself that it has
+// no display), and told to use DOSBox, zeph-run says what it lacks.
+RunSettings settingsForRun(const std::string& config, const fs::path& collection, bool headless, bool dosbox,
+                           const std::string& command) {
+    const fs::path file = config.empty() ? collection / "zeph-run.conf" : fs::path(config);
+    RunSettings settings = readRunSettings(file, collection);
+    settings.headless = settings.headless || headless;
+    if (!settings.headless && !graphicalSession() && command.empty()) {
+        throw UsageFailure(
+            "display = windowed, but there is no graphical session (neither DISPLAY nor "
+            "WAYLAND_DISPLAY is set) for a port's or DOSBox's window: use --headless (DOSBox without a "
+            "window) or set display = headless in zeph-run.conf");
+    }
+    if (dosbox) requireDosbox(settings, file);
+    return settings;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,20 +252,7 @@ int main(int argc, char** argv) {
                 zeph::printableText("the collection folder " + collection.string() +
                                     " has a control character or \" in its name: DOSBox cannot mount it"));
         }
-        RunSettings settings =
-            readRunSettings(config.empty() ? collection / "zeph-run.conf" : fs::path(config), collection);
-        settings.headless = settings.headless || headless;
-        const bool graphical = graphicalSession();
-        // Before the loader starts: a pick must not end in a window that cannot open. again and
-        // cleanup know their way first (a port says for itself that it has no display).
-        if (!settings.headless && !graphical && command.empty()) {
-            throw UsageFailure(
-                "display = windowed, but there is no graphical session (neither DISPLAY nor "
-                "WAYLAND_DISPLAY is set) for a port's or DOSBox's window: use --headless (DOSBox without a "
-                "window) or set display = headless in zeph-run.conf");
-        }
-        // Told to use DOSBox, zeph-run says what it lacks before the loader starts.
-        if (dosbox) requireDosbox(settings, config.empty() ? collection / "zeph-run.conf" : fs::path(config));
+        RunSettings settings = settingsForRun(config, collection, headless, dosbox, command);
         const DosWorld world(std::move(settings), collection);
         const Forced forced = dosbox ? Forced::Dosbox : native ? Forced::Native : Forced::None;
         return command.empty() ? play(world, forced) : againOrCleanup(world, command, forced);

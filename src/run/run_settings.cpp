@@ -61,6 +61,21 @@ const GameRow* gameOfPlaySetting(const std::string& key) {
     return nullptr;
 }
 
+// play_GAME and the ports; false for a key of another kind.
+bool applyNativeSetting(RunSettings& s, const fs::path& config, const std::string& key, const std::string& value) {
+    if (const GameRow* game = gameOfPlaySetting(key)) {
+        if (value != "native" && value != "dosbox" && value != "auto")
+            refuse(config, key + ": '" + value + "' is none of native, dosbox and auto");
+        const PlayWay way = value == "native" ? PlayWay::Native : value == "dosbox" ? PlayWay::Dosbox : PlayWay::Auto;
+        s.play[static_cast<std::size_t>(game->number)] = way;
+        return true;
+    }
+    if (key != "doom_port" && key != "heretic_port") return false;
+    if (!isUsableHostPath(value)) refuse(config, key + ": a program's name may not hold a control character or \"");
+    (key == "doom_port" ? s.doomPort : s.hereticPort) = value;
+    return true;
+}
+
 void apply(RunSettings& s, const fs::path& config, int lineNumber, const std::string& line,
            const fs::path& collection) {
     const std::size_t equals = line.find('=');
@@ -84,15 +99,7 @@ void apply(RunSettings& s, const fs::path& config, int lineNumber, const std::st
         if (!isDosPathList(value))
             refuse(config, "path: '" + value + "' is not DOS folders such as C:\\TOOLS, apart by semicolons");
         s.dosPath = value;
-    } else if (const GameRow* game = gameOfPlaySetting(key)) {
-        if (value != "native" && value != "dosbox" && value != "auto")
-            refuse(config, key + ": '" + value + "' is none of native, dosbox and auto");
-        s.play[static_cast<std::size_t>(game->number)] = value == "native" ? PlayWay::Native
-            : value == "dosbox"                                            ? PlayWay::Dosbox
-                                                                           : PlayWay::Auto;
-    } else if (key == "doom_port" || key == "heretic_port") {
-        if (!isUsableHostPath(value)) refuse(config, key + ": a program's name may not hold a control character or \"");
-        (key == "doom_port" ? s.doomPort : s.hereticPort) = value;
+    } else if (applyNativeSetting(s, config, key, value)) {
     } else if (key == "collection_drive") {
         const char letter = value.size() == 1 ? upperAscii(value)[0] : '\0';
         if (letter < 'E' || letter > 'Y')
