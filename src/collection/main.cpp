@@ -70,8 +70,6 @@ void printReport(const zeph::collection::BuildReport& report, const fs::path& co
     std::printf("\n");
 }
 
-}  // namespace
-
 // The run itself, its progress on a terminal's standard error, then the report.
 int build(const BuildOptions& options, bool quiet) {
     const ProgressLine progress{!quiet && ::isatty(STDERR_FILENO) != 0};
@@ -86,6 +84,8 @@ int build(const BuildOptions& options, bool quiet) {
         return 2;
     }
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app(kAbout, "zeph-make-collection");
