@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "launch/launch_record_writer.hpp"
+#include "launch/solution_script.hpp"
 #include "utility/launch_record.hpp"
 
 namespace zeph {

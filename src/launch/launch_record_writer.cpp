@@ -1,6 +1,5 @@
 #include "launch/launch_record_writer.hpp"
 
-#include "launch/solution_script.hpp"
 #include "utility/text.hpp"
 
 namespace zeph {
@@ -15,13 +14,13 @@ void addOn(std::string& archive, std::string& file, const std::string& dir, cons
     file = name;
 }
 
+}  // namespace
+
 void lineFiles(const LaunchRequest& r, std::size_t most, std::vector<std::string>& files) {
     for (std::size_t k = 1; k <= most; ++k) {
         if (!r.extractName[k].empty()) files.push_back(r.extractName[k]);
     }
 }
-
-}  // namespace
 
 LaunchRecord missionRecord(const State& s) {
     const LaunchRequest& r = s.launch;
@@ -33,20 +32,6 @@ LaunchRecord missionRecord(const State& s) {
     lineFiles(r, 10, record.files);
     addOn(record.soundArchive, record.soundFile, r.soundDir, r.soundStem, r.soundFile);
     addOn(record.musicArchive, record.musicFile, r.musicDir, r.musicStem, r.musicFile);
-    return record;
-}
-
-LaunchRecord solutionRecord(const State& s) {
-    LaunchRecord record;
-    record.id = newLaunchId();
-    record.kind = LaunchKind::Solution;
-    const bool packed = isPackedSolution(s.archiveName);
-    record.archive = packed ? std::string(kSolutionsFolder) + "\\" + s.launch.archiveStem + "ZIP" : s.archiveName;
-    if (packed) {
-        lineFiles(s.launch, 4, record.files);
-    } else {
-        record.files.push_back(s.archiveName);
-    }
     return record;
 }
 

@@ -1,5 +1,5 @@
-// The launch record of a mission or a solution, from the launch request and the settings: what
-// zeph-run plays without reading the batch files.
+// The launch record of a mission, from the launch request and the settings, and how a record is
+// written: what zeph-run plays without reading the batch files. A solution's is its script's.
 #pragma once
 #include "shell/context.hpp"
 #include "utility/launch_record.hpp"
@@ -7,7 +7,8 @@
 namespace zeph {
 
 LaunchRecord missionRecord(const State& s);
-LaunchRecord solutionRecord(const State& s);
+// The line's names 1 to most that are not empty, in order.
+void lineFiles(const LaunchRequest& r, std::size_t most, std::vector<std::string>& files);
 // Replaces the record in the collection folder; the caller writes PLAYIT.BAT after it.
 void writeLaunchRecord(Context& ctx, const LaunchRecord& record);
 

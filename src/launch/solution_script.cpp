@@ -44,6 +44,20 @@ bool isPackedSolution(const std::string& archive) {
     return archive.size() >= 3 && upperAscii(archive.substr(archive.size() - 3)) == "ZIP";
 }
 
+LaunchRecord solutionRecord(const State& s) {
+    LaunchRecord record;
+    record.id = newLaunchId();
+    record.kind = LaunchKind::Solution;
+    const bool packed = isPackedSolution(s.archiveName);
+    record.archive = packed ? std::string(kSolutionsFolder) + "\\" + s.launch.archiveStem + "ZIP" : s.archiveName;
+    if (packed) {
+        lineFiles(s.launch, 4, record.files);
+    } else {
+        record.files.push_back(s.archiveName);
+    }
+    return record;
+}
+
 void checkSolutionNames(const State& s, const DosDisk& disk) {
     if (!isPackedSolution(s.archiveName)) {
         requireSafeName("archive name", s.archiveName);

@@ -2,6 +2,7 @@
 #pragma once
 #include "launch/batch_file.hpp"
 #include "shell/context.hpp"
+#include "utility/launch_record.hpp"
 
 namespace zeph {
 
@@ -14,6 +15,8 @@ bool isPackedSolution(const std::string& archiveName);
 // whose unpacked names are files of the collection folder (their DEL lines would delete them).
 void checkSolutionNames(const State& state, const DosDisk& disk);
 
+// The launch record of the chosen solution: its archive on the CD, or its plain file.
+LaunchRecord solutionRecord(const State& s);
 // Writes PLAYIT.BAT and ends the program at once, leaving the screen as it is.
 [[noreturn]] void writeSolutionScript(Context& ctx);
 
