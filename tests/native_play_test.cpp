@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "level_archives.hpp"
 #include "run/cd_members.hpp"
 #include "run/iwad_search.hpp"
 #include "run/native_play.hpp"
@@ -81,11 +82,9 @@ TEST(PortSearch, NamesInOrderAlongTheFoldersAndEachPortItsOwnSaveOption) {
 
 // A WAD of the kind and lumps given, each lump empty.
 std::string wadOf(const std::string& kind, const std::vector<std::string>& lumps) {
-    std::string directory;
-    for (const std::string& lump : lumps) {
-        directory += test::littleEndian(12, 4) + test::littleEndian(0, 4) + lump + std::string(8 - lump.size(), '\0');
-    }
-    return kind + test::littleEndian(lumps.size(), 4) + test::littleEndian(12, 4) + directory;
+    levels::Lumps empty;
+    for (const std::string& lump : lumps) empty.emplace_back(lump, "");
+    return levels::wadOf(kind, empty);
 }
 
 TEST(IwadSearch, AnIwadIsKnownByItsHeaderAndTheFullGamesMaps) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "collection/libarchive_reader.hpp"
-#include "collection/little_endian.hpp"
 #include "collection/zip_reader.hpp"
 #include "utility/host_file.hpp"
+#include "utility/little_endian.hpp"
 
 namespace zeph::collection {
 namespace {

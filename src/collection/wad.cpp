@@ -1,6 +1,6 @@
 #include "collection/wad.hpp"
 
-#include "collection/little_endian.hpp"
+#include "utility/little_endian.hpp"
 
 #include <algorithm>
 #include <array>

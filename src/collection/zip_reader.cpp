@@ -8,8 +8,8 @@
 #include <fstream>
 #include <memory>
 
-#include "collection/little_endian.hpp"
 #include "collection/old_zip_methods.hpp"
+#include "utility/little_endian.hpp"
 
 namespace zeph::collection {
 namespace {

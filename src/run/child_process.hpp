@@ -1,4 +1,4 @@
-// The programs zeph-run starts: zeph in the terminal, DOSBox, bsdtar. Started without a shell,
+// The programs zeph-run starts: zeph in the terminal, DOSBox, the source port, the pager. Started
 // so no text of a setting or a catalogue is ever read as a command.
 #pragma once
 #include <chrono>

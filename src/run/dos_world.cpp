@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "run/cd_members.hpp"
 #include "run/child_process.hpp"
 #include "utility/atomic_replace.hpp"
 #include "utility/dos_disk.hpp"
@@ -36,25 +37,15 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
-// The ISO image's paths in upper case, as bsdtar lists them.
-bool imageHolds(const fs::path& image, const std::string& dosPath) {
-    std::string listing;
-    ChildOptions options;
-    options.output = &listing;
-    options.quiet = true;
-    if (runChild({"bsdtar", "-tf", image.string()}, options).status != 0) return false;
-    std::string wanted = upperAscii(dosPath);
-    for (char& c : wanted) c = c == '\\' ? '/' : c;
-    for (std::string entry : splitOn(listing, '\n')) {
-        entry = upperAscii(entry);
-        if (entry.rfind("./", 0) == 0) entry.erase(0, 2);
-        if (entry.size() >= 2 && entry.compare(entry.size() - 2, 2, ";1") == 0) entry.resize(entry.size() - 2);
-        if (entry == wanted) return true;
-    }
-    return false;
-}
-
 }  // namespace
+
+std::optional<fs::path> hostFolderOnC(const RunSettings& settings, const std::string& dosFolder) {
+    if (settings.cDrive.empty() || !isDosFolderWithDrive(dosFolder) || upperAscii(dosFolder.substr(0, 1)) != "C")
+        return std::nullopt;
+    const fs::path host = DosDisk(settings.cDrive, settings.cDrive).resolve(dosFolder);
+    if (!isFolder(host)) return std::nullopt;
+    return host;
+}
 
 void say(const std::string& message) { std::fprintf(stderr, "zeph-run: %s\n", printableText(message).c_str()); }
 
@@ -62,18 +53,10 @@ DosWorld::DosWorld(RunSettings settings, fs::path collection)
     : settings_(std::move(settings)), collection_(std::move(collection)) {}
 
 std::optional<fs::path> DosWorld::onC(const std::string& dosFolder) const {
-    if (!isDosFolderWithDrive(dosFolder) || upperAscii(dosFolder.substr(0, 1)) != "C") return std::nullopt;
-    const DosDisk disk(settings_.cDrive, settings_.cDrive);
-    const fs::path host = disk.resolve(dosFolder);
-    if (!isFolder(host)) return std::nullopt;
-    return host;
+    return hostFolderOnC(settings_, dosFolder);
 }
 
-bool DosWorld::onCdrom(const std::string& dosPath) const {
-    if (!isFolder(settings_.cdrom)) return imageHolds(settings_.cdrom, dosPath);
-    DosDisk disk(settings_.cdrom, settings_.cdrom);
-    return isFile(disk.resolve("C:\\" + dosPath));
-}
+bool DosWorld::onCdrom(const std::string& dosPath) const { return cdHolds(settings_.cdrom, dosPath); }
 
 bool DosWorld::hasProgram(const std::string& program) const {
     const std::size_t slash = program.rfind('\\');

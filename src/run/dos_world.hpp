@@ -9,6 +9,10 @@
 
 namespace zeph::run {
 
+// The host folder of a DOS folder on C: (C:\DOOM), matched without regard to case; none when
+// c_drive is not set or the folder is not there.
+std::optional<std::filesystem::path> hostFolderOnC(const RunSettings& settings, const std::string& dosFolder);
+
 class DosWorld {
 public:
     DosWorld(RunSettings settings, std::filesystem::path collection);

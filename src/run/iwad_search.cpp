@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "utility/little_endian.hpp"
 #include "utility/text.hpp"
 
 namespace zeph::run {
@@ -13,25 +14,19 @@ namespace {
 
 constexpr std::uint32_t kMostLumps = 1 << 16;
 
-std::uint32_t littleEndian32(const char* bytes) {
-    std::uint32_t value = 0;
-    for (int k = 3; k >= 0; --k) value = (value << 8) | static_cast<unsigned char>(bytes[k]);
-    return value;
-}
-
 // The lump names of a WAD's directory, read with its count bounded; empty for no IWAD.
 std::vector<std::string> iwadLumps(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    char header[12];
-    if (!in.read(header, 12) || std::string_view(header, 4) != "IWAD") return {};
-    const std::uint32_t count = littleEndian32(header + 4), offset = littleEndian32(header + 8);
+    std::string header(12, '\0');
+    if (!in.read(header.data(), 12) || header.compare(0, 4, "IWAD") != 0) return {};
+    const std::uint64_t count = littleEndian(header, 4, 4), offset = littleEndian(header, 8, 4);
     if (count == 0 || count > kMostLumps) return {};
-    std::string directory(std::size_t{count} * 16, '\0');
+    std::string directory(count * 16, '\0');
     in.seekg(offset);
     if (!in.read(directory.data(), static_cast<std::streamsize>(directory.size()))) return {};
     std::vector<std::string> names;
-    for (std::uint32_t k = 0; k < count; ++k) {
-        const std::string_view entry(directory.data() + std::size_t{k} * 16 + 8, 8);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::string_view entry(directory.data() + k * 16 + 8, 8);
         names.emplace_back(entry.substr(0, entry.find('\0')));
     }
     return names;
@@ -46,14 +41,8 @@ std::vector<std::string> present(const std::array<std::string_view, 2>& names) {
 }
 
 void addFolders(std::vector<fs::path>& folders, const char* list) {
-    if (list == nullptr) return;
-    const std::string text = list;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(':', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) folders.emplace_back(text.substr(start, end - start));
-        start = end + 1;
+    for (const std::string& folder : splitOn(list != nullptr ? list : "", ':')) {
+        if (!folder.empty()) folders.emplace_back(folder);
     }
 }
 

@@ -76,11 +76,6 @@ fs::path zephProgram() {
     return findOnPath("zeph");
 }
 
-bool graphicalSession() {
-    const auto set = [](const char* name) { return std::getenv(name) != nullptr && *std::getenv(name) != '\0'; };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
 int dosAgainOrCleanup(const DosWorld& world, const LaunchRecord& record, const std::string& command) {
     if (!hasDosbox(world.settings())) {
         say("the last mission was played in DOSBox, and DOSBox is not set up: set c_drive and dosbox in zeph-run.conf");
@@ -110,7 +105,7 @@ int againOrCleanup(const DosWorld& world, const std::string& command, Forced for
     }
     const WayChosen chosen = chooseWay(*record, world.settings(), forced);
     if (chosen.way == PlayWay::Dosbox) {
-        if (command == "again" && !world.settings().headless && !graphicalSession()) {
+        if (command == "again" && !world.settings().headless && !hasGraphicalSession()) {
             throw UsageFailure(
                 "display = windowed, but there is no graphical session (neither DISPLAY nor "
                 "WAYLAND_DISPLAY is set): use --headless or set display = headless in zeph-run.conf");
@@ -220,7 +215,7 @@ RunSettings settingsForRun(const std::string& config, const fs::path& collection
     const fs::path file = config.empty() ? collection / "zeph-run.conf" : fs::path(config);
     RunSettings settings = readRunSettings(file, collection);
     settings.headless = settings.headless || headless;
-    if (!settings.headless && !graphicalSession() && command.empty()) {
+    if (!settings.headless && !hasGraphicalSession() && command.empty()) {
         throw UsageFailure(
             "display = windowed, but there is no graphical session (neither DISPLAY nor "
             "WAYLAND_DISPLAY is set) for a port's or DOSBox's window: use --headless (DOSBox without a "

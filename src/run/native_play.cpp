@@ -31,11 +31,9 @@ fs::path below(const fs::path& base, const std::string& dosPath) {
 // The file a member becomes in the mission's folder: a name the line gives, or the archive's own
 // patch; empty for the rest.
 std::string missionMember(const LaunchRecord& record, std::string_view member) {
-    const std::string upper = upperAscii(member);
-    for (const std::string& file : record.files) {
-        if (upperAscii(file) == upper) return file;
-    }
-    return isPatch(upper) ? upper : std::string();
+    const std::string named = fileNamed(record.files, member);
+    if (!named.empty() || !isPatch(member)) return named;
+    return upperAscii(member);
 }
 
 std::vector<fs::path> unpackedPatches(const fs::path& folder) {
@@ -49,6 +47,14 @@ std::vector<fs::path> unpackedPatches(const fs::path& folder) {
 }
 
 }  // namespace
+
+std::string fileNamed(const std::vector<std::string>& files, std::string_view member) {
+    const std::string upper = upperAscii(member);
+    for (const std::string& file : files) {
+        if (upperAscii(file) == upper) return file;
+    }
+    return {};
+}
 
 fs::path zephDataFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");
@@ -106,10 +112,8 @@ void unpackMission(const LaunchRecord& record, const fs::path& cdrom) {
         for (const auto& addOn :
              {std::pair{record.soundArchive, record.soundFile}, std::pair{record.musicArchive, record.musicFile}}) {
             if (addOn.first.empty()) continue;
-            const std::string& file = addOn.second;
             unpackFromCd(
-                cdrom, addOn.first,
-                [&](std::string_view m) { return upperAscii(m) == upperAscii(file) ? file : std::string(); }, scratch);
+                cdrom, addOn.first, [&](std::string_view m) { return fileNamed({addOn.second}, m); }, scratch);
         }
         for (const std::string& file : record.files) {
             if (!fs::exists(scratch / file, error))

@@ -23,6 +23,8 @@ std::filesystem::path saveFolder(const LaunchRecord& record);
 // The row of the record's game (which its reading checked is in the table).
 const GameRow& gameOf(const LaunchRecord& record);
 bool isPortGame(const GameRow& game);
+// The one of files an archive's member is, whatever the case of either; empty for none.
+std::string fileNamed(const std::vector<std::string>& files, std::string_view member);
 
 struct NativePlan {
     Port port;

@@ -18,20 +18,6 @@ namespace zeph::run {
 namespace fs = std::filesystem;
 namespace {
 
-bool isSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-// The DOS copy's folder on the host, whose IWAD the ports would not know of.
-std::optional<fs::path> dosGameFolder(const LaunchRecord& record, const RunSettings& settings) {
-    if (settings.cDrive.empty() || record.gameFolder.size() < 3 || upperAscii(record.gameFolder.substr(0, 1)) != "C")
-        return std::nullopt;
-    const fs::path host = DosDisk(settings.cDrive, settings.cDrive).resolve(record.gameFolder);
-    std::error_code error;
-    return fs::is_directory(host, error) ? std::optional<fs::path>(host) : std::nullopt;
-}
-
 // A text of code page 437 for a terminal of UTF-8: line by line, DOS's end of file ending it.
 std::string forTerminal(std::string_view text) {
     text = text.substr(0, text.find('\x1A'));
@@ -60,13 +46,7 @@ std::string solutionText(const LaunchRecord& record, const RunSettings& settings
     std::string all;
     try {
         unpackFromCd(
-            settings.cdrom, record.archive,
-            [&](std::string_view member) {
-                for (const std::string& file : record.files) {
-                    if (upperAscii(file) == upperAscii(member)) return file;
-                }
-                return std::string();
-            },
+            settings.cdrom, record.archive, [&](std::string_view member) { return fileNamed(record.files, member); },
             scratch);
         for (const std::string& file : record.files) {
             const std::optional<std::string> text = readBoundedFile(scratch / file, kMostTextBytes);
@@ -95,11 +75,13 @@ std::vector<std::string> pagerCommand() {
 
 WayChosen chooseWay(const LaunchRecord& record, const RunSettings& settings, Forced forced) {
     WayChosen chosen;
+    if (record.kind != LaunchKind::Mission || forced == Forced::Dosbox) return chosen;
     const GameRow& game = gameOf(record);
-    if (record.kind != LaunchKind::Mission || !isPortGame(game) || forced == Forced::Dosbox) return chosen;
+    if (!isPortGame(game)) return chosen;
     const PlayWay set = forced == Forced::Native ? PlayWay::Native : playWayOf(settings, game);
     if (set == PlayWay::Dosbox) return chosen;
-    chosen.plan = planNative(record, settings, dosGameFolder(record, settings), chosen.why);
+    // The DOS copy's folder counts for its IWAD, which the ports would not know of.
+    chosen.plan = planNative(record, settings, hostFolderOnC(settings, record.gameFolder), chosen.why);
     // A port set in zeph-run.conf says the user plays natively: what it lacks is said, not
     // passed over for DOSBox.
     if (chosen.plan || set == PlayWay::Native || !portSetting(settings, game.native.family).empty()) {
@@ -109,7 +91,7 @@ WayChosen chooseWay(const LaunchRecord& record, const RunSettings& settings, For
 }
 
 int playNatively(const LaunchRecord& record, const RunSettings& settings, const NativePlan& plan, bool again) {
-    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+    if (!hasGraphicalSession()) {
         say("no display for " + plan.port.name +
             " (neither DISPLAY nor WAYLAND_DISPLAY is set): play from a "
             "graphical session, or use --dosbox");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "run/run_settings.hpp"
+#include "utility/text.hpp"
 
 namespace zeph::run {
 namespace fs = std::filesystem;
@@ -17,14 +18,9 @@ std::vector<std::string> portNames(PortFamily family) {
 std::vector<fs::path> portFolders() {
     std::vector<fs::path> folders;
     const char* path = std::getenv("PATH");
-    const std::string list = path != nullptr ? path : "";
-    std::size_t start = 0;
-    while (start < list.size()) {
-        std::size_t end = list.find(':', start);
-        if (end == std::string::npos) end = list.size();
-        // An empty entry is the current folder, the collection: a port is never taken from there.
-        if (end > start && list[start] == '/') folders.emplace_back(list.substr(start, end - start));
-        start = end + 1;
+    for (const std::string& folder : splitOn(path != nullptr ? path : "", ':')) {
+        // An empty or relative entry is a folder of the collection's: a port is never taken from there.
+        if (!folder.empty() && folder.front() == '/') folders.emplace_back(folder);
     }
     folders.emplace_back("/usr/games");
     return folders;

@@ -15,13 +15,6 @@ namespace {
 
 constexpr std::size_t kMostSettingsBytes = 64 << 10;
 
-std::string trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 fs::path placed(const std::string& value, const fs::path& collection) {
     if (value.empty()) return {};
     if (value.rfind("~/", 0) == 0) {
@@ -82,8 +75,8 @@ void apply(RunSettings& s, const fs::path& config, int lineNumber, const std::st
     if (equals == std::string::npos) {
         refuse(config, "line " + std::to_string(lineNumber) + ": expected 'name = value', found '" + line + "'");
     }
-    const std::string key = trimmed(line.substr(0, equals));
-    const std::string value = trimmed(line.substr(equals + 1));
+    const std::string key = withoutWhitespace(line.substr(0, equals));
+    const std::string value = withoutWhitespace(line.substr(equals + 1));
     if (key == "c_drive") {
         s.cDrive = hostSetting(config, key, value, collection);
     } else if (key == "cdrom") {
@@ -134,12 +127,6 @@ bool isUsableHostPath(const std::string& path) {
     return true;
 }
 
-bool isDosFolderWithDrive(std::string_view folder) {
-    const bool drive = folder.size() >= 3 && upperAscii(folder.substr(0, 1))[0] >= 'A' &&
-        upperAscii(folder.substr(0, 1))[0] <= 'Z' && folder.substr(1, 2) == ":\\";
-    return drive && (folder.size() == 3 || isPlainDosFolder(folder.substr(3)));
-}
-
 fs::path findOnPath(const std::string& program) {
     if (program.empty()) return {};
     if (program.find('/') != std::string::npos)
@@ -166,6 +153,11 @@ void requireDosbox(const RunSettings& s, const fs::path& config) {
     if (s.dosbox.empty() || findOnPath(s.dosbox).empty()) {
         refuse(config, "dosbox: no program '" + s.dosbox + "': install DOSBox (apt-get install dosbox) or name it");
     }
+}
+
+bool hasGraphicalSession() {
+    const auto set = [](const char* name) { return std::getenv(name) != nullptr && *std::getenv(name) != '\0'; };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
 bool hasDosbox(const RunSettings& s) {
@@ -198,7 +190,7 @@ RunSettings readRunSettings(const fs::path& config, const fs::path& collection) 
         std::string line = text->substr(start, end - start);
         start = end + 1;
         ++lineNumber;
-        line = trimmed(line.substr(0, line.find('#')));
+        line = withoutWhitespace(line.substr(0, line.find('#')));
         if (!line.empty()) apply(settings, config, lineNumber, line, collection);
     }
     requireUsable(settings, config);

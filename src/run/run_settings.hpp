@@ -38,6 +38,8 @@ const std::string& portSetting(const RunSettings& settings, PortFamily family);
 // Reads and checks the settings; relative folders are the collection's, ~ is home. A value that
 // is wrong throws UsageFailure naming the file, the setting and what to do.
 RunSettings readRunSettings(const std::filesystem::path& config, const std::filesystem::path& collection);
+// Whether DISPLAY or WAYLAND_DISPLAY names a session a window can open in.
+bool hasGraphicalSession();
 // What DOSBox needs besides the CD-ROM: the DOS games' folder and the program. Throws
 // UsageFailure saying what to set.
 void requireDosbox(const RunSettings& settings, const std::filesystem::path& config);
@@ -47,9 +49,6 @@ bool hasDosbox(const RunSettings& settings);
 // What a host path (c_drive, cdrom, the collection, the DOSBox program) may not hold: it is
 // written into DOSBox's configuration between double quotes, one line each.
 bool isUsableHostPath(const std::string& path);
-
-// A DOS folder with its drive, such as C:\GAMES\DOOM (C:\ alone too).
-bool isDosFolderWithDrive(std::string_view folder);
 
 // The program a name stands for: itself when it has a slash, else the first on PATH; empty for none.
 std::filesystem::path findOnPath(const std::string& program);

@@ -89,4 +89,10 @@ bool isPlainDosFolder(std::string_view folder) {
     }
 }
 
+bool isDosFolderWithDrive(std::string_view folder) {
+    const char drive = folder.empty() ? '\0' : upperAscii(folder.substr(0, 1))[0];
+    const bool hasDrive = folder.size() >= 3 && drive >= 'A' && drive <= 'Z' && folder.substr(1, 2) == ":\\";
+    return hasDrive && (folder.size() == 3 || isPlainDosFolder(folder.substr(3)));
+}
+
 }  // namespace zeph

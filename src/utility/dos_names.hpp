@@ -22,6 +22,8 @@ bool isDosNameCharacter(char c);
 
 // Plain names joined by backslashes: no drive, no leading or trailing backslash, no "..".
 bool isPlainDosFolder(std::string_view folder);
+// A DOS folder with its drive, such as C:\GAMES\DOOM (C:\ alone too).
+bool isDosFolderWithDrive(std::string_view folder);
 
 // Raises "bad file name" (52) naming what came from the catalogue line, unless it was plain.
 void requirePlain(bool plain, const std::string& what, const std::string& value);

@@ -24,13 +24,6 @@ bool isCdPath(std::string_view path) {
     return isPlainDosFolder(path.substr(0, last)) && isPlainDosName(path.substr(last + 1));
 }
 
-// C:\DOOM2: a drive and plain folder names.
-bool isDosFolder(std::string_view folder) {
-    if (folder.size() < 3 || folder[1] != ':' || folder[2] != '\\') return false;
-    const char drive = upperAscii(folder.substr(0, 1))[0];
-    return drive >= 'A' && drive <= 'Z' && (folder.size() == 3 || isPlainDosFolder(folder.substr(3)));
-}
-
 bool isId(std::string_view id) {
     return !id.empty() && id.size() <= 64 &&
         id.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz-") == std::string_view::npos;
@@ -45,7 +38,7 @@ struct Field {
 const Field kFields[] = {
     {"id", &LaunchRecord::id, isId},
     {"game", &LaunchRecord::game, [](std::string_view v) { return gameRowNamed(v) != nullptr; }},
-    {"game_folder", &LaunchRecord::gameFolder, isDosFolder},
+    {"game_folder", &LaunchRecord::gameFolder, isDosFolderWithDrive},
     {"archive", &LaunchRecord::archive, isCdPath},
     {"sound_archive", &LaunchRecord::soundArchive, isCdPath},
     {"sound_file", &LaunchRecord::soundFile, isPlainDosName},
@@ -74,12 +67,6 @@ std::string take(LaunchRecord& record, std::string_view key, const std::string& 
         return {};
     }
     return "unknown key " + std::string(key);
-}
-
-std::string trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
 }
 
 std::string complaint(const LaunchRecord& r) {
@@ -120,7 +107,7 @@ std::optional<LaunchRecord> parseLaunchRecord(std::string_view text, std::string
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        const std::string line = trimmed(text.substr(start, end - start));
+        const std::string line = withoutWhitespace(text.substr(start, end - start));
         start = end + 1;
         if (line.empty() || line.front() == '#') continue;
         const std::size_t equals = line.find('=');
@@ -128,7 +115,7 @@ std::optional<LaunchRecord> parseLaunchRecord(std::string_view text, std::string
             why = "a line is not 'key = value'";
             return std::nullopt;
         }
-        why = take(record, trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
+        why = take(record, withoutWhitespace(line.substr(0, equals)), withoutWhitespace(line.substr(equals + 1)));
         if (!why.empty()) return std::nullopt;
     }
     why = complaint(record);

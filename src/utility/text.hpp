@@ -46,6 +46,13 @@ inline int isAllLetters(std::string_view text) {
     return -1;
 }
 
+// A key = value file's piece without the blanks, tabs and CR of its line around it.
+inline std::string withoutWhitespace(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
+}
+
 inline bool endsWith(std::string_view s, std::string_view ending) {
     return s.size() >= ending.size() && s.substr(s.size() - ending.size()) == ending;
 }

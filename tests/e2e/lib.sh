@@ -26,6 +26,23 @@ start_zeph() {
     tmux -S "$SOCKET" set -g window-size manual
 }
 
+# Picks CANYON RUN (DOOM, A-C) without music or sounds: start_zeph's folder, environment and
+# program, then the keys; prints the exit status.
+pick_canyon_with() {
+    start_zeph "$1" "$2" "$3"
+    wait_for "3D GAMES FRONT END LOADER"
+    keys Down Down Enter
+    wait_for "MISSIONS FROM LETTER A TO C"
+    keys Down Enter
+    wait_for "CANYON RUN"
+    keys C Enter
+    wait_for "new music?"
+    keys n
+    wait_for "new sound?"
+    keys n
+    wait_exit
+}
+
 # Ends the tmux server and waits until it is gone, so the next start_zeph gets a new one.
 stop_tmux() {
     tmux -S "$SOCKET" kill-server 2>/dev/null

@@ -29,20 +29,7 @@ heretic_port = $WORK/port/chocolate-doom
 CONF
 ENV="NO_COLOR=1 DISPLAY=:0 DOOMWADDIR=$WORK/iwads"
 
-pick_canyon() {  # extra environment; prints zeph-run's status
-    start_zeph "$COLL" "$ENV ${1:-}" "$RUN"
-    wait_for "3D GAMES FRONT END LOADER"
-    keys Down Down Enter
-    wait_for "MISSIONS FROM LETTER A TO C"
-    keys Down Enter
-    wait_for "CANYON RUN"
-    keys C Enter
-    wait_for "new music?"
-    keys n
-    wait_for "new sound?"
-    keys n
-    wait_exit
-}
+pick_canyon() { pick_canyon_with "$COLL" "$ENV ${1:-}" "$RUN"; }  # extra environment
 run_again() { (cd "$COLL" && env HOME="$WORK" DISPLAY=:0 DOOMWADDIR="$WORK/iwads" "$@"); }
 
 # The pick plays in the port: the IWAD, the line's WAD from the mission's folder, its saves.

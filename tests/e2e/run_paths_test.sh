@@ -9,21 +9,8 @@ COLL="$WORK/collection"
 C="$COLL/dos"
 cp "$COLL/zeph-run.conf" "$WORK/zeph-run.conf.orig"
 
-# Picks CANYON RUN (DOOM, A-C) without add-ons through zeph-run --headless; prints its status.
-pick_canyon() {
-    start_zeph "$COLL" NO_COLOR=1 "$RUN --headless --dosbox"
-    wait_for "3D GAMES FRONT END LOADER"
-    keys Down Down Enter
-    wait_for "MISSIONS FROM LETTER A TO C"
-    keys Down Enter
-    wait_for "CANYON RUN"
-    keys C Enter
-    wait_for "new music?"
-    keys n
-    wait_for "new sound?"
-    keys n
-    wait_exit
-}
+# Picks CANYON RUN through zeph-run --headless --dosbox; prints its status.
+pick_canyon() { pick_canyon_with "$COLL" NO_COLOR=1 "$RUN --headless --dosbox"; }
 
 # A window without a graphical session: refused before zeph starts.
 out=$(cd "$COLL" && env -u DISPLAY -u WAYLAND_DISPLAY "$RUN" 2>&1 </dev/null); rc=$?

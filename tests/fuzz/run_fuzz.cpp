@@ -13,6 +13,7 @@
 
 #include "run/launch_reader.hpp"
 #include "run/run_settings.hpp"
+#include "utility/dos_names.hpp"
 
 namespace {
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(folder / "ZEPHLAST.INI", std::ios::binary | std::ios::trunc) << bytes;
     std::string why;
     if (const auto record = zeph::run::readLaunchRecord(folder, why)) {
-        if (!record->gameFolder.empty() && !zeph::run::isDosFolderWithDrive(record->gameFolder)) std::abort();
+        if (!record->gameFolder.empty() && !zeph::isDosFolderWithDrive(record->gameFolder)) std::abort();
         std::vector<std::string> values = record->files;
         values.insert(values.end(),
                       {record->id, record->game, record->gameFolder, record->archive, record->soundArchive,

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace zeph::collection {
+namespace zeph {
 
 // The width-byte number at `at`; the caller has checked that the bytes are there.
 inline std::uint64_t littleEndian(std::string_view bytes, std::size_t at, int width) {
@@ -14,4 +14,4 @@ inline std::uint64_t littleEndian(std::string_view bytes, std::size_t at, int wi
     return value;
 }
 
-}  // namespace zeph::collection
+}  // namespace zeph
