@@ -1,5 +1,5 @@
-// The programs zeph-run starts: zeph in the terminal, DOSBox, the source port, the pager. Started
-// so no text of a setting or a catalogue is ever read as a command.
+// The programs zeph-run starts: zeph in the terminal, DOSBox, the source port, the pager. Each
+// is started without a shell, so no text of a setting or a catalogue is ever read as a command.
 #pragma once
 #include <chrono>
 #include <optional>

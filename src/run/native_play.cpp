@@ -31,7 +31,7 @@ fs::path below(const fs::path& base, const std::string& dosPath) {
 // The file a member becomes in the mission's folder: a name the line gives, or the archive's own
 // patch; empty for the rest.
 std::string missionMember(const LaunchRecord& record, std::string_view member) {
-    const std::string named = fileNamed(record.files, member);
+    std::string named = fileNamed(record.files, member);
     if (!named.empty() || !isPatch(member)) return named;
     return upperAscii(member);
 }
