@@ -164,7 +164,10 @@ bool DosWorld::runBatch(const std::string& batch, const std::string& dosFolder) 
     std::error_code error;
     fs::remove_all(scratch, error);
     if (end.status == 0 && !end.timedOut) return true;
-    if (end.timedOut) {
+    if (!end.started) {
+        say("DOSBox (" + settings_.dosbox +
+            ") cannot be started: no such program (only PATH's absolute folders are searched)");
+    } else if (end.timedOut) {
         say("DOSBox did not finish within 600 s and was stopped");
     } else {
         say("DOSBox ended with status " + std::to_string(end.status));

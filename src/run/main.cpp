@@ -15,6 +15,7 @@
 #include "run/dos_world.hpp"
 #include "run/launch_reader.hpp"
 #include "run/native_run.hpp"
+#include "run/program_search.hpp"
 #include "run/run_settings.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/command_line.hpp"
