@@ -97,7 +97,7 @@ TEST(ProgramSearch, OnlyPathsAbsoluteFoldersAreSearched) {
         EXPECT_EQ(run::findOnPath("mytool"), c.found ? p.absolute / "mytool" : fs::path()) << "PATH=" << c.path;
     }
     const EnvFor path("PATH", ":" + a);
-    EXPECT_EQ(run::findOnPath("./mytool"), p.collection / "mytool") << "a path named is itself, made whole";
+    EXPECT_EQ(run::findOnPath("./mytool"), p.collection / "./mytool") << "a path named is itself, made whole";
     EXPECT_EQ(run::findOnPath("bin/mytool"), p.collection / "bin" / "mytool");
     EXPECT_EQ(run::findOnPath(""), fs::path());
     const EnvFor unset("PATH", std::nullopt);

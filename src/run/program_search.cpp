@@ -30,7 +30,7 @@ fs::path findProgram(const std::string& program, const std::vector<fs::path>& fo
     if (program.empty()) return {};
     if (program.find('/') != std::string::npos) {
         std::error_code error;
-        const fs::path whole = fs::absolute(program, error).lexically_normal();
+        const fs::path whole = fs::absolute(program, error);
         return !error && isProgram(whole) ? whole : fs::path();
     }
     for (const fs::path& folder : folders) {
