@@ -97,8 +97,8 @@ TEST(CdMemberNames, AZipsNamesComeThroughInTheCLocaleAndAnUnreadableOneIsSaid) {
         << "the flagged name as its UTF-8, the unflagged one as its bytes, and on past both";
     EXPECT_EQ(f.dir.read("out/CANYON.WAD"), "canyon map");
     EXPECT_EQ(f.dir.read("out/LISEZMOI.TXT"), "lisez-moi");
-    EXPECT_NE(said.find("a member's name in " + kCanyon + " on the CD-ROM cannot be read"), std::string::npos) << said;
-    EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
+    EXPECT_EQ(said, "zeph-run: 1 member's name in " + kCanyon + " on the CD-ROM cannot be read: passed over\n")
+        << "one line, and no word of damage";
 }
 
 TEST(CdMemberNames, AJolietImageWithANameBeyondAsciiStillHoldsTheArchive) {

@@ -54,8 +54,11 @@ std::optional<std::string> nameOf(archive_entry* entry) {
     return std::nullopt;
 }
 
-void sayUnreadable(const std::string& where) {
-    say("a member's name in " + where + " on the CD-ROM cannot be read: it is passed over");
+// Said once for the archive: a hostile one may hold thousands of such names.
+void sayUnreadable(const std::string& dosPath, int count) {
+    if (count == 0) return;
+    say(std::to_string(count) + (count == 1 ? " member's name" : " members' names") + " in " + dosPath +
+        " on the CD-ROM cannot be read: passed over");
 }
 
 // An entry of an ISO image as DOS sees it: no ./ before it, no ;1 after it, capitals, backslashes.
@@ -128,17 +131,18 @@ void unpackMember(archive* a, const std::string& dosPath, const std::string& pat
 void unpackMembers(archive* a, const std::string& dosPath,
                    const std::function<std::string(std::string_view member)>& wanted, const fs::path& folder) {
     archive_entry* entry = nullptr;
-    int status = ARCHIVE_OK;
+    int status = ARCHIVE_OK, unreadable = 0;
     while (nextEntry(a, entry, status)) {
         const std::optional<std::string> path = nameOf(entry);
         if (!path) {
-            sayUnreadable(dosPath);
+            ++unreadable;
             continue;
         }
         const std::string target = wanted(std::string_view(*path).substr(path->find_last_of("/\\") + 1));
         if (target.empty() || archive_entry_filetype(entry) != AE_IFREG) continue;
         unpackMember(a, dosPath, *path, folder / target);
     }
+    sayUnreadable(dosPath, unreadable);
     if (status != ARCHIVE_EOF) throw CdProblem("the archive " + dosPath + " on the CD-ROM is damaged: " + errorOf(a));
 }
 
