@@ -165,8 +165,7 @@ bool DosWorld::runBatch(const std::string& batch, const std::string& dosFolder) 
     fs::remove_all(scratch, error);
     if (end.status == 0 && !end.timedOut) return true;
     if (!end.started) {
-        say("DOSBox (" + settings_.dosbox +
-            ") cannot be started: no such program (only PATH's absolute folders are searched)");
+        say("cannot start DOSBox (" + settings_.dosbox + "): only PATH's absolute folders are searched for it");
     } else if (end.timedOut) {
         say("DOSBox did not finish within 600 s and was stopped");
     } else {

@@ -140,7 +140,8 @@ int showSolution(const LaunchRecord& record, const RunSettings& settings, const 
     command.push_back(file.string());
     const ChildEnd end = runChild(command);
     if (!end.started) {
-        say("no pager " + command.front() + " in PATH's absolute folders: the solution is shown here");
+        say("cannot start the pager " + command.front() +
+            " (only PATH's absolute folders are searched): the solution is shown here");
         std::fputs(text.c_str(), stdout);
     }
     std::error_code error;
