@@ -4,10 +4,13 @@
 #include <archive_entry.h>
 
 #include <memory>
+#include <optional>
 
+#include "run/dos_world.hpp"
 #include "utility/dos_disk.hpp"
 #include "utility/host_file.hpp"
 #include "utility/text.hpp"
+#include "utility/utf8_locale.hpp"
 
 namespace zeph::run {
 namespace fs = std::filesystem;
@@ -16,20 +19,46 @@ namespace {
 // No level or add-on comes near this; a member that claims more is no member of ours.
 constexpr la_int64_t kMostMemberBytes = la_int64_t{1} << 30;
 
-using Archive = std::unique_ptr<archive, int (*)(archive*)>;
+// An archive being read, its members' names as UTF-8 for as long as it is open.
+struct Archive {
+    Utf8Locale names;
+    std::unique_ptr<archive, int (*)(archive*)> reader{archive_read_new(), archive_read_free};
+    archive* get() const { return reader.get(); }
+};
 
-Archive openArchive(const fs::path& file, bool image) {
-    Archive a(archive_read_new(), archive_read_free);
+std::unique_ptr<Archive> openArchive(const fs::path& file, bool image) {
+    auto a = std::make_unique<Archive>();
     if (image) {
-        archive_read_support_format_iso9660(a.get());
+        archive_read_support_format_iso9660(a->get());
     } else {
-        archive_read_support_format_zip_seekable(a.get());
+        archive_read_support_format_zip_seekable(a->get());
     }
-    if (archive_read_open_filename(a.get(), file.c_str(), 1 << 16) != ARCHIVE_OK) {
-        const char* error = archive_error_string(a.get());
+    if (archive_read_open_filename(a->get(), file.c_str(), 1 << 16) != ARCHIVE_OK) {
+        const char* error = archive_error_string(a->get());
         throw CdProblem(file.string() + " cannot be read: " + (error != nullptr ? error : "no archive"));
     }
     return a;
+}
+
+// The next entry; a warning (a name that wanted converting) is no end. False at the end, and on
+// damage, which status then tells.
+bool nextEntry(archive* a, archive_entry*& entry, int& status) {
+    status = archive_read_next_header(a, &entry);
+    return status == ARCHIVE_OK || status == ARCHIVE_WARN;
+}
+
+// An entry's name as UTF-8, else its bytes as they stand; nothing when libarchive has neither.
+std::optional<std::string> nameOf(archive_entry* entry) {
+    if (const char* utf8 = archive_entry_pathname_utf8(entry)) return utf8;
+    if (const char* raw = archive_entry_pathname(entry)) return raw;
+    return std::nullopt;
+}
+
+// Said once for the archive: a hostile one may hold thousands of such names.
+void sayUnreadable(const std::string& dosPath, int count) {
+    if (count == 0) return;
+    say(std::to_string(count) + (count == 1 ? " member's name" : " members' names") + " in " + dosPath +
+        " on the CD-ROM cannot be read: passed over");
 }
 
 // An entry of an ISO image as DOS sees it: no ./ before it, no ;1 after it, capitals, backslashes.
@@ -52,18 +81,32 @@ bool copyData(archive* a, const HostFile& out, const fs::path& name) {
     }
 }
 
+// Reads the image up to the entry of the DOS path; false when it is not there.
+bool seekInImage(archive* a, const std::string& dosPath, int& unreadable) {
+    archive_entry* entry = nullptr;
+    int status = ARCHIVE_OK;
+    while (nextEntry(a, entry, status)) {
+        const std::optional<std::string> name = nameOf(entry);
+        if (!name) ++unreadable;
+        if (name && dosPathOf(*name) == upperAscii(dosPath)) return true;
+    }
+    return false;
+}
+
+std::string notOnCd(const std::string& dosPath, const fs::path& cdrom, int unreadable) {
+    std::string why = "the archive " + dosPath + " is not on the CD-ROM at " + cdrom.string();
+    if (unreadable > 0) why += " (" + std::to_string(unreadable) + " names on it cannot be read)";
+    return why;
+}
+
 // The archive out of the image, as a temporary file the caller removes.
 fs::path archiveFromImage(const fs::path& image, const std::string& dosPath, fs::path& temporary) {
-    const Archive a = openArchive(image, true);
-    archive_entry* entry = nullptr;
-    const std::string wanted = upperAscii(dosPath);
-    while (archive_read_next_header(a.get(), &entry) == ARCHIVE_OK) {
-        if (dosPathOf(archive_entry_pathname(entry)) != wanted) continue;
-        const HostFile out = createTemporary("zeph-run-cd", temporary);
-        if (!copyData(a.get(), out, temporary)) throw CdProblem("the CD-ROM image " + image.string() + " is damaged");
-        return temporary;
-    }
-    throw CdProblem("the archive " + dosPath + " is not on the CD-ROM at " + image.string());
+    const std::unique_ptr<Archive> a = openArchive(image, true);
+    int unreadable = 0;
+    if (!seekInImage(a->get(), dosPath, unreadable)) throw CdProblem(notOnCd(dosPath, image, unreadable));
+    const HostFile out = createTemporary("zeph-run-cd", temporary);
+    if (!copyData(a->get(), out, temporary)) throw CdProblem("the CD-ROM image " + image.string() + " is damaged");
+    return temporary;
 }
 
 std::string errorOf(archive* a) {
@@ -76,6 +119,33 @@ bool isFolder(const fs::path& path) {
     return fs::is_directory(path, error);
 }
 
+void unpackMember(archive* a, const std::string& dosPath, const std::string& path, const fs::path& name) {
+    const HostFile out = createExclusive(name, 0644);
+    if (!copyData(a, out, name)) {
+        std::string why = "the archive " + dosPath;
+        why.append(" on the CD-ROM is damaged (").append(path).append(": ").append(errorOf(a)).append(")");
+        throw CdProblem(why);
+    }
+}
+
+void unpackMembers(archive* a, const std::string& dosPath,
+                   const std::function<std::string(std::string_view member)>& wanted, const fs::path& folder) {
+    archive_entry* entry = nullptr;
+    int status = ARCHIVE_OK, unreadable = 0;
+    while (nextEntry(a, entry, status)) {
+        const std::optional<std::string> path = nameOf(entry);
+        if (!path) {
+            ++unreadable;
+            continue;
+        }
+        const std::string target = wanted(std::string_view(*path).substr(path->find_last_of("/\\") + 1));
+        if (target.empty() || archive_entry_filetype(entry) != AE_IFREG) continue;
+        unpackMember(a, dosPath, *path, folder / target);
+    }
+    sayUnreadable(dosPath, unreadable);
+    if (status != ARCHIVE_EOF) throw CdProblem("the archive " + dosPath + " on the CD-ROM is damaged: " + errorOf(a));
+}
+
 }  // namespace
 
 bool cdHolds(const fs::path& cdrom, const std::string& dosPath) {
@@ -84,13 +154,11 @@ bool cdHolds(const fs::path& cdrom, const std::string& dosPath) {
         return fs::is_regular_file(DosDisk(cdrom, cdrom).resolve("C:\\" + dosPath), error);
     }
     try {
-        const Archive a = openArchive(cdrom, true);
-        archive_entry* entry = nullptr;
-        while (archive_read_next_header(a.get(), &entry) == ARCHIVE_OK) {
-            if (dosPathOf(archive_entry_pathname(entry)) == upperAscii(dosPath)) return true;
-        }
-    } catch (const CdProblem&) {}
-    return false;
+        int unreadable = 0;
+        return seekInImage(openArchive(cdrom, true)->get(), dosPath, unreadable);
+    } catch (const CdProblem&) {
+        return false;
+    }
 }
 
 void unpackFromCd(const fs::path& cdrom, const std::string& dosPath,
@@ -106,25 +174,8 @@ void unpackFromCd(const fs::path& cdrom, const std::string& dosPath,
     const fs::path file =
         isFolder(cdrom) ? DosDisk(cdrom, cdrom).resolve("C:\\" + dosPath) : archiveFromImage(cdrom, dosPath, temporary);
     std::error_code error;
-    if (!fs::is_regular_file(file, error))
-        throw CdProblem("the archive " + dosPath + " is not on the CD-ROM at " + cdrom.string());
-    const Archive a = openArchive(file, false);
-    archive_entry* entry = nullptr;
-    int status = ARCHIVE_OK;
-    while ((status = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK) {
-        const std::string path = archive_entry_pathname(entry) != nullptr ? archive_entry_pathname(entry) : "";
-        const std::string target = wanted(std::string_view(path).substr(path.find_last_of("/\\") + 1));
-        if (target.empty() || archive_entry_filetype(entry) != AE_IFREG) continue;
-        const fs::path name = folder / target;
-        const HostFile out = createExclusive(name, 0644);
-        if (!copyData(a.get(), out, name)) {
-            std::string why = "the archive " + dosPath;
-            why.append(" on the CD-ROM is damaged (").append(path).append(": ").append(errorOf(a.get())).append(")");
-            throw CdProblem(why);
-        }
-    }
-    if (status != ARCHIVE_EOF)
-        throw CdProblem("the archive " + dosPath + " on the CD-ROM is damaged: " + errorOf(a.get()));
+    if (!fs::is_regular_file(file, error)) throw CdProblem(notOnCd(dosPath, cdrom, 0));
+    unpackMembers(openArchive(file, false)->get(), dosPath, wanted, folder);
 }
 
 }  // namespace zeph::run

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "run/program_search.hpp"
 #include "utility/terminfo.hpp"
 
 namespace zeph::run {
@@ -35,7 +36,8 @@ private:
     }, quit_{};
 };
 
-[[noreturn]] void becomeChild(const std::vector<std::string>& argv, const ChildOptions& options, int outputFd) {
+[[noreturn]] void becomeChild(const std::filesystem::path& program, const std::vector<std::string>& argv,
+                              const ChildOptions& options, int outputFd) {
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGQUIT, SIG_DFL);
     for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
@@ -51,7 +53,7 @@ private:
     args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    ::execvp(args[0], args.data());
+    ::execv(program.c_str(), args.data());
     ::_exit(127);
 }
 
@@ -102,12 +104,14 @@ void readAll(int fd, std::string& into) {
 }  // namespace
 
 ChildEnd runChild(const std::vector<std::string>& argv, const ChildOptions& options) {
+    const std::filesystem::path program = argv.empty() ? std::filesystem::path() : findOnPath(argv[0]);
+    if (program.empty()) return ChildEnd{127, false, false, false};
     const IgnoredInterrupts ignored;
     int pipeFds[2] = {-1, -1};
     if (options.output != nullptr && ::pipe2(pipeFds, O_CLOEXEC) != 0) return ChildEnd{127, false, false, false};
     const pid_t pid = ::fork();
     if (pid < 0) return ChildEnd{127, false, false, false};
-    if (pid == 0) becomeChild(argv, options, pipeFds[1]);
+    if (pid == 0) becomeChild(program, argv, options, pipeFds[1]);
     if (options.output != nullptr) {
         ::close(pipeFds[1]);
         readAll(pipeFds[0], *options.output);

@@ -1,5 +1,7 @@
 // The programs zeph-run starts: zeph in the terminal, DOSBox, the source port, the pager. Each
-// is started without a shell, so no text of a setting or a catalogue is ever read as a command.
+// is started without a shell, so no text of a setting or a catalogue is ever read as a command,
+// and by the whole path the one program search found, so no folder but PATH's absolute ones is
+// ever searched.
 #pragma once
 #include <chrono>
 #include <optional>
@@ -23,7 +25,8 @@ struct ChildEnd {
     bool started = true;    // false when the program could not be started at all
 };
 
-// Runs argv[0] with its arguments and waits for it; Ctrl+C and Ctrl+\ go to it alone meanwhile.
+// Runs the program argv[0] stands for (findOnPath) with its arguments and waits for it; Ctrl+C
+// and Ctrl+\ go to it alone meanwhile. A program not found is not started.
 ChildEnd runChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
 
 // Runs zeph in the terminal; whatever ends it, even SIGKILL, the terminal gets its modes back

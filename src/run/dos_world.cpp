@@ -164,7 +164,9 @@ bool DosWorld::runBatch(const std::string& batch, const std::string& dosFolder) 
     std::error_code error;
     fs::remove_all(scratch, error);
     if (end.status == 0 && !end.timedOut) return true;
-    if (end.timedOut) {
+    if (!end.started) {
+        say("cannot start DOSBox (" + settings_.dosbox + "): only PATH's absolute folders are searched for it");
+    } else if (end.timedOut) {
         say("DOSBox did not finish within 600 s and was stopped");
     } else {
         say("DOSBox ended with status " + std::to_string(end.status));

@@ -1,10 +1,15 @@
 #include "run/iwad_search.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 
+#include "utility/host_file.hpp"
 #include "utility/little_endian.hpp"
 #include "utility/text.hpp"
 
@@ -14,16 +19,37 @@ namespace {
 
 constexpr std::uint32_t kMostLumps = 1 << 16;
 
+// The file at path when it is a plain file. It is opened without waiting, so that a FIFO or a
+// device of that name holds nothing up, and judged by what was opened, not by a look before.
+HostFile openPlainFile(const fs::path& path) {
+    HostFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat st {};
+    if (file.fd() < 0 || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return file;
+}
+
+// Exactly into's size of bytes at offset; false when the file is shorter or cannot be read.
+bool readAt(const HostFile& file, std::uint64_t offset, std::string& into) {
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const ssize_t got =
+            ::pread(file.fd(), into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
 // The lump names of a WAD's directory, read with its count bounded; empty for no IWAD.
 std::vector<std::string> iwadLumps(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    const HostFile file = openPlainFile(path);
     std::string header(12, '\0');
-    if (!in.read(header.data(), 12) || header.compare(0, 4, "IWAD") != 0) return {};
+    if (file.fd() < 0 || !readAt(file, 0, header) || header.compare(0, 4, "IWAD") != 0) return {};
     const std::uint64_t count = littleEndian(header, 4, 4), offset = littleEndian(header, 8, 4);
     if (count == 0 || count > kMostLumps) return {};
     std::string directory(count * 16, '\0');
-    in.seekg(offset);
-    if (!in.read(directory.data(), static_cast<std::streamsize>(directory.size()))) return {};
+    if (!readAt(file, offset, directory)) return {};
     std::vector<std::string> names;
     for (std::size_t k = 0; k < count; ++k) {
         const std::string_view entry(directory.data() + k * 16 + 8, 8);

@@ -3,7 +3,6 @@
 // launch record and plays a DOOM, DOOM II or HERETIC mission in a source port, or runs the new
 // PLAYIT.BAT in DOSBox after checking what it needs. After a solution, the loader comes back.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "run/dos_world.hpp"
 #include "run/launch_reader.hpp"
 #include "run/native_run.hpp"
+#include "run/program_search.hpp"
 #include "run/run_settings.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/command_line.hpp"
@@ -70,8 +70,7 @@ fs::path zephProgram() {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     if (!error) {
-        fs::path beside = self.parent_path() / "zeph";
-        if (::access(beside.c_str(), X_OK) == 0) return beside;
+        if (fs::path beside = findProgram((self.parent_path() / "zeph").string(), {}); !beside.empty()) return beside;
     }
     return findOnPath("zeph");
 }

@@ -139,7 +139,11 @@ int showSolution(const LaunchRecord& record, const RunSettings& settings, const 
     std::vector<std::string> command = pagerCommand();
     command.push_back(file.string());
     const ChildEnd end = runChild(command);
-    if (!end.started) std::fputs(text.c_str(), stdout);
+    if (!end.started) {
+        say("cannot start the pager " + command.front() +
+            " (only PATH's absolute folders are searched): the solution is shown here");
+        std::fputs(text.c_str(), stdout);
+    }
     std::error_code error;
     fs::remove(file, error);
     return 0;

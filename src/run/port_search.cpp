@@ -1,11 +1,6 @@
 #include "run/port_search.hpp"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
-#include "run/run_settings.hpp"
-#include "utility/text.hpp"
+#include "run/program_search.hpp"
 
 namespace zeph::run {
 namespace fs = std::filesystem;
@@ -16,12 +11,7 @@ std::vector<std::string> portNames(PortFamily family) {
 }
 
 std::vector<fs::path> portFolders() {
-    std::vector<fs::path> folders;
-    const char* path = std::getenv("PATH");
-    for (const std::string& folder : splitOn(path != nullptr ? path : "", ':')) {
-        // An empty or relative entry is a folder of the collection's: a port is never taken from there.
-        if (!folder.empty() && folder.front() == '/') folders.emplace_back(folder);
-    }
+    std::vector<fs::path> folders = programFolders();
     folders.emplace_back("/usr/games");
     return folders;
 }
@@ -38,19 +28,8 @@ Port portAt(const fs::path& program) {
 }
 
 std::optional<Port> findPort(PortFamily family, const std::string& setting, const std::vector<fs::path>& folders) {
-    if (!setting.empty()) {
-        const fs::path program = findOnPath(setting);
-        if (program.empty()) return std::nullopt;
-        return portAt(program);
-    }
-    for (const std::string& name : portNames(family)) {
-        for (const fs::path& folder : folders) {
-            const fs::path candidate = folder / name;
-            std::error_code error;
-            if (fs::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0) {
-                return portAt(candidate);
-            }
-        }
+    for (const std::string& name : setting.empty() ? portNames(family) : std::vector<std::string>{setting}) {
+        if (const fs::path program = findProgram(name, folders); !program.empty()) return portAt(program);
     }
     return std::nullopt;
 }

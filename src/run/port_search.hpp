@@ -1,5 +1,5 @@
 // The source port a DOOM, DOOM II or HERETIC mission is played in: the one set in zeph-run.conf,
-// else the first of the usual names in PATH's folders and /usr/games. A port is known by the
+// else the first of the usual names in PATH's absolute folders and /usr/games. A port is known by the
 // program its name resolves to (Debian's doom is whichever port the user chose), and is given
 // that port's own options.
 #pragma once
@@ -24,9 +24,9 @@ struct Port {
 
 // The names searched for, in order.
 std::vector<std::string> portNames(PortFamily family);
-// PATH's folders in order, then /usr/games.
+// PATH's absolute folders in order, then /usr/games.
 std::vector<std::filesystem::path> portFolders();
-// The set port when setting is not empty (a name on PATH or a path), else the first found;
+// The set port when setting is not empty (a name in folders or a path), else the first found;
 // nothing when there is none.
 std::optional<Port> findPort(PortFamily family, const std::string& setting,
                              const std::vector<std::filesystem::path>& folders);

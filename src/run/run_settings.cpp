@@ -1,9 +1,8 @@
 #include "run/run_settings.hpp"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
+#include "run/program_search.hpp"
 #include "utility/dos_names.hpp"
 #include "utility/printable.hpp"
 #include "utility/text.hpp"
@@ -125,24 +124,6 @@ bool isUsableHostPath(const std::string& path) {
         if (byte < 0x20 || byte == 0x7f || c == '"') return false;
     }
     return true;
-}
-
-fs::path findOnPath(const std::string& program) {
-    if (program.empty()) return {};
-    if (program.find('/') != std::string::npos)
-        return ::access(program.c_str(), X_OK) == 0 ? fs::path(program) : fs::path();
-    const char* path = std::getenv("PATH");
-    const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        std::size_t end = folders.find(':', start);
-        if (end == std::string::npos) end = folders.size();
-        fs::path candidate = fs::path(end > start ? folders.substr(start, end - start) : ".") / program;
-        std::error_code error;
-        if (fs::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return {};
 }
 
 void requireDosbox(const RunSettings& s, const fs::path& config) {

@@ -50,7 +50,4 @@ bool hasDosbox(const RunSettings& settings);
 // written into DOSBox's configuration between double quotes, one line each.
 bool isUsableHostPath(const std::string& path);
 
-// The program a name stands for: itself when it has a slash, else the first on PATH; empty for none.
-std::filesystem::path findOnPath(const std::string& program);
-
 }  // namespace zeph::run
