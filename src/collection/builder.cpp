@@ -184,11 +184,11 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     std::vector<FolderNames> remembered;
     remembered.reserve(origins.size());
     for (const Origin& o : origins) remembered.push_back(o.remembered);
-    std::vector<Placed> placed = place(plans, remembered, options.collection, report.leftOut);
+    const std::unordered_set<std::string> onCd = surveyCd(options.collection);
+    std::vector<Placed> placed = place(plans, remembered, onCd, options.collection, report.leftOut);
     keepInCache(cache, sources, surveyed, plans, origins, placed);
 
     // The CD first: no catalogue line may name an archive that is not there yet.
-    const std::unordered_set<std::string> onCd = surveyCd(options.collection);
     std::vector<char> unchanged;
     unchanged.reserve(origins.size());
     for (const Origin& o : origins) unchanged.push_back(o.unchanged ? 1 : 0);
