@@ -60,7 +60,7 @@ const SourceStamp kStamp{100, 7, ""};
 
 // A cache with one row, of /levels/old.zip, as an earlier run left it.
 fs::path cacheWithOneRow(const test::TempDir& dir) {
-    const fs::path file = dir.path() / "zeph-make-collection.cache";
+    fs::path file = dir.path() / "zeph-make-collection.cache";
     BuildCache cache(file);
     cache.keep("/levels/old.zip", kStamp, leftOutAnalysis(), {});
     cache.commit();

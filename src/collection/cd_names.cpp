@@ -116,7 +116,7 @@ std::string nameOnCd(const ArchivePlan& plan, const CatalogueEntry& entry, const
     if (entry.cdFolder.empty() || onCd.empty()) return {};
     const Contents wanted = contentsOf(plan);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string name = planName(plan, attempt);
+        std::string name = planName(plan, attempt);
         const std::string target = book.targetOf(entry, name);
         if (book.isFree(entry, name) && onCd.count(target) != 0 && holdsPlan(target, wanted)) return name;
     }
