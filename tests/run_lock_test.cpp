@@ -15,6 +15,7 @@
 #include "collection/in_parallel.hpp"
 #include "level_archives.hpp"
 #include "test_support.hpp"
+#include "utility/run_lock.hpp"
 
 namespace zeph {
 namespace {
@@ -64,6 +65,24 @@ public:
 private:
     int fd_ = -1;
 };
+
+TEST(RunLock, TheHolderGivesItsProcessIdAndALinkAtTheLocksNameIsNeverFollowed) {
+    const test::TempDir dir;
+    dir.write("precious.txt", "the user's own");
+    const fs::path file = dir.path() / "run.lock";
+    fs::create_symlink(dir.path() / "precious.txt", file);
+    {
+        const RunLock first(file);
+        ASSERT_TRUE(first.held());
+        EXPECT_FALSE(fs::is_symlink(file));
+        const RunLock second(file);
+        EXPECT_FALSE(second.held()) << "two holders at once";
+        EXPECT_EQ(second.holder(), ::getpid());
+    }
+    EXPECT_EQ(dir.read("precious.txt"), "the user's own");
+    const RunLock after(file);
+    EXPECT_TRUE(after.held()) << "the lock went with its holder";
+}
 
 struct Collection {
     test::TempDir dir;

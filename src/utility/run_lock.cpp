@@ -8,9 +8,11 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace zeph {
 namespace fs = std::filesystem;
@@ -44,9 +46,14 @@ RunLock::~RunLock() {
     static_cast<void>(emptied);
 }
 
+// A holder that took the lock this moment may not have written its id yet: it gets a little
+// while to do so.
 pid_t RunLock::holder() const {
     std::array<char, 24> text{};
-    const ssize_t got = ::pread(file_.fd(), text.data(), text.size(), 0);
+    ssize_t got = 0;
+    for (int tries = 0; tries < 20 && (got = ::pread(file_.fd(), text.data(), text.size(), 0)) == 0; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     if (got <= 0) return 0;
     const char* end = text.data() + got;
     pid_t pid = 0;
