@@ -35,6 +35,8 @@ HostFile openLockFile(const fs::path& path) {
 
 RunLock::RunLock(const fs::path& file) : file_(openLockFile(file)) {
     held_ = ::flock(file_.fd(), LOCK_EX | LOCK_NB) == 0;
+    if (!held_ && errno != EWOULDBLOCK)
+        throw std::runtime_error("cannot lock " + file.string() + ": " + std::strerror(errno));
     if (held_) take();
 }
 

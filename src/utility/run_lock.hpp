@@ -12,7 +12,8 @@ namespace zeph {
 class RunLock {
 public:
     // Opens (or creates) the lock file and takes the lock when it is free, without waiting.
-    // Throws std::runtime_error when the file cannot be opened as a plain file of its own.
+    // Throws std::runtime_error when the file cannot be opened as a plain file of its own, or
+    // cannot be locked at all.
     explicit RunLock(const std::filesystem::path& file);
     ~RunLock();
     RunLock(const RunLock&) = delete;

@@ -38,4 +38,26 @@ wait "$second"; rc=$?
 [ "$rc" = 0 ] || fail "after the wait: status $rc, $(cat "$WORK/err")"
 [ "$(wc -l < "$WORK/err")" = 1 ] || fail "the wait was said more than once: $(cat "$WORK/err")"
 grep -q "DOOM2A-C.DAT *1" "$WORK/report" || fail "no line built: $(cat "$WORK/report")"
+
+# Another program holds the cache past the builder's wait: one line, status 2, the cache kept.
+CACHE="$WORK/collection/zeph-make-collection.cache"
+python3 - "$CACHE" "$WORK/held" <<'PY' &
+import sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("BEGIN EXCLUSIVE")
+open(sys.argv[2], "w").close()
+time.sleep(15)
+PY
+holder=$!
+for _ in $(seq 100); do
+    [ -e "$WORK/held" ] && break
+    sleep 0.1
+done
+touch "$WORK/src/canyon.zip"
+"$BUILDER" -q "$WORK/src" "$WORK/collection" > /dev/null 2> "$WORK/err"; rc=$?
+kill "$holder"; wait "$holder" 2>/dev/null
+[ "$rc" = 2 ] || fail "a held cache: status $rc, $(cat "$WORK/err")"
+[ "$(wc -l < "$WORK/err")" = 1 ] || fail "a held cache: not one line: $(cat "$WORK/err")"
+grep -q "cannot use $CACHE: another program holds it" "$WORK/err" || fail "a held cache: $(cat "$WORK/err")"
+[ -s "$CACHE" ] || fail "the held cache was removed"
 echo "builder_lock: ok"
