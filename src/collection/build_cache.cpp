@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "collection/collection_files.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/dos_names.hpp"
 #include "utility/host_file.hpp"
@@ -40,14 +41,75 @@ std::string join(const std::vector<std::string>& parts, char separator) {
     return text;
 }
 
-void exec(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error != nullptr ? error : "unknown";
-        sqlite3_free(error);
-        throw std::runtime_error("build cache: " + message);
+// A failure of the cache's database, with SQLite's code: only a file that is not a database,
+// or a broken one, is started afresh.
+struct CacheFailure : BuildFailure {
+    CacheFailure(const std::string& text, int code) : BuildFailure(text), code(code) {}
+    int code;
+};
+
+bool isBroken(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
+
+[[noreturn]] void fail(sqlite3* db, int code) {
+    const char* name = sqlite3_db_filename(db, "main");
+    const std::string file = name != nullptr && *name != '\0' ? name : std::string(kCacheFile);
+    const int primary = code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        throw CacheFailure(
+            "cannot use " + file + ": another program holds it; run again once that program is done with it", primary);
     }
+    throw CacheFailure("cannot use " + file + ": " + sqlite3_errmsg(db), primary);
 }
+
+void exec(sqlite3* db, const char* sql) {
+    const int code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) fail(db, code);
+}
+
+// A prepared statement, finalized once whatever way its user leaves.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        const int code = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
+        if (code != SQLITE_OK) fail(db, code);
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return statement_; }
+    // True while there is a row to read.
+    bool step() {
+        const int code = sqlite3_step(statement_);
+        if (code == SQLITE_ROW) return true;
+        if (code != SQLITE_DONE) fail(db_, sqlite3_extended_errcode(db_));
+        sqlite3_reset(statement_);
+        return false;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// A write transaction, rolled back unless it was committed: a failed commit leaves the cache as
+// it was before.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : db_(db) { exec(db, "BEGIN IMMEDIATE"); }
+    ~Transaction() {
+        if (!committed_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit() {
+        exec(db_, "COMMIT");
+        committed_ = true;
+    }
+
+private:
+    sqlite3* db_;
+    bool committed_ = false;
+};
 
 }  // namespace
 
@@ -173,60 +235,69 @@ constexpr const char* kCreateTable =
 
 // The cache is the builder's own file: a link planted at its name (or its journal's) goes, and
 // SQLite is told never to follow one, so no file outside the collection is created or rewritten.
-sqlite3* openWithoutLinks(const std::filesystem::path& file) {
+sqlite3* openWithoutLinks(const std::filesystem::path& file, std::chrono::milliseconds busyWait) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) removeIfLink(file.string() + suffix);
     constexpr int kOpen = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, kOpen, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        throw std::runtime_error("cannot open " + file.string());
+        sqlite3_close_v2(db);
+        throw BuildFailure("cannot open " + file.string());
     }
-    return db;
-}
-
-// The cache's database with its table; one that is not a cache we can read is started afresh.
-sqlite3* openCache(const std::filesystem::path& file) {
-    sqlite3* db = openWithoutLinks(file);
-    try {
-        exec(db, kCreateTable);
-    } catch (const std::runtime_error&) {
-        sqlite3_close(db);
-        std::filesystem::remove(file);
-        db = openWithoutLinks(file);
-        exec(db, kCreateTable);
-    }
+    sqlite3_busy_timeout(db, static_cast<int>(busyWait.count()));
     return db;
 }
 
 }  // namespace
 
-BuildCache::BuildCache(const std::filesystem::path& file) : db_(openCache(file)) { loadRows(); }
+void BuildCache::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
-void BuildCache::loadRows() {
-    sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT path, size, modified, text, analysis, names FROM sources", -1, &select,
-                           nullptr) != SQLITE_OK) {
-        // A cache of an older layout: start afresh.
-        exec(db_, "DROP TABLE sources");
-        exec(db_, kCreateTable);
-        return;
+BuildCache::BuildCache(const std::filesystem::path& file, std::chrono::milliseconds busyWait) {
+    try {
+        open(file, busyWait);
+    } catch (const CacheFailure& failure) {
+        if (!isBroken(failure.code)) throw;
+        // Not a cache that can be read: it only saves time, so it is started afresh. A busy one is
+        // never removed, as its holder would go on writing into a deleted file.
+        db_.reset();
+        old_.clear();
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+        open(file, busyWait);
     }
-    while (sqlite3_step(select) == SQLITE_ROW) {
-        Row row;
-        row.stamp.size = static_cast<std::uint64_t>(sqlite3_column_int64(select, 1));
-        row.stamp.modified = sqlite3_column_int64(select, 2);
-        const auto* text = sqlite3_column_text(select, 3);
-        row.stamp.text = text != nullptr ? reinterpret_cast<const char*>(text) : "";
-        const auto* blob = static_cast<const char*>(sqlite3_column_blob(select, 4));
-        row.analysis.assign(blob != nullptr ? blob : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 4)));
-        const auto* names = sqlite3_column_text(select, 5);
-        row.names = names != nullptr ? reinterpret_cast<const char*>(names) : "";
-        old_[reinterpret_cast<const char*>(sqlite3_column_text(select, 0))] = std::move(row);
-    }
-    sqlite3_finalize(select);
 }
 
-BuildCache::~BuildCache() { sqlite3_close(db_); }
+void BuildCache::open(const std::filesystem::path& file, std::chrono::milliseconds busyWait) {
+    db_.reset(openWithoutLinks(file, busyWait));
+    exec(db_.get(), kCreateTable);
+    loadRows();
+}
+
+void BuildCache::loadRows() {
+    constexpr const char* kSelect = "SELECT path, size, modified, text, analysis, names FROM sources";
+    std::optional<Statement> select;
+    try {
+        select.emplace(db_.get(), kSelect);
+    } catch (const CacheFailure& failure) {
+        if (failure.code != SQLITE_ERROR) throw;
+        // A cache of an older layout: start afresh.
+        exec(db_.get(), "DROP TABLE sources");
+        exec(db_.get(), kCreateTable);
+        return;
+    }
+    while (select->step()) {
+        sqlite3_stmt* row = select->get();
+        const auto* path = sqlite3_column_text(row, 0);
+        if (path == nullptr) continue;
+        Row& kept = old_[reinterpret_cast<const char*>(path)];
+        kept.stamp.size = static_cast<std::uint64_t>(sqlite3_column_int64(row, 1));
+        kept.stamp.modified = sqlite3_column_int64(row, 2);
+        const auto* text = sqlite3_column_text(row, 3);
+        kept.stamp.text = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+        const auto* blob = static_cast<const char*>(sqlite3_column_blob(row, 4));
+        kept.analysis.assign(blob != nullptr ? blob : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 4)));
+        const auto* names = sqlite3_column_text(row, 5);
+        kept.names = names != nullptr ? reinterpret_cast<const char*>(names) : "";
+    }
+}
 
 std::optional<Analysis> BuildCache::find(const std::filesystem::path& source, const SourceStamp& stamp) const {
     const auto it = old_.find(source.string());
@@ -284,37 +355,33 @@ void BuildCache::remember(const std::filesystem::path& source, const SourceStamp
 }
 
 void BuildCache::flush() {
-    if (!pending_.empty()) write(pending_, false);
+    // A cache that could not be written once is not waited for again by every worker.
+    if (!failure_.empty()) throw BuildFailure(failure_);
+    try {
+        if (!pending_.empty()) write(pending_, false);
+    } catch (const BuildFailure& failure) {
+        failure_ = failure.what();
+        throw;
+    }
     pending_.clear();
     lastFlush_ = std::chrono::steady_clock::now();
 }
 
 void BuildCache::write(const std::vector<std::pair<std::string, Row>>& rows, bool replaceAll) {
-    exec(db_, "BEGIN IMMEDIATE");
-    sqlite3_stmt* insert = nullptr;
-    try {
-        if (replaceAll) exec(db_, "DELETE FROM sources");
-        if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO sources VALUES (?, ?, ?, ?, ?, ?)", -1, &insert, nullptr) !=
-            SQLITE_OK) {
-            throw std::runtime_error(sqlite3_errmsg(db_));
-        }
-        for (const auto& [path, row] : rows) {
-            sqlite3_bind_text(insert, 1, path.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(row.stamp.size));
-            sqlite3_bind_int64(insert, 3, row.stamp.modified);
-            sqlite3_bind_text(insert, 4, row.stamp.text.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_blob(insert, 5, row.analysis.data(), static_cast<int>(row.analysis.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 6, row.names.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(insert) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        exec(db_, "COMMIT");
-    } catch (...) {
-        sqlite3_finalize(insert);
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+    Transaction transaction(db_.get());
+    if (replaceAll) exec(db_.get(), "DELETE FROM sources");
+    Statement insert(db_.get(), "INSERT OR REPLACE INTO sources VALUES (?, ?, ?, ?, ?, ?)");
+    sqlite3_stmt* row = insert.get();
+    for (const auto& [path, kept] : rows) {
+        sqlite3_bind_text(row, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(row, 2, static_cast<sqlite3_int64>(kept.stamp.size));
+        sqlite3_bind_int64(row, 3, kept.stamp.modified);
+        sqlite3_bind_text(row, 4, kept.stamp.text.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_blob64(row, 5, kept.analysis.data(), kept.analysis.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(row, 6, kept.names.c_str(), -1, SQLITE_TRANSIENT);
+        insert.step();
     }
+    transaction.commit();
 }
 
 void BuildCache::commit() {

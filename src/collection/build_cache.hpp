@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,11 +25,14 @@ struct SourceStamp {
     bool operator==(const SourceStamp&) const = default;
 };
 
+// How long the builder waits for another program that holds the cache, before it stops.
+inline constexpr std::chrono::milliseconds kCacheWait{5000};
+
 class BuildCache {
 public:
-    // Opens (or creates) the cache file; a broken one is started afresh.
-    explicit BuildCache(const std::filesystem::path& file);
-    ~BuildCache();
+    // Opens (or creates) the cache file; one that is not a database, or a broken one, is started
+    // afresh. One that another program holds past busyWait is left as it is: a BuildFailure.
+    explicit BuildCache(const std::filesystem::path& file, std::chrono::milliseconds busyWait = kCacheWait);
     BuildCache(const BuildCache&) = delete;
     BuildCache& operator=(const BuildCache&) = delete;
 
@@ -57,18 +61,23 @@ public:
     void commit();
 
 private:
+    struct Close {
+        void operator()(sqlite3* db) const;
+    };
     struct Row {
         SourceStamp stamp;
         std::string analysis;
         std::string names;
         bool keep = false;  // kept as it is by this run
     };
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<sqlite3, Close> db_;
     std::map<std::string, Row> old_;
     std::map<std::string, Row> new_;                    // rows that changed
     std::size_t keptAsIs_ = 0;                          // rows of old_ kept unchanged; the others are gone
     std::vector<std::pair<std::string, Row>> pending_;  // remembered, not yet written
     std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
+    std::string failure_;  // why the cache could not be written, once it could not
+    void open(const std::filesystem::path& file, std::chrono::milliseconds busyWait);
     void write(const std::vector<std::pair<std::string, Row>>& rows, bool replaceAll);
     void loadRows();
 };

@@ -17,6 +17,7 @@ struct BuildOptions {
     // of catalogue NAME.DAT, and DIR/cd is copied onto the CD.
     std::optional<std::filesystem::path> extras;
     unsigned jobs = 1;
+    bool wait = true;                // for another build of the collection to end, rather than stop at once
     std::filesystem::path helpFile;  // ZEPH.HLP to copy in when the collection has none
 };
 

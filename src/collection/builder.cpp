@@ -15,6 +15,7 @@
 #include "collection/source_scan.hpp"
 #include "utility/dos_disk.hpp"
 #include "utility/host_file.hpp"
+#include "utility/run_lock.hpp"
 
 namespace zeph::collection {
 namespace fs = std::filesystem;
@@ -139,6 +140,19 @@ Gathered gatherPlans(const std::vector<Source>& sources, std::vector<Surveyed>& 
     return gathered;
 }
 
+// The run's own lock, beside the cache, held until the run ends. It is not the collection's
+// lock, which the stages take in turn and a mark in zeph takes: held for a whole build, that one
+// would keep a pick waiting with no word.
+void awaitRunLock(RunLock& lock, const BuildOptions& options, const WaitHook& waiting) {
+    if (lock.held()) return;
+    const pid_t holder = lock.holder();
+    const std::string line = options.collection.string() + " is being built by " +
+        (holder > 0 ? "process " + std::to_string(holder) : "another zeph-make-collection");
+    if (!options.wait) throw BuildFailure(line);
+    if (waiting) waiting(line + "; waiting for it to end");
+    lock.wait();
+}
+
 void sortBySource(BuildReport& report) {
     const auto bySource = [](const LeftOut& a, const LeftOut& b) { return a.source < b.source; };
     std::sort(report.leftOut.begin(), report.leftOut.end(), bySource);
@@ -152,10 +166,12 @@ std::size_t BuildReport::failures() const {
         std::count_if(leftOut.begin(), leftOut.end(), [](const LeftOut& l) { return l.failure; }));
 }
 
-BuildReport buildCollection(const BuildOptions& options, const ProgressHook& progress) {
+BuildReport buildCollection(const BuildOptions& options, const ProgressHook& progress, const WaitHook& waiting) {
     // A source that is not there stops the build before a collection folder is made for it.
     const std::vector<Source> sources = findSources(options);
     requireWritable(options.collection);
+    RunLock runLock(options.collection / kRunLockFile);
+    awaitRunLock(runLock, options, waiting);
     requireOwnFolders(options.collection);
     BuildReport report;
     BuildCache cache(options.collection / kCacheFile);
@@ -168,11 +184,11 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     std::vector<FolderNames> remembered;
     remembered.reserve(origins.size());
     for (const Origin& o : origins) remembered.push_back(o.remembered);
-    std::vector<Placed> placed = place(plans, remembered, options.collection, report.leftOut);
+    const std::unordered_set<std::string> onCd = surveyCd(options.collection);
+    std::vector<Placed> placed = place(plans, remembered, onCd, options.collection, report.leftOut);
     keepInCache(cache, sources, surveyed, plans, origins, placed);
 
     // The CD first: no catalogue line may name an archive that is not there yet.
-    const std::unordered_set<std::string> onCd = surveyCd(options.collection);
     std::vector<char> unchanged;
     unchanged.reserve(origins.size());
     for (const Origin& o : origins) unchanged.push_back(o.unchanged ? 1 : 0);

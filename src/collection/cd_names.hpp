@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "collection/archive_plan.hpp"
@@ -24,7 +25,10 @@ struct Placed {
 };
 
 // The lines of the plans, each with its name; a plan that gets no name is left out with why.
+// onCd holds the host paths of the archives on the CD (surveyCd): a plan with no name
+// remembered keeps the name of the one that holds just its members.
 std::vector<Placed> place(const std::vector<ArchivePlan>& plans, const std::vector<FolderNames>& remembered,
-                          const std::filesystem::path& collection, std::vector<LeftOut>& leftOut);
+                          const std::unordered_set<std::string>& onCd, const std::filesystem::path& collection,
+                          std::vector<LeftOut>& leftOut);
 
 }  // namespace zeph::collection

@@ -11,6 +11,8 @@ namespace zeph::collection {
 
 inline constexpr const char* kCacheFile = "zeph-make-collection.cache";
 inline constexpr const char* kLogFile = "zeph-make-collection.log";
+// Held by a run for as long as it lasts, with its process id in it: one builder at a time.
+inline constexpr const char* kRunLockFile = "zeph-make-collection.lock";
 
 // A file the builder wrote itself, whole; empty when there is none.
 std::string readFile(const std::filesystem::path& path);

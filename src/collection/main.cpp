@@ -31,7 +31,10 @@ constexpr const char* kFooter =
     "Exit status: 0 the build is done (archives of other games, or with nothing\n"
     "to play, are counted in the log); 1 some archive could not be read (broken,\n"
     "truncated or of a format not read); 2 bad options or a failure that stopped\n"
-    "the build (the collection is then as it was).\n"
+    "the build (the collection is then as it was), or with --no-wait another\n"
+    "build of the collection under way.\n\n"
+    "One build of a collection runs at a time: a second says which process holds\n"
+    "COLLECTION/zeph-make-collection.lock and waits for it to end.\n"
     "See zeph-make-collection(1).";
 
 // ZEPH.HLP beside the program (the build folder) or in its installed place.
@@ -74,7 +77,10 @@ void printReport(const zeph::collection::BuildReport& report, const fs::path& co
 int build(const BuildOptions& options, bool quiet) {
     const ProgressLine progress{!quiet && ::isatty(STDERR_FILENO) != 0};
     try {
-        const auto report = zeph::collection::buildCollection(options, progress);
+        const auto waiting = [](const std::string& line) {
+            std::fprintf(stderr, "zeph-make-collection: %s\n", zeph::printableText(line).c_str());
+        };
+        const auto report = zeph::collection::buildCollection(options, progress, waiting);
         if (progress.shown) std::fputs("\r\033[K", stderr);
         printReport(report, options.collection);
         return report.failures() == 0 ? 0 : 1;
@@ -91,7 +97,7 @@ int main(int argc, char** argv) {
     CLI::App app(kAbout, "zeph-make-collection");
     zeph::describeProgram(app,
                           "Usage: zeph-make-collection [-j N] [--solutions DIR] [--extras DIR] [-q]\n"
-                          "                            SOURCE... COLLECTION",
+                          "                            [--no-wait] SOURCE... COLLECTION",
                           kFooter);
     BuildOptions options;
     std::vector<std::string> paths;
@@ -108,6 +114,8 @@ int main(int argc, char** argv) {
         ->type_name("DIR")
         ->check(CLI::ExistingDirectory);
     app.add_flag("-q,--quiet", quiet, "no progress line");
+    bool noWait = false;
+    app.add_flag("--no-wait", noWait, "stop at once when another build holds the collection");
     app.add_option("paths", paths, "SOURCE... COLLECTION")->required()->expected(2, -1);
     if (const std::optional<int> status = zeph::parseCommandLine(app, argc, argv)) return *status;
     options.collection = paths.back();
@@ -115,5 +123,6 @@ int main(int argc, char** argv) {
     if (!solutions.empty()) options.solutions = solutions;
     if (!extras.empty()) options.extras = extras;
     options.helpFile = helpFileNear(argv[0]);
+    options.wait = !noWait;
     return build(options, quiet);
 }
