@@ -1,15 +1,14 @@
 // Names that archives store in Unicode, read the same way whatever the user's locale: libarchive
 // turns them into the calling thread's character set, and in the C locale, which the programs
-// run in, it gives nothing at all for a name such as CAFÉ.WAD.
+// run in, it gives nothing at all for a 7z's name that is not ASCII.
 #pragma once
 
 #include <locale.h>
 
 namespace zeph {
 
-// For as long as it lives, the calling thread's character set is UTF-8 (C.UTF-8); other threads
-// and the rest of the locale are left as they are. Where the system has no C.UTF-8, nothing
-// changes.
+// For as long as it lives, the calling thread's locale is C with UTF-8 characters (C.UTF-8);
+// other threads keep theirs. Where the system has no C.UTF-8, nothing changes.
 class Utf8Characters {
 public:
     Utf8Characters();
