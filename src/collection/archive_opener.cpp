@@ -4,10 +4,12 @@
 
 #include "collection/libarchive_reader.hpp"
 #include "collection/zip_reader.hpp"
+#include "utility/atomic_replace.hpp"
 #include "utility/host_file.hpp"
 #include "utility/little_endian.hpp"
 
 namespace zeph::collection {
+namespace fs = std::filesystem;
 namespace {
 
 bool startsWith(const std::filesystem::path& path, std::string_view magic) {
@@ -56,7 +58,7 @@ std::unique_ptr<LevelArchive> openLevelArchive(const std::filesystem::path& path
     }
 }
 
-InnerArchive::InnerArchive(const LevelArchive& outer, const std::string& memberName) {
+InnerArchive::InnerArchive(const LevelArchive& outer, const std::string& memberName, const fs::path& scratchFolder) {
     const auto& members = outer.members();
     const auto member =
         std::find_if(members.begin(), members.end(), [&](const ArchiveMember& m) { return m.name == memberName; });
@@ -64,7 +66,7 @@ InnerArchive::InnerArchive(const LevelArchive& outer, const std::string& memberN
     if (const std::string problem = oversizeProblem(*member); !problem.empty()) throw ArchiveProblem(problem);
     HostFile scratch;
     try {
-        scratch = createTemporary("zeph-inner", file_);
+        scratch = createScratchIn(scratchFolder, "inner", file_);
     } catch (const std::exception&) {
         throw ArchiveProblem("cannot make a scratch file for " + memberName);
     }

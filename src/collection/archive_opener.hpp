@@ -12,11 +12,13 @@ namespace zeph::collection {
 // libarchive for the rest (7z, RAR, LHA, tar, self-extracting programs, ZIPs of other methods).
 std::unique_ptr<LevelArchive> openLevelArchive(const std::filesystem::path& path);
 
-// An archive inside another (a ZIP inside a ZIP), unpacked to a scratch file of its own for as
-// long as it is read, and opened as the archive it is.
+// An archive inside another (a ZIP inside a ZIP), unpacked to a scratch file of its own in
+// scratchFolder (a folder of the collection, whose sweep finds it should the run be killed) for
+// as long as it is read, and opened as the archive it is. The outer reader's bounds hold as it
+// is written.
 class InnerArchive {
 public:
-    InnerArchive(const LevelArchive& outer, const std::string& memberName);
+    InnerArchive(const LevelArchive& outer, const std::string& memberName, const std::filesystem::path& scratchFolder);
     ~InnerArchive();
     InnerArchive(const InnerArchive&) = delete;
     InnerArchive& operator=(const InnerArchive&) = delete;

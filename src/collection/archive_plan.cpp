@@ -407,14 +407,15 @@ std::optional<ArchivePlan> addOnPlan(const Context& c, const Sorted& s, const Na
 }
 
 Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
-                       const std::optional<std::string>& siblingText, bool outermost = true);
+                       const std::optional<std::string>& siblingText, const fs::path& scratchFolder,
+                       bool outermost = true);
 
 // A level packed once more, as a ZIP inside the ZIP: the one inner archive that holds it.
 std::optional<Analysis> analyseInner(const LevelArchive& archive, const Listing& listing, const fs::path& source,
-                                     const std::optional<std::string>& siblingText) {
+                                     const std::optional<std::string>& siblingText, const fs::path& scratchFolder) {
     if (listing.innerArchives.size() != 1) return std::nullopt;
-    const InnerArchive inner(archive, listing.innerArchives.front());
-    Analysis analysis = analyseOpened(inner.archive(), source, siblingText, false);
+    const InnerArchive inner(archive, listing.innerArchives.front(), scratchFolder);
+    Analysis analysis = analyseOpened(inner.archive(), source, siblingText, scratchFolder, false);
     if (analysis.plans.empty()) return std::nullopt;
     for (ArchivePlan& plan : analysis.plans) {
         plan.inner = listing.innerArchives.front();
@@ -432,7 +433,7 @@ std::string whyNothing(const std::string& whyNot, const Sorted& sorted, const Li
 }
 
 Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
-                       const std::optional<std::string>& siblingText, bool outermost) {
+                       const std::optional<std::string>& siblingText, const fs::path& scratchFolder, bool outermost) {
     const Listing listing = listMembers(archive);
     const Findings found = readCandidates(archive, listing.candidates);
     const std::string stem = archiveStem(source);
@@ -463,7 +464,7 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
         std::any_of(analysis.plans.begin(), analysis.plans.end(), [](const ArchivePlan& p) { return p.patch; });
     if (patched) analysis.notes.push_back("comes with a DEHACKED patch, on the CD beside its WADs: load it with -deh");
     if (analysis.plans.empty() && whyNot.empty() && outermost && !sorted.iwad) {
-        if (std::optional<Analysis> inner = analyseInner(archive, listing, source, text)) return std::move(*inner);
+        if (auto inner = analyseInner(archive, listing, source, text, scratchFolder)) return std::move(*inner);
     }
     if (analysis.plans.empty()) {
         analysis.leftOut = whyNothing(whyNot, sorted, listing);
@@ -492,7 +493,8 @@ std::string archiveStem(const fs::path& path) {
     return upperAscii(stem.extension().string()) == ".TAR" ? stem.stem().string() : stem.string();
 }
 
-Analysis analyseArchive(const fs::path& archive, const std::optional<std::string>& siblingText) {
+Analysis analyseArchive(const fs::path& archive, const std::optional<std::string>& siblingText,
+                        const fs::path& scratchFolder) {
     std::unique_ptr<LevelArchive> opened;
     try {
         opened = openLevelArchive(archive);
@@ -503,7 +505,7 @@ Analysis analyseArchive(const fs::path& archive, const std::optional<std::string
         return {{}, problem.what(), true, {}};
     }
     try {
-        return analyseOpened(*opened, archive, siblingText);
+        return analyseOpened(*opened, archive, siblingText, scratchFolder);
     } catch (const ArchiveProblem& problem) {
         return {{}, problem.what(), true, {}};
     }

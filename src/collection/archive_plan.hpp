@@ -46,7 +46,9 @@ struct Analysis {
 };
 
 // siblingText is the NAME.txt beside the archive, if any. The archive's folders may say "heretic".
-Analysis analyseArchive(const std::filesystem::path& archive, const std::optional<std::string>& siblingText);
+// An archive inside it is unpacked into scratchFolder while it is read.
+Analysis analyseArchive(const std::filesystem::path& archive, const std::optional<std::string>& siblingText,
+                        const std::filesystem::path& scratchFolder);
 
 // An archive of text files from the solutions folder, or a plain text file.
 Analysis analyseSolution(const std::filesystem::path& file);

@@ -168,12 +168,12 @@ std::size_t BuildReport::failures() const {
 
 BuildReport buildCollection(const BuildOptions& options, const ProgressHook& progress, const WaitHook& waiting) {
     // A source that is not there stops the build before a collection folder is made for it.
-    const std::vector<Source> sources = findSources(options);
+    BuildReport report;
+    const std::vector<Source> sources = findSources(options, report.leftOut);
     requireWritable(options.collection);
     RunLock runLock(options.collection / kRunLockFile);
     awaitRunLock(runLock, options, waiting);
     requireOwnFolders(options.collection);
-    BuildReport report;
     BuildCache cache(options.collection / kCacheFile);
     std::vector<Surveyed> surveyed = surveySources(sources, cache, options.jobs, progress);
     findCopies(sources, surveyed, report);

@@ -89,7 +89,7 @@ private:
 void repack(const ArchivePlan& plan, const fs::path& scratch, const fs::path& target) {
     const std::unique_ptr<LevelArchive> outer = openLevelArchive(plan.source);
     const std::unique_ptr<InnerArchive> inner =
-        plan.inner.empty() ? nullptr : std::make_unique<InnerArchive>(*outer, plan.inner);
+        plan.inner.empty() ? nullptr : std::make_unique<InnerArchive>(*outer, plan.inner, target.parent_path());
     const LevelArchive* archive = inner ? &inner->archive() : outer.get();
     const auto* zip = dynamic_cast<const ZipReader*>(archive);
     std::vector<std::uint64_t> toUnpack;

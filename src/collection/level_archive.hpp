@@ -22,7 +22,9 @@ struct ArchiveMember {
     std::uint64_t index = 0;  // its place in the archive's listing
     std::string name;         // as stored, with its folders
     std::uint64_t size = 0;
-    std::uint64_t packed = 0;  // 0 when the format does not tell
+    // The packed bytes it takes at most: a ZIP's own figure; for the other formats the archive's
+    // bytes read up to the member's end, or the whole file for a solid one; 0 when unknown.
+    std::uint64_t packed = 0;
     std::uint16_t method = 0;  // a ZIP member's compression method
     std::uint16_t flags = 0;   // a ZIP member's general purpose bits: how its method was set up
     std::uint32_t crc = 0;
@@ -56,8 +58,11 @@ public:
 // A whole member, for texts and other small files; more than most bytes is refused.
 std::string readMember(const LevelArchive& archive, const ArchiveMember& member, std::uint64_t most);
 
-// Why a member may not be unpacked at all: over 512 MB, or more than 100 times its packed size
-// (a bomb that would fill the game's disk); empty when it may.
+// Why unpacked bytes of the member named are too many for packed bytes (0 when not known):
+// over 512 MB, or more than 100 times the packed size (a bomb that would fill the game's disk);
+// empty when they are not. The one bound of every reader, checked before and while it unpacks.
+std::string expansionProblem(const std::string& name, std::uint64_t unpacked, std::uint64_t packed);
+// The same for a member as its archive lists it.
 std::string oversizeProblem(const ArchiveMember& member);
 
 // Stored (0) or deflated (8): what PKUNZIP 2 reads and libzip writes.

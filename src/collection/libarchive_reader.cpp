@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "utility/utf8_locale.hpp"
+
 namespace zeph::collection {
 namespace {
 
@@ -49,11 +51,18 @@ Reading open(const std::filesystem::path& path) {
     return a;
 }
 
+// A member's name as stored: in UTF-8 where libarchive can give it so (a 7z's names, a ZIP's
+// flagged ones), else its bytes as they are (an old archive's code page).
+std::string nameOf(archive_entry* entry, std::uint64_t index) {
+    if (const char* utf8 = archive_entry_pathname_utf8(entry); utf8 != nullptr) return utf8;
+    if (const char* raw = archive_entry_pathname(entry); raw != nullptr) return raw;
+    throw ArchiveProblem("member " + std::to_string(index + 1) + " has a name that cannot be read");
+}
+
 ArchiveMember memberOf(archive_entry* entry, std::uint64_t index) {
     ArchiveMember member;
     member.index = index;
-    const char* name = archive_entry_pathname(entry);
-    member.name = name != nullptr ? name : "";
+    member.name = nameOf(entry, index);
     member.size = archive_entry_size_is_set(entry) != 0 ? static_cast<std::uint64_t>(archive_entry_size(entry)) : 0;
     member.encrypted = archive_entry_is_encrypted(entry) != 0;
     member.folder = archive_entry_filetype(entry) != AE_IFREG;
@@ -61,23 +70,69 @@ ArchiveMember memberOf(archive_entry* entry, std::uint64_t index) {
     return member;
 }
 
+// The packed bytes that what a member has given so far can have come from: the archive's bytes
+// read up to now; or all of the file for a 7z or a CAB, whose members are packed together, and
+// for a ZIP, whose members libarchive seeks to or passes over without counting them as read.
+std::uint64_t packedSoFar(archive* a, std::uint64_t fileSize) {
+    const int format = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
+    if (format == ARCHIVE_FORMAT_7ZIP || format == ARCHIVE_FORMAT_CAB || format == ARCHIVE_FORMAT_ZIP) return fileSize;
+    const la_int64_t read = archive_filter_bytes(a, -1);
+    return read > 0 ? static_cast<std::uint64_t>(read) : fileSize;
+}
+
+void refuseBeyondBound(const ArchiveMember& member, std::uint64_t unpacked, std::uint64_t packed) {
+    if (const std::string problem = expansionProblem(member.name, unpacked, packed); !problem.empty())
+        throw ArchiveProblem(problem);
+}
+
+// One member's bytes to the sink, each piece held to its stated size and the bound of every
+// reader: sizes are the archive's word, and a stream's may be missing. libarchive counts packed
+// bytes as read once it moves past them, on the call after the one that gave what they held; so
+// each call holds what came before its piece to what has been read by then.
+void unpackMember(archive* a, const ArchiveMember& member, std::uint64_t fileSize, const MemberSink& sink) {
+    std::uint64_t got = 0;
+    const void* block = nullptr;
+    std::size_t length = 0;
+    la_int64_t offset = 0;
+    for (int status; (status = archive_read_data_block(a, &block, &length, &offset)) != ARCHIVE_EOF;) {
+        if (status < ARCHIVE_WARN) fail(a, member.name + " cannot be read: ");
+        refuseBeyondBound(member, got, packedSoFar(a, fileSize));
+        // A sparse file's holes are zeros the caller never sees; offsets past them are refused.
+        if (static_cast<std::uint64_t>(offset) != got) throw ArchiveProblem(member.name + " has holes");
+        got += length;
+        if (member.size != 0 && got > member.size)
+            throw ArchiveProblem(member.name + " holds more than its stated size");
+        refuseBeyondBound(member, got, 0);
+        sink.data(member, std::string_view(static_cast<const char*>(block), length));
+    }
+    refuseBeyondBound(member, got, packedSoFar(a, fileSize));
+    if (member.size != 0 && got != member.size) throw ArchiveProblem(member.name + " is truncated");
+}
+
 }  // namespace
 
 LibarchiveReader::LibarchiveReader(const std::filesystem::path& path) : path_(path) {
+    const Utf8Locale utf8;
+    std::error_code error;
+    fileSize_ = std::filesystem::file_size(path, error);
+    if (error) fileSize_ = 0;
     const Reading a = open(path);
     archive_entry* entry = nullptr;
     for (std::uint64_t index = 0;; ++index) {
         const int status = archive_read_next_header(a.get(), &entry);
         if (status == ARCHIVE_EOF) break;
         if (status < ARCHIVE_WARN) fail(a.get(), "cannot be read: ");
-        members_.push_back(memberOf(entry, index));
+        ArchiveMember member = memberOf(entry, index);
         if (archive_read_data_skip(a.get()) < ARCHIVE_WARN) fail(a.get(), "cannot be read: ");
+        member.packed = packedSoFar(a.get(), fileSize_);
+        members_.push_back(std::move(member));
     }
     if (members_.empty()) throw ArchiveProblem("not an archive the builder reads, or an empty one");
 }
 
 void LibarchiveReader::stream(const std::vector<std::uint64_t>& wanted, const MemberSink& sink) const {
     if (wanted.empty()) return;
+    const Utf8Locale utf8;
     const Reading a = open(path_);
     const std::uint64_t last = *std::max_element(wanted.begin(), wanted.end());
     archive_entry* entry = nullptr;
@@ -86,21 +141,7 @@ void LibarchiveReader::stream(const std::vector<std::uint64_t>& wanted, const Me
         if (std::find(wanted.begin(), wanted.end(), index) == wanted.end()) continue;
         const ArchiveMember& member = members_[index];
         if (member.encrypted) throw ArchiveProblem(member.name + " is encrypted");
-        // Sizes are the archive's word, and a stream's may be missing: the bound holds anyway.
-        const std::uint64_t most = member.size != 0 ? member.size : kMostMemberBytes;
-        std::uint64_t got = 0;
-        const void* block = nullptr;
-        std::size_t length = 0;
-        la_int64_t offset = 0;
-        for (int status; (status = archive_read_data_block(a.get(), &block, &length, &offset)) != ARCHIVE_EOF;) {
-            if (status < ARCHIVE_WARN) fail(a.get(), member.name + " cannot be read: ");
-            // A sparse file's holes are zeros the caller never sees; offsets past them are refused.
-            if (static_cast<std::uint64_t>(offset) != got) throw ArchiveProblem(member.name + " has holes");
-            got += length;
-            if (got > most) throw ArchiveProblem(member.name + " holds more than its stated size, or more than 512 MB");
-            sink.data(member, std::string_view(static_cast<const char*>(block), length));
-        }
-        if (member.size != 0 && got != member.size) throw ArchiveProblem(member.name + " is truncated");
+        unpackMember(a.get(), member, fileSize_, sink);
         sink.done(member);
     }
 }

@@ -10,13 +10,17 @@ namespace zeph::collection {
 
 class LibarchiveReader : public LevelArchive {
 public:
-    // Throws ArchiveProblem when libarchive cannot read it, truncated downloads named as such.
+    // Throws ArchiveProblem when libarchive cannot read it, truncated downloads named as such,
+    // or a member's name cannot be read.
     explicit LibarchiveReader(const std::filesystem::path& path);
     const std::vector<ArchiveMember>& members() const override { return members_; }
+    // Each member is held to the bound of every reader as it unpacks: its bytes so far against
+    // the archive's bytes read so far, or the whole file's for a solid archive.
     void stream(const std::vector<std::uint64_t>& wanted, const MemberSink& sink) const override;
 
 private:
     std::filesystem::path path_;
+    std::uint64_t fileSize_ = 0;
     std::vector<ArchiveMember> members_;
 };
 

@@ -3,6 +3,7 @@
 // from one the cache knows.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -18,11 +19,19 @@ struct Source {
     std::filesystem::path archive;
     bool solution = false;
     std::optional<std::filesystem::path> text;
+    // The collection: an archive inside this one is unpacked there while it is read.
+    std::filesystem::path scratchFolder;
 };
 
 bool hasExtension(const std::filesystem::path& path, std::string_view extension);
 
-std::vector<Source> findSources(const BuildOptions& options);
+// Called as the walk comes to each folder of the sources, before the folder is read.
+using FolderHook = std::function<void(const std::filesystem::path&)>;
+// The archives of the sources. A folder gone by the time the walk comes to it (removed while the
+// build runs), or one that cannot be read to its end, is passed over and named in passedOver; the
+// walk goes on.
+std::vector<Source> findSources(const BuildOptions& options, std::vector<LeftOut>& passedOver,
+                                const FolderHook& entering = {});
 // The archive's size and modification time, and its text's: a changed stamp is read again.
 SourceStamp stampOf(const Source& source);
 // What the source becomes, read from its bytes.

@@ -161,15 +161,6 @@ bool ZipReader::readsEveryMethod() const {
     });
 }
 
-std::string oversizeProblem(const ArchiveMember& member) {
-    if (member.size > kMostMemberBytes) return member.name + " is larger than 512 MB";
-    // Tiny members compress poorly and never reach the ratio; a few kilobytes are let through.
-    if (member.packed != 0 && member.size > 4096 && member.size > kMostExpansion * member.packed) {
-        return member.name + " unpacks to more than 100 times its packed size";
-    }
-    return {};
-}
-
 namespace {
 
 // A member of PKZIP 1's methods or Deflate64: its packed bytes through the builder's decoder,

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -108,6 +109,16 @@ void removeStaleScratchIn(const fs::path& folder) {
 fs::path scratchPathFor(const fs::path& target, std::string_view kind) {
     return target.parent_path() /
         (kScratchPrefix + std::string(kind) + target.filename().string() + "." + std::to_string(::getpid()));
+}
+
+HostFile createScratchIn(const fs::path& folder, std::string_view kind, fs::path& made) {
+    const std::string writer = "." + std::to_string(::getpid());
+    std::string pattern = (folder / (kScratchPrefix + std::string(kind) + "-XXXXXX" + writer)).string();
+    // Created only where nothing is, not even a link: the name's random part is made anew.
+    HostFile file(::mkostemps(pattern.data(), static_cast<int>(writer.size()), O_CLOEXEC));
+    if (file.fd() < 0) failOn(pattern, "cannot create");
+    made = pattern;
+    return file;
 }
 
 namespace {

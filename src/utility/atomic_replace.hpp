@@ -17,6 +17,10 @@ HostFile createScratch(const std::filesystem::path& scratch, unsigned mode);
 // .zeph-new-KINDNAME.PID for another of its scratch files): two programs that replace one file at
 // once never write, or remove, each other's.
 std::filesystem::path scratchPathFor(const std::filesystem::path& target, std::string_view kind = "");
+// A scratch file of this process's own in folder for what has no target of its own, under a
+// name no other takes (.zeph-new-KIND-XXXXXX.PID): a sweep finds it once its writer is gone.
+// made gets its path, which the caller removes.
+HostFile createScratchIn(const std::filesystem::path& folder, std::string_view kind, std::filesystem::path& made);
 
 // Takes the new contents of a file piece by piece, in order.
 using ContentSink = std::function<void(std::string_view)>;

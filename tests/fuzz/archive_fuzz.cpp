@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path archive = scratch() / "level.zip";
     std::ofstream(archive, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    for (const auto& analysis :
-         {zeph::collection::analyseArchive(archive, std::nullopt), zeph::collection::analyseSolution(archive)}) {
+    for (const auto& analysis : {zeph::collection::analyseArchive(archive, std::nullopt, scratch()),
+                                 zeph::collection::analyseSolution(archive)}) {
         if (analysis.plans.empty() && analysis.leftOut.empty()) std::abort();
         for (const auto& plan : analysis.plans) {
             for (const std::string& name : plan.names) {
