@@ -158,9 +158,9 @@ struct CdFixture {
         record.soundArchive = "SOUNDS\\DOOM2\\BOOM.ZIP";
         record.soundFile = "BOOM.WAD";
     }
-    std::vector<std::string> unpacked() const {
+    std::vector<std::string> unpacked(const fs::path& cdrom) const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(run::missionFolder(record))) {
+        for (const auto& entry : fs::directory_iterator(run::missionFolder(record, cdrom))) {
             names.push_back(entry.path().filename().string());
         }
         std::sort(names.begin(), names.end());
@@ -170,34 +170,43 @@ struct CdFixture {
 
 TEST(NativePlay, UnpacksTheLineFromTheCdFolderOrImageAndGivesThePortItsFiles) {
     CdFixture f;
-    const fs::path mission = f.dir.path() / "data/zeph/missions/DOOM2/WADS-A-C/CANYON.ZIP";
-    EXPECT_EQ(run::missionFolder(f.record), mission);
-    EXPECT_EQ(run::saveFolder(f.record), f.dir.path() / "data/zeph/saves/DOOM2/WADS-A-C/CANYON.ZIP");
     fs::path iso = f.dir.path() / "cd.iso";
     ASSERT_EQ(
         std::system(("cd '" + f.cd.string() + "' && bsdtar -cf '" + iso.string() + "' --format iso9660 .").c_str()), 0);
+    // Each CD-ROM, a folder or an image, has missions and saves of its own.
+    const std::string folderKey = run::cdromKey(f.cd), imageKey = run::cdromKey(iso);
+    EXPECT_EQ(folderKey.size(), 16u);
+    EXPECT_EQ(folderKey.find_first_not_of("0123456789abcdef"), std::string::npos) << folderKey;
+    EXPECT_NE(folderKey, imageKey);
+    EXPECT_EQ(run::cdromKey(f.dir.path() / "." / "cd"), folderKey) << "the key is the canonical path's";
+    const fs::path mission = f.dir.path() / "data/zeph/missions" / folderKey / "DOOM2/WADS-A-C/CANYON.ZIP";
+    EXPECT_EQ(run::missionFolder(f.record, f.cd), mission);
+    EXPECT_EQ(run::saveFolder(f.record, f.cd),
+              f.dir.path() / "data/zeph/saves" / folderKey / "DOOM2/WADS-A-C/CANYON.ZIP");
     for (const fs::path& cdrom : {f.cd, iso}) {
         run::unpackMission(f.record, cdrom);
-        EXPECT_EQ(f.unpacked(), (std::vector<std::string>{"BOOM.WAD", "CANYON.DEH", "CANYON.WAD", "CANYTEX.WAD"}))
+        EXPECT_EQ(f.unpacked(cdrom), (std::vector<std::string>{"BOOM.WAD", "CANYON.DEH", "CANYON.WAD", "CANYTEX.WAD"}))
             << cdrom;
-        EXPECT_EQ(f.dir.read("data/zeph/missions/DOOM2/WADS-A-C/CANYON.ZIP/BOOM.WAD"), "sounds");
+        EXPECT_EQ(f.dir.read("data/zeph/missions/" + run::cdromKey(cdrom) + "/DOOM2/WADS-A-C/CANYON.ZIP/BOOM.WAD"),
+                  "sounds");
+        EXPECT_TRUE(run::missionIsUnpacked(f.record, cdrom)) << cdrom;
     }
     const run::NativePlan plan{{"/usr/games/crispy-doom", "crispy-doom", SaveOption::Savedir}, "/iwads/doom2.wad"};
     const std::string m = mission.string() + "/";
-    EXPECT_EQ(run::portCommand(f.record, plan),
+    EXPECT_EQ(run::portCommand(f.record, plan, f.cd),
               (std::vector<std::string>{"/usr/games/crispy-doom", "-iwad", "/iwads/doom2.wad", "-file",
                                         m + "CANYTEX.WAD", m + "CANYON.WAD", m + "BOOM.WAD", "-deh", m + "CANYON.DEH",
-                                        "-savedir", run::saveFolder(f.record).string()}))
+                                        "-savedir", run::saveFolder(f.record, f.cd).string()}))
         << "the line's WADs in its order, the add-on after them, the archive's patch";
     const run::NativePlan dsda{{"/usr/bin/dsda-doom", "dsda-doom", SaveOption::Save}, "/iwads/doom2.wad"};
-    const std::vector<std::string> command = run::portCommand(f.record, dsda);
+    const std::vector<std::string> command = run::portCommand(f.record, dsda, f.cd);
     EXPECT_EQ(command[command.size() - 2], "-save");
 }
 
 TEST(NativePlay, ADamagedOrMissingArchiveLeavesNothingUnpacked) {
     CdFixture f;
     run::unpackMission(f.record, f.cd);
-    const std::vector<std::string> before = f.unpacked();
+    const std::vector<std::string> before = f.unpacked(f.cd);
     // CANYON.WAD's bytes no longer match their CRC.
     std::ofstream(f.cd / "DOOM2" / "WADS-A-C" / "CANYON.ZIP", std::ios::binary)
         << test::zipOf({test::RawMember{"CANYTEX.WAD", "textures", "textures"},
@@ -208,7 +217,7 @@ TEST(NativePlay, ADamagedOrMissingArchiveLeavesNothingUnpacked) {
     } catch (const run::CdProblem& problem) {
         EXPECT_NE(std::string(problem.what()).find("is damaged"), std::string::npos) << problem.what();
     }
-    EXPECT_EQ(f.unpacked(), before) << "the mission's earlier files are as they were";
+    EXPECT_EQ(f.unpacked(f.cd), before) << "the mission's earlier files are as they were";
     fs::remove(f.cd / "DOOM2" / "WADS-A-C" / "CANYON.ZIP");
     try {
         run::unpackMission(f.record, f.cd);
@@ -217,7 +226,7 @@ TEST(NativePlay, ADamagedOrMissingArchiveLeavesNothingUnpacked) {
         EXPECT_NE(std::string(problem.what()).find("is not on the CD-ROM"), std::string::npos) << problem.what();
     }
     std::vector<std::string> beside;
-    for (const auto& entry : fs::directory_iterator(run::missionFolder(f.record).parent_path())) {
+    for (const auto& entry : fs::directory_iterator(run::missionFolder(f.record, f.cd).parent_path())) {
         beside.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(beside, std::vector<std::string>{"CANYON.ZIP"}) << "no scratch folder is left";
