@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "cd_fixture.hpp"
 #include "level_archives.hpp"
 #include "run/cd_members.hpp"
 #include "run/iwad_search.hpp"
@@ -20,28 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using run::SaveOption;
-
-// An environment variable set for one test and put back after it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 void program(const fs::path& file, bool executable = true) {
     fs::create_directories(file.parent_path());
@@ -129,44 +108,6 @@ TEST(IwadSearch, AnIwadIsKnownByItsHeaderAndTheFullGamesMaps) {
               (std::vector<fs::path>{dir.path() / "own", first, later, dir.path() / "dos"}));
     EXPECT_EQ(folders.back(), "/usr/share/games/doom");
 }
-
-// A CD of one DOOM II line with a patch, a text and a WAD the line does not name, and a sound
-// add-on.
-struct CdFixture {
-    test::TempDir dir;
-    fs::path cd = dir.path() / "cd";
-    LaunchRecord record;
-    std::unique_ptr<ScopedEnv> data;
-
-    CdFixture() {
-        const auto stored = [](const std::string& name, const std::string& bytes) {
-            return test::RawMember{name, bytes, bytes};
-        };
-        fs::create_directories(cd / "DOOM2" / "WADS-A-C");
-        fs::create_directories(cd / "SOUNDS" / "DOOM2");
-        std::ofstream(cd / "DOOM2" / "WADS-A-C" / "CANYON.ZIP", std::ios::binary) << test::zipOf(
-            {stored("CANYON.WAD", "canyon map"), stored("CANYTEX.WAD", "textures"), stored("CANYON.DEH", "patch"),
-             stored("CANYON.TXT", "text"), stored("SPARE.WAD", "not on the line")});
-        std::ofstream(cd / "SOUNDS" / "DOOM2" / "BOOM.ZIP", std::ios::binary)
-            << test::zipOf({stored("boom.wad", "sounds")});
-        data = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (dir.path() / "data").string());
-        record.id = "1";
-        record.game = "DOOM2";
-        record.gameFolder = "C:\\DOOM2";
-        record.archive = "DOOM2\\WADS-A-C\\CANYON.ZIP";
-        record.files = {"CANYTEX.WAD", "CANYON.WAD"};
-        record.soundArchive = "SOUNDS\\DOOM2\\BOOM.ZIP";
-        record.soundFile = "BOOM.WAD";
-    }
-    std::vector<std::string> unpacked(const fs::path& cdrom) const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(run::missionFolder(record, cdrom))) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
 
 TEST(NativePlay, UnpacksTheLineFromTheCdFolderOrImageAndGivesThePortItsFiles) {
     CdFixture f;
