@@ -40,10 +40,21 @@ struct Precious {
     }
 };
 
+// A link at place below the data folder (KEY: the CD-ROM's key) to the precious folder, or for
+// the mission's own folder to its like there.
+fs::path plantLink(const CdFixture& f, const Precious& precious, std::string place) {
+    if (const std::size_t key = place.find("KEY"); key != std::string::npos) place.replace(key, 3, run::cdromKey(f.cd));
+    const fs::path link = f.dir.path() / "data/zeph" / place;
+    fs::create_directories(link.parent_path());
+    const bool leaf = link.filename() == "CANYON.ZIP";
+    fs::create_directory_symlink(leaf ? precious.folder / "CANYON.ZIP" : precious.folder, link);
+    return link;
+}
+
 TEST(MissionData, ALinkOnTheWayIsNeverWrittenOrRemovedThrough) {
     const struct {
         const char* name;
-        std::string link;  // below the data folder; KEY is the CD-ROM's key
+        const char* link;
         bool cleanupRemovesTheLink;
         bool unpackTakesItsPlace;
     } cases[] = {
@@ -57,21 +68,13 @@ TEST(MissionData, ALinkOnTheWayIsNeverWrittenOrRemovedThrough) {
     for (const auto& c : cases) {
         CdFixture f;
         const Precious precious(f.dir.path() / "outside");
-        std::string place = c.link;
-        if (const std::size_t key = place.find("KEY"); key != std::string::npos) {
-            place.replace(key, 3, run::cdromKey(f.cd));
-        }
-        const fs::path link = f.dir.path() / "data/zeph" / place;
-        fs::create_directories(link.parent_path());
-        const bool leaf = fs::path(c.link).filename() == "CANYON.ZIP";
-        fs::create_directory_symlink(leaf ? precious.folder / "CANYON.ZIP" : precious.folder, link);
-
+        fs::path link = plantLink(f, precious, c.link);
         const int cleanup = run::cleanUpNatively(f.record, f.cd);
         EXPECT_EQ(cleanup, c.cleanupRemovesTheLink ? 0 : 1) << c.name;
         EXPECT_EQ(fs::is_symlink(link), !c.cleanupRemovesTheLink) << c.name;
         EXPECT_TRUE(precious.intact()) << c.name << ": cleanup went through the link";
         if (fs::is_symlink(link)) fs::remove(link);
-        fs::create_directory_symlink(leaf ? precious.folder / "CANYON.ZIP" : precious.folder, link);
+        link = plantLink(f, precious, c.link);
 
         if (c.unpackTakesItsPlace) {
             run::unpackMission(f.record, f.cd);

@@ -62,10 +62,11 @@ struct Piece {
 std::vector<Piece> piecesOf(const LaunchRecord& record, bool sayLeftOut) {
     std::vector<Piece> pieces{
         {record.archive, [&record, sayLeftOut](std::string_view m) { return missionMember(record, m, sayLeftOut); }}};
-    for (const auto& [archive, file] :
+    for (const auto& addOn :
          {std::pair{&record.soundArchive, &record.soundFile}, std::pair{&record.musicArchive, &record.musicFile}}) {
-        if (!archive->empty())
-            pieces.push_back({*archive, [file](std::string_view m) { return fileNamed({*file}, m); }});
+        const std::string* file = addOn.second;
+        if (!addOn.first->empty())
+            pieces.push_back({*addOn.first, [file](std::string_view m) { return fileNamed({*file}, m); }});
     }
     return pieces;
 }
