@@ -82,8 +82,8 @@ bool isArchiveBelow(std::string_view path, std::string_view folder) {
 // Each archive where its kind is kept: a mission's below its game's CD folder, the add-ons' below
 // MUSIC and SOUNDS, a solution's in SOLVES or a plain file of the collection.
 bool archivesInTheirPlaces(const LaunchRecord& r) {
-    if (!r.soundArchive.empty() && !isArchiveBelow(r.soundArchive, "SOUNDS")) return false;
-    if (!r.musicArchive.empty() && !isArchiveBelow(r.musicArchive, "MUSIC")) return false;
+    if (!r.soundArchive.empty() && !isArchiveBelow(r.soundArchive, addOnRoot(AddOn::Sound))) return false;
+    if (!r.musicArchive.empty() && !isArchiveBelow(r.musicArchive, addOnRoot(AddOn::Music))) return false;
     if (r.kind == LaunchKind::Solution) return isPlainDosName(r.archive) || isArchiveBelow(r.archive, kSolutionsFolder);
     return isArchiveBelow(r.archive, cdFolderOf(*gameRowNamed(r.game)));
 }
