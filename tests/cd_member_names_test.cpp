@@ -83,7 +83,7 @@ struct CdOfNames {
                 if (member == "CANYON.WAD") return "CANYON.WAD";
                 return member == kLisezmoi ? "LISEZMOI.TXT" : "";
             },
-            out);
+            HeldFolder::open(out));
     }
 };
 
@@ -116,7 +116,8 @@ TEST(CdMemberNames, AJolietImageWithANameBeyondAsciiStillHoldsTheArchive) {
     EXPECT_EQ(f.dir.read("out/CANYON.WAD"), "canyon map");
     try {
         run::unpackFromCd(
-            image, "DOOM2\\WADS-A-C\\GONE.ZIP", [](std::string_view) { return std::string(); }, f.out);
+            image, "DOOM2\\WADS-A-C\\GONE.ZIP", [](std::string_view) { return std::string(); },
+            HeldFolder::open(f.out));
         FAIL() << "an archive that is not there was found";
     } catch (const run::CdProblem& problem) {
         EXPECT_NE(std::string(problem.what()).find("is not on the CD-ROM"), std::string::npos) << problem.what();

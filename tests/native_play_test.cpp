@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "cd_fixture.hpp"
 #include "level_archives.hpp"
 #include "run/cd_members.hpp"
 #include "run/iwad_search.hpp"
@@ -20,28 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using run::SaveOption;
-
-// An environment variable set for one test and put back after it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 void program(const fs::path& file, bool executable = true) {
     fs::create_directories(file.parent_path());
@@ -130,74 +109,45 @@ TEST(IwadSearch, AnIwadIsKnownByItsHeaderAndTheFullGamesMaps) {
     EXPECT_EQ(folders.back(), "/usr/share/games/doom");
 }
 
-// A CD of one DOOM II line with a patch, a text and a WAD the line does not name, and a sound
-// add-on.
-struct CdFixture {
-    test::TempDir dir;
-    fs::path cd = dir.path() / "cd";
-    LaunchRecord record;
-    std::unique_ptr<ScopedEnv> data;
-
-    CdFixture() {
-        const auto stored = [](const std::string& name, const std::string& bytes) {
-            return test::RawMember{name, bytes, bytes};
-        };
-        fs::create_directories(cd / "DOOM2" / "WADS-A-C");
-        fs::create_directories(cd / "SOUNDS" / "DOOM2");
-        std::ofstream(cd / "DOOM2" / "WADS-A-C" / "CANYON.ZIP", std::ios::binary) << test::zipOf(
-            {stored("CANYON.WAD", "canyon map"), stored("CANYTEX.WAD", "textures"), stored("CANYON.DEH", "patch"),
-             stored("CANYON.TXT", "text"), stored("SPARE.WAD", "not on the line")});
-        std::ofstream(cd / "SOUNDS" / "DOOM2" / "BOOM.ZIP", std::ios::binary)
-            << test::zipOf({stored("boom.wad", "sounds")});
-        data = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (dir.path() / "data").string());
-        record.id = "1";
-        record.game = "DOOM2";
-        record.gameFolder = "C:\\DOOM2";
-        record.archive = "DOOM2\\WADS-A-C\\CANYON.ZIP";
-        record.files = {"CANYTEX.WAD", "CANYON.WAD"};
-        record.soundArchive = "SOUNDS\\DOOM2\\BOOM.ZIP";
-        record.soundFile = "BOOM.WAD";
-    }
-    std::vector<std::string> unpacked() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(run::missionFolder(record))) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
-
 TEST(NativePlay, UnpacksTheLineFromTheCdFolderOrImageAndGivesThePortItsFiles) {
     CdFixture f;
-    const fs::path mission = f.dir.path() / "data/zeph/missions/DOOM2/WADS-A-C/CANYON.ZIP";
-    EXPECT_EQ(run::missionFolder(f.record), mission);
-    EXPECT_EQ(run::saveFolder(f.record), f.dir.path() / "data/zeph/saves/DOOM2/WADS-A-C/CANYON.ZIP");
     fs::path iso = f.dir.path() / "cd.iso";
     ASSERT_EQ(
         std::system(("cd '" + f.cd.string() + "' && bsdtar -cf '" + iso.string() + "' --format iso9660 .").c_str()), 0);
+    // Each CD-ROM, a folder or an image, has missions and saves of its own.
+    const std::string folderKey = run::cdromKey(f.cd), imageKey = run::cdromKey(iso);
+    EXPECT_EQ(folderKey.size(), 16u);
+    EXPECT_EQ(folderKey.find_first_not_of("0123456789abcdef"), std::string::npos) << folderKey;
+    EXPECT_NE(folderKey, imageKey);
+    EXPECT_EQ(run::cdromKey(f.dir.path() / "." / "cd"), folderKey) << "the key is the canonical path's";
+    const fs::path mission = f.dir.path() / "data/zeph/missions" / folderKey / "DOOM2/WADS-A-C/CANYON.ZIP";
+    EXPECT_EQ(run::missionFolder(f.record, f.cd), mission);
+    EXPECT_EQ(run::saveFolder(f.record, f.cd),
+              f.dir.path() / "data/zeph/saves" / folderKey / "DOOM2/WADS-A-C/CANYON.ZIP");
     for (const fs::path& cdrom : {f.cd, iso}) {
         run::unpackMission(f.record, cdrom);
-        EXPECT_EQ(f.unpacked(), (std::vector<std::string>{"BOOM.WAD", "CANYON.DEH", "CANYON.WAD", "CANYTEX.WAD"}))
+        EXPECT_EQ(f.unpacked(cdrom), (std::vector<std::string>{"BOOM.WAD", "CANYON.DEH", "CANYON.WAD", "CANYTEX.WAD"}))
             << cdrom;
-        EXPECT_EQ(f.dir.read("data/zeph/missions/DOOM2/WADS-A-C/CANYON.ZIP/BOOM.WAD"), "sounds");
+        EXPECT_EQ(f.dir.read("data/zeph/missions/" + run::cdromKey(cdrom) + "/DOOM2/WADS-A-C/CANYON.ZIP/BOOM.WAD"),
+                  "sounds");
+        EXPECT_TRUE(run::missionIsUnpacked(f.record, cdrom)) << cdrom;
     }
     const run::NativePlan plan{{"/usr/games/crispy-doom", "crispy-doom", SaveOption::Savedir}, "/iwads/doom2.wad"};
     const std::string m = mission.string() + "/";
-    EXPECT_EQ(run::portCommand(f.record, plan),
+    EXPECT_EQ(run::portCommand(f.record, plan, f.cd),
               (std::vector<std::string>{"/usr/games/crispy-doom", "-iwad", "/iwads/doom2.wad", "-file",
                                         m + "CANYTEX.WAD", m + "CANYON.WAD", m + "BOOM.WAD", "-deh", m + "CANYON.DEH",
-                                        "-savedir", run::saveFolder(f.record).string()}))
+                                        "-savedir", run::saveFolder(f.record, f.cd).string()}))
         << "the line's WADs in its order, the add-on after them, the archive's patch";
     const run::NativePlan dsda{{"/usr/bin/dsda-doom", "dsda-doom", SaveOption::Save}, "/iwads/doom2.wad"};
-    const std::vector<std::string> command = run::portCommand(f.record, dsda);
+    const std::vector<std::string> command = run::portCommand(f.record, dsda, f.cd);
     EXPECT_EQ(command[command.size() - 2], "-save");
 }
 
 TEST(NativePlay, ADamagedOrMissingArchiveLeavesNothingUnpacked) {
     CdFixture f;
     run::unpackMission(f.record, f.cd);
-    const std::vector<std::string> before = f.unpacked();
+    const std::vector<std::string> before = f.unpacked(f.cd);
     // CANYON.WAD's bytes no longer match their CRC.
     std::ofstream(f.cd / "DOOM2" / "WADS-A-C" / "CANYON.ZIP", std::ios::binary)
         << test::zipOf({test::RawMember{"CANYTEX.WAD", "textures", "textures"},
@@ -208,7 +158,7 @@ TEST(NativePlay, ADamagedOrMissingArchiveLeavesNothingUnpacked) {
     } catch (const run::CdProblem& problem) {
         EXPECT_NE(std::string(problem.what()).find("is damaged"), std::string::npos) << problem.what();
     }
-    EXPECT_EQ(f.unpacked(), before) << "the mission's earlier files are as they were";
+    EXPECT_EQ(f.unpacked(f.cd), before) << "the mission's earlier files are as they were";
     fs::remove(f.cd / "DOOM2" / "WADS-A-C" / "CANYON.ZIP");
     try {
         run::unpackMission(f.record, f.cd);
@@ -217,7 +167,7 @@ TEST(NativePlay, ADamagedOrMissingArchiveLeavesNothingUnpacked) {
         EXPECT_NE(std::string(problem.what()).find("is not on the CD-ROM"), std::string::npos) << problem.what();
     }
     std::vector<std::string> beside;
-    for (const auto& entry : fs::directory_iterator(run::missionFolder(f.record).parent_path())) {
+    for (const auto& entry : fs::directory_iterator(run::missionFolder(f.record, f.cd).parent_path())) {
         beside.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(beside, std::vector<std::string>{"CANYON.ZIP"}) << "no scratch folder is left";

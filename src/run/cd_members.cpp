@@ -2,6 +2,8 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
+#include <zip.h>
 
 #include <memory>
 #include <optional>
@@ -119,8 +121,10 @@ bool isFolder(const fs::path& path) {
     return fs::is_directory(path, error);
 }
 
-void unpackMember(archive* a, const std::string& dosPath, const std::string& path, const fs::path& name) {
-    const HostFile out = createExclusive(name, 0644);
+void unpackMember(archive* a, const std::string& dosPath, const std::string& path, const HeldFolder& folder,
+                  const std::string& target) {
+    const fs::path name = folder.path() / target;
+    const HostFile out = folder.createFile(target, 0644);
     if (!copyData(a, out, name)) {
         std::string why = "the archive " + dosPath;
         why.append(" on the CD-ROM is damaged (").append(path).append(": ").append(errorOf(a)).append(")");
@@ -129,7 +133,7 @@ void unpackMember(archive* a, const std::string& dosPath, const std::string& pat
 }
 
 void unpackMembers(archive* a, const std::string& dosPath,
-                   const std::function<std::string(std::string_view member)>& wanted, const fs::path& folder) {
+                   const std::function<std::string(std::string_view member)>& wanted, const HeldFolder& folder) {
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK, unreadable = 0;
     while (nextEntry(a, entry, status)) {
@@ -140,7 +144,7 @@ void unpackMembers(archive* a, const std::string& dosPath,
         }
         const std::string target = wanted(std::string_view(*path).substr(path->find_last_of("/\\") + 1));
         if (target.empty() || archive_entry_filetype(entry) != AE_IFREG) continue;
-        unpackMember(a, dosPath, *path, folder / target);
+        unpackMember(a, dosPath, *path, folder, target);
     }
     sayUnreadable(dosPath, unreadable);
     if (status != ARCHIVE_EOF) throw CdProblem("the archive " + dosPath + " on the CD-ROM is damaged: " + errorOf(a));
@@ -161,21 +165,80 @@ bool cdHolds(const fs::path& cdrom, const std::string& dosPath) {
     }
 }
 
-void unpackFromCd(const fs::path& cdrom, const std::string& dosPath,
-                  const std::function<std::string(std::string_view member)>& wanted, const fs::path& folder) {
-    fs::path temporary;
+namespace {
+
+// The archive as a file of the host: on the CD folder, or copied out of the image for as long as
+// this lives.
+class CdArchive {
+public:
+    CdArchive(const fs::path& cdrom, const std::string& dosPath) {
+        file_ = isFolder(cdrom) ? DosDisk(cdrom, cdrom).resolve("C:\\" + dosPath)
+                                : archiveFromImage(cdrom, dosPath, temporary_.path);
+        std::error_code error;
+        if (!fs::is_regular_file(file_, error)) throw CdProblem(notOnCd(dosPath, cdrom, 0));
+    }
+    const fs::path& file() const { return file_; }
+
+private:
+    // A member, so that it goes when the constructor throws half-way too.
     struct Removed {
-        fs::path& file;
+        fs::path path;
+        Removed() = default;
+        Removed(const Removed&) = delete;
+        Removed& operator=(const Removed&) = delete;
         ~Removed() {
             std::error_code error;
-            if (!file.empty()) fs::remove(file, error);
+            if (!path.empty()) fs::remove(path, error);
         }
-    } removed{temporary};
-    const fs::path file =
-        isFolder(cdrom) ? DosDisk(cdrom, cdrom).resolve("C:\\" + dosPath) : archiveFromImage(cdrom, dosPath, temporary);
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) throw CdProblem(notOnCd(dosPath, cdrom, 0));
-    unpackMembers(openArchive(file, false)->get(), dosPath, wanted, folder);
+    } temporary_;
+    fs::path file_;
+};
+
+}  // namespace
+
+void unpackFromCd(const fs::path& cdrom, const std::string& dosPath,
+                  const std::function<std::string(std::string_view member)>& wanted, const HeldFolder& folder) {
+    const CdArchive cd(cdrom, dosPath);
+    unpackMembers(openArchive(cd.file(), false)->get(), dosPath, wanted, folder);
+}
+
+namespace {
+
+using ZipArchive = std::unique_ptr<zip_t, void (*)(zip_t*)>;
+
+// A member the archive's directory marks as a link, a folder or a device, which no unpack takes.
+bool isPlainMember(zip_t* z, zip_uint64_t index, const char* name) {
+    const std::string_view path(name);
+    if (path.empty() || path.back() == '/' || path.back() == '\\') return false;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(z, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX)
+        return true;
+    const auto type = static_cast<mode_t>(attributes >> 16) & S_IFMT;
+    return type == 0 || type == S_IFREG;
+}
+
+}  // namespace
+
+std::vector<CdMemberSum> cdMemberSums(const fs::path& cdrom, const std::string& dosPath) {
+    const CdArchive cd(cdrom, dosPath);
+    int error = 0;
+    const ZipArchive z(zip_open(cd.file().c_str(), ZIP_RDONLY, &error), [](zip_t* a) { zip_discard(a); });
+    if (!z) throw CdProblem("the archive " + dosPath + " on the CD-ROM is damaged: no ZIP directory");
+    std::vector<CdMemberSum> sums;
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const auto index = static_cast<zip_uint64_t>(i);
+        if (zip_stat_index(z.get(), index, ZIP_FL_ENC_RAW, &st) != 0 || st.name == nullptr ||
+            (st.valid & (ZIP_STAT_SIZE | ZIP_STAT_CRC)) != (ZIP_STAT_SIZE | ZIP_STAT_CRC))
+            throw CdProblem("the archive " + dosPath + " on the CD-ROM is damaged: a member cannot be read");
+        if (!isPlainMember(z.get(), index, st.name)) continue;
+        const std::string path = st.name;
+        sums.push_back({path.substr(path.find_last_of("/\\") + 1), st.size, st.crc});
+    }
+    return sums;
 }
 
 }  // namespace zeph::run

@@ -13,6 +13,7 @@
 #include "run/child_process.hpp"
 #include "run/dos_world.hpp"
 #include "run/launch_reader.hpp"
+#include "run/mission_folders.hpp"
 #include "run/native_run.hpp"
 #include "run/program_search.hpp"
 #include "run/run_settings.hpp"
@@ -111,7 +112,7 @@ int againOrCleanup(const DosWorld& world, const std::string& command, Forced for
         }
         return dosAgainOrCleanup(world, *record, command);
     }
-    if (command == "cleanup") return cleanUpNatively(*record);
+    if (command == "cleanup") return cleanUpNatively(*record, world.settings().cdrom);
     if (!chosen.plan) {
         say(chosen.why);
         return 1;
@@ -246,6 +247,8 @@ int main(int argc, char** argv) {
                 zeph::printableText("the collection folder " + collection.string() +
                                     " has a control character or \" in its name: DOSBox cannot mount it"));
         }
+        // A run that was killed half-way left its scratch for whichever comes next.
+        sweepDataFolder();
         RunSettings settings = settingsForRun(config, collection, headless, dosbox, command);
         const DosWorld world(std::move(settings), collection);
         const Forced forced = dosbox ? Forced::Dosbox : native ? Forced::Native : Forced::None;

@@ -1,16 +1,29 @@
 #include "run/native_play.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <algorithm>
-#include <cstdlib>
+#include <functional>
+#include <map>
 
 #include "run/cd_members.hpp"
+#include "run/dos_world.hpp"
 #include "run/iwad_search.hpp"
 #include "utility/atomic_replace.hpp"
+#include "utility/dos_error.hpp"
+#include "utility/dos_names.hpp"
+#include "utility/printable.hpp"
 #include "utility/text.hpp"
 
 namespace zeph::run {
 namespace fs = std::filesystem;
 namespace {
+
+// Runs that put a copy in place while this one does, each replacing a stale one, are outwaited
+// this many times.
+constexpr int kPlacings = 4;
 
 bool isPatch(std::string_view name) {
     const std::string upper = upperAscii(name);
@@ -21,19 +34,107 @@ bool isText(std::string_view name) {
     return endsWith(upper, ".TXT") || endsWith(upper, ".DIZ");
 }
 
-// DOOM2\WADS-A-C\CANYON.ZIP as folders below base; each part was checked as a plain DOS name.
-fs::path below(const fs::path& base, const std::string& dosPath) {
-    fs::path path = base;
-    for (const std::string& part : splitOn(dosPath, '\\')) path /= part;
-    return path;
+// A patch's name goes to the port, which prints it: an 8.3 name of plain ASCII, nothing else.
+bool isPlainPatchName(std::string_view name) {
+    return isPlainDosName(name) &&
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // The file a member becomes in the mission's folder: a name the line gives, or the archive's own
-// patch; empty for the rest.
-std::string missionMember(const LaunchRecord& record, std::string_view member) {
+// patch; empty for the rest. A patch of another name is left out, said when told to.
+std::string missionMember(const LaunchRecord& record, std::string_view member, bool sayLeftOut) {
     std::string named = fileNamed(record.files, member);
     if (!named.empty() || !isPatch(member)) return named;
-    return upperAscii(member);
+    if (isPlainPatchName(member)) return upperAscii(member);
+    if (sayLeftOut) {
+        say("the patch " + std::string(member) + " in " + record.archive +
+            " is left out: its name is no plain DOS name");
+    }
+    return {};
+}
+
+// An archive of the CD and which of its members go into the mission's folder, as what.
+struct Piece {
+    std::string archive;
+    std::function<std::string(std::string_view)> wanted;
+};
+
+std::vector<Piece> piecesOf(const LaunchRecord& record, bool sayLeftOut) {
+    std::vector<Piece> pieces{
+        {record.archive, [&record, sayLeftOut](std::string_view m) { return missionMember(record, m, sayLeftOut); }}};
+    for (const auto& addOn :
+         {std::pair{&record.soundArchive, &record.soundFile}, std::pair{&record.musicArchive, &record.musicFile}}) {
+        const std::string* file = addOn.second;
+        if (!addOn.first->empty())
+            pieces.push_back({*addOn.first, [file](std::string_view m) { return fileNamed({*file}, m); }});
+    }
+    return pieces;
+}
+
+// What a whole copy holds, by file name: each file's size and CRC; nothing when two members
+// would be one file or a file of the line is missing, which no unpack puts in place.
+std::optional<std::map<std::string, CdMemberSum>> wholeCopySums(const LaunchRecord& record, const fs::path& cdrom) {
+    std::map<std::string, CdMemberSum> sums;
+    for (const Piece& piece : piecesOf(record, false)) {
+        for (const CdMemberSum& member : cdMemberSums(cdrom, piece.archive)) {
+            const std::string file = piece.wanted(member.name);
+            if (!file.empty() && !sums.emplace(file, member).second) return std::nullopt;
+        }
+    }
+    for (const std::string& file : record.files) {
+        if (sums.count(file) == 0) return std::nullopt;
+    }
+    return sums;
+}
+
+bool fileMatches(const HeldFolder& folder, const std::string& name, const CdMemberSum& sum) {
+    const HostFile file = folder.openFile(name);
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != sum.size) return false;
+    uLong crc = crc32(0, nullptr, 0);
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(file.fd(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return crc == sum.crc;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(got));
+    }
+}
+
+// Whether parent's name is a folder of exactly the files of a whole copy.
+bool holdsWholeCopy(const HeldFolder& parent, const std::string& name, const LaunchRecord& record,
+                    const fs::path& cdrom) {
+    const std::optional<std::map<std::string, CdMemberSum>> sums = wholeCopySums(record, cdrom);
+    try {
+        if (!sums || !parent.holdsFolder(name)) return false;
+        const HeldFolder folder = parent.folder(name);
+        const std::vector<std::string> names = folder.names();
+        return names.size() == sums->size() && std::all_of(names.begin(), names.end(), [&](const std::string& file) {
+                   const auto sum = sums->find(file);
+                   return sum != sums->end() && fileMatches(folder, file, sum->second);
+               });
+    } catch (const DosFailure&) {
+        return false;  // removed or replaced by another run while it was looked at
+    }
+}
+
+// The scratch folder takes the mission's name; a whole copy already there is kept instead, and a
+// stale one or anything else at the name is removed first.
+void putInPlace(const HeldFolder& parent, const std::string& scratch, const std::string& name,
+                const LaunchRecord& record, const fs::path& cdrom) {
+    for (int placing = 0; placing < kPlacings; ++placing) {
+        if (parent.renameIfFree(scratch, parent, name)) {
+            parent.sync();
+            return;
+        }
+        if (holdsWholeCopy(parent, name, record, cdrom)) {
+            parent.removeTree(scratch);
+            return;
+        }
+        parent.removeTree(name);
+    }
+    throw CdProblem("the mission's folder " + (parent.path() / name).string() + " keeps being replaced by other runs");
 }
 
 std::vector<fs::path> unpackedPatches(const fs::path& folder) {
@@ -55,16 +156,6 @@ std::string fileNamed(const std::vector<std::string>& files, std::string_view me
     }
     return {};
 }
-
-fs::path zephDataFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && *data == '/') return fs::path(data) / "zeph";
-    const char* home = std::getenv("HOME");
-    return fs::path(home != nullptr ? home : "") / ".local/share/zeph";
-}
-
-fs::path missionFolder(const LaunchRecord& record) { return below(zephDataFolder() / "missions", record.archive); }
-fs::path saveFolder(const LaunchRecord& record) { return below(zephDataFolder() / "saves", record.archive); }
 
 const GameRow& gameOf(const LaunchRecord& record) {
     const GameRow* row = gameRowNamed(record.game);
@@ -99,36 +190,35 @@ std::optional<NativePlan> planNative(const LaunchRecord& record, const RunSettin
 }
 
 void unpackMission(const LaunchRecord& record, const fs::path& cdrom) {
-    const fs::path target = missionFolder(record);
-    fs::create_directories(target.parent_path());
-    removeStaleScratchIn(target.parent_path());
-    const fs::path scratch = scratchPathFor(target);
-    std::error_code error;
-    fs::remove_all(scratch, error);
-    fs::create_directory(scratch);
+    const HeldFolder parent = *missionParent(record, cdrom, true);
+    const std::string name = missionPlace(record, cdrom).filename().string();
+    parent.sweepScratch();
+    const std::string scratch = scratchPathFor(name).filename().string();
+    parent.removeTree(scratch);
     try {
-        unpackFromCd(
-            cdrom, record.archive, [&](std::string_view m) { return missionMember(record, m); }, scratch);
-        for (const auto& addOn :
-             {std::pair{record.soundArchive, record.soundFile}, std::pair{record.musicArchive, record.musicFile}}) {
-            if (addOn.first.empty()) continue;
-            unpackFromCd(
-                cdrom, addOn.first, [&](std::string_view m) { return fileNamed({addOn.second}, m); }, scratch);
-        }
+        const HeldFolder folder = parent.folder(scratch, true);
+        for (const Piece& piece : piecesOf(record, true)) unpackFromCd(cdrom, piece.archive, piece.wanted, folder);
         for (const std::string& file : record.files) {
-            if (!fs::exists(scratch / file, error))
-                throw CdProblem("the archive " + record.archive + " holds no " + file);
+            if (!folder.holds(file)) throw CdProblem("the archive " + record.archive + " holds no " + file);
         }
-        fs::remove_all(target, error);
-        fs::rename(scratch, target);
+        putInPlace(parent, scratch, name, record, cdrom);
     } catch (...) {
-        fs::remove_all(scratch, error);
+        try {
+            parent.removeTree(scratch);
+        } catch (const DosFailure&) {
+            // The first failure is the one to tell.
+        }
         throw;
     }
 }
 
-std::vector<std::string> portCommand(const LaunchRecord& record, const NativePlan& plan) {
-    const fs::path folder = missionFolder(record);
+bool missionIsUnpacked(const LaunchRecord& record, const fs::path& cdrom) {
+    const std::optional<HeldFolder> parent = missionParent(record, cdrom, false);
+    return parent && holdsWholeCopy(*parent, missionPlace(record, cdrom).filename().string(), record, cdrom);
+}
+
+std::vector<std::string> portCommand(const LaunchRecord& record, const NativePlan& plan, const fs::path& cdrom) {
+    const fs::path folder = missionFolder(record, cdrom);
     std::vector<std::string> command{plan.port.program.string(), "-iwad", plan.iwad.string()};
     std::vector<std::string> files;
     std::vector<std::string> names = record.files;
@@ -149,8 +239,15 @@ std::vector<std::string> portCommand(const LaunchRecord& record, const NativePla
         for (const fs::path& patch : patches) command.push_back(patch.string());
     }
     command.emplace_back(plan.port.saves == SaveOption::Save ? "-save" : "-savedir");
-    command.push_back(saveFolder(record).string());
+    command.push_back(saveFolder(record, cdrom).string());
     return command;
+}
+
+std::optional<std::string> argumentWithControl(const std::vector<std::string>& command) {
+    for (const std::string& argument : command) {
+        if (holdsControl(argument)) return argument;
+    }
+    return std::nullopt;
 }
 
 }  // namespace zeph::run

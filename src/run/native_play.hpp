@@ -7,18 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "run/mission_folders.hpp"
 #include "run/port_search.hpp"
 #include "run/run_settings.hpp"
 #include "utility/launch_record.hpp"
 
 namespace zeph::run {
-
-// $XDG_DATA_HOME/zeph, else ~/.local/share/zeph.
-std::filesystem::path zephDataFolder();
-// The mission's unpacked files and its saves, keyed by its CD path: CANYON.ZIP of DOOM and of
-// DOOM II are two missions.
-std::filesystem::path missionFolder(const LaunchRecord& record);
-std::filesystem::path saveFolder(const LaunchRecord& record);
 
 // The row of the record's game (which its reading checked is in the table).
 const GameRow& gameOf(const LaunchRecord& record);
@@ -35,10 +29,18 @@ struct NativePlan {
 std::optional<NativePlan> planNative(const LaunchRecord& record, const RunSettings& settings,
                                      const std::optional<std::filesystem::path>& dosGameFolder, std::string& why);
 
-// Unpacks the mission (its files, its patch, its add-ons) whole into its folder, replacing what
-// was there; a failure leaves nothing unpacked. Throws CdProblem.
+// Unpacks the mission (its files, its patch, its add-ons) whole into a scratch folder of this
+// run's own and puts it in place of what was there; a whole copy that another run put there
+// meanwhile is used instead. A failure leaves nothing unpacked. Throws CdProblem.
 void unpackMission(const LaunchRecord& record, const std::filesystem::path& cdrom);
+// Whether the mission's folder holds what an unpack gives, file by file, by the sizes and CRCs
+// the CD's archives give their members. Throws CdProblem when the CD does not hold them.
+bool missionIsUnpacked(const LaunchRecord& record, const std::filesystem::path& cdrom);
 // The port's command line for the unpacked mission.
-std::vector<std::string> portCommand(const LaunchRecord& record, const NativePlan& plan);
+std::vector<std::string> portCommand(const LaunchRecord& record, const NativePlan& plan,
+                                     const std::filesystem::path& cdrom);
+// The first argument of a command that holds a control character, which the port would print
+// raw; nothing when none does.
+std::optional<std::string> argumentWithControl(const std::vector<std::string>& command);
 
 }  // namespace zeph::run

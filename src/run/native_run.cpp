@@ -8,6 +8,7 @@
 #include "run/cd_members.hpp"
 #include "run/child_process.hpp"
 #include "run/dos_world.hpp"
+#include "utility/atomic_replace.hpp"
 #include "utility/cp437.hpp"
 #include "utility/dos_disk.hpp"
 #include "utility/host_file.hpp"
@@ -39,24 +40,24 @@ std::string solutionText(const LaunchRecord& record, const RunSettings& settings
         if (!text) throw CdProblem("the solution " + record.archive + " cannot be read in " + collection.string());
         return forTerminal(*text);
     }
-    const fs::path scratch = zephDataFolder() / ("solution." + std::to_string(::getpid()));
-    std::error_code error;
-    fs::remove_all(scratch, error);
-    fs::create_directories(scratch);
+    const HeldFolder data = HeldFolder::make(zephDataFolder());
+    const std::string scratch = scratchPathFor("solution").filename().string();
+    data.removeTree(scratch);
     std::string all;
     try {
+        const HeldFolder folder = data.folder(scratch, true);
         unpackFromCd(
             settings.cdrom, record.archive, [&](std::string_view member) { return fileNamed(record.files, member); },
-            scratch);
+            folder);
         for (const std::string& file : record.files) {
-            const std::optional<std::string> text = readBoundedFile(scratch / file, kMostTextBytes);
+            const std::optional<std::string> text = readBoundedFile(folder.path() / file, kMostTextBytes);
             if (text) all += forTerminal(*text);
         }
     } catch (...) {
-        fs::remove_all(scratch, error);
+        data.removeTree(scratch);
         throw;
     }
-    fs::remove_all(scratch, error);
+    data.removeTree(scratch);
     return all;
 }
 
@@ -97,15 +98,20 @@ int playNatively(const LaunchRecord& record, const RunSettings& settings, const 
             "graphical session, or use --dosbox");
         return 1;
     }
-    std::error_code error;
+    std::vector<std::string> command;
     try {
-        if (!again || !fs::is_directory(missionFolder(record), error)) unpackMission(record, settings.cdrom);
-        fs::create_directories(saveFolder(record));
+        if (!again || !missionIsUnpacked(record, settings.cdrom)) unpackMission(record, settings.cdrom);
+        makeSaveFolder(record, settings.cdrom);
+        command = portCommand(record, plan, settings.cdrom);
     } catch (const std::exception& problem) {
         say(problem.what());
         return 1;
     }
-    const ChildEnd end = runChild(portCommand(record, plan));
+    if (const std::optional<std::string> argument = argumentWithControl(command)) {
+        say("the port would be given " + *argument + ", which holds a control character: it is not started");
+        return 1;
+    }
+    const ChildEnd end = runChild(command);
     if (!end.started) {
         say("cannot start " + plan.port.program.string());
         return 1;
@@ -113,11 +119,11 @@ int playNatively(const LaunchRecord& record, const RunSettings& settings, const 
     return end.status;
 }
 
-int cleanUpNatively(const LaunchRecord& record) {
-    std::error_code error;
-    fs::remove_all(missionFolder(record), error);
-    if (error) {
-        say("cannot remove " + missionFolder(record).string() + ": " + error.message());
+int cleanUpNatively(const LaunchRecord& record, const fs::path& cdrom) {
+    try {
+        removeUnpacked(record, cdrom);
+    } catch (const std::exception& problem) {
+        say(problem.what());
         return 1;
     }
     return 0;

@@ -24,11 +24,11 @@ struct WayChosen {
 // the other games.
 WayChosen chooseWay(const LaunchRecord& record, const RunSettings& settings, Forced forced);
 
-// Plays the mission in its port: unpacked afresh, or as it was when again and it is still there.
+// Plays the mission in its port: unpacked afresh, or as it was when again and it is still whole.
 // The port's own exit status; 1, said, when something it needs is missing.
 int playNatively(const LaunchRecord& record, const RunSettings& settings, const NativePlan& plan, bool again);
-// Removes the mission's unpacked files; its saves stay.
-int cleanUpNatively(const LaunchRecord& record);
+// Removes the mission's unpacked files; its saves stay. 1, said, when they cannot be removed.
+int cleanUpNatively(const LaunchRecord& record, const std::filesystem::path& cdrom);
 
 // Shows a solution's texts in $PAGER (else less), through the code page's glyphs. 1, said, when
 // they cannot be read.

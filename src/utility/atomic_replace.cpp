@@ -92,17 +92,18 @@ pid_t lastWriter(const std::string& name) {
 
 }  // namespace
 
+bool isGoneWritersScratch(const std::string& name) {
+    const bool ours = name.rfind(kScratchPrefix, 0) == 0;
+    const bool olderKind = !ours && !name.empty() && name.front() == '.' && name.find(".zeph-new") != std::string::npos;
+    if (!ours && !olderKind) return false;
+    const pid_t writer = lastWriter(name);
+    return olderKind || writer == 0 || writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH);
+}
+
 void removeStaleScratchIn(const fs::path& folder) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        const bool ours = name.rfind(kScratchPrefix, 0) == 0;
-        const bool olderKind = !ours && name.front() == '.' && name.find(".zeph-new") != std::string::npos;
-        if (!ours && !olderKind) continue;
-        const pid_t writer = lastWriter(name);
-        const bool gone =
-            olderKind || writer == 0 || writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH);
-        if (gone) fs::remove_all(entry.path(), error);
+        if (isGoneWritersScratch(entry.path().filename().string())) fs::remove_all(entry.path(), error);
     }
 }
 

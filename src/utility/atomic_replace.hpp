@@ -4,6 +4,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "utility/host_file.hpp"
@@ -32,6 +33,9 @@ void replaceAtomically(const std::filesystem::path& target, const std::filesyste
                        const std::function<void(const ContentSink&)>& produce);
 // Removes the scratch files of target that writers killed half-way left (and only those).
 void removeStaleScratch(const std::filesystem::path& target);
+// Whether name is a scratch file or folder of any kind whose writer is gone, or this process's
+// own: what a sweep of a folder removes.
+bool isGoneWritersScratch(const std::string& name);
 // The same for every scratch file and folder in folder, whatever it was for, and this process's
 // own: for a run that ends and must leave none behind.
 void removeStaleScratchIn(const std::filesystem::path& folder);

@@ -147,9 +147,9 @@ std::string addOnCatalogue(AddOn kind, const GameRow& game) {
     return (kind == AddOn::Music ? "MUSIC" : "SOUNDS") + std::to_string(game.number) + ".DAT";
 }
 
-std::string addOnFolder(AddOn kind, const GameRow& game) {
-    return joined({kind == AddOn::Music ? "MUSIC/" : "SOUNDS/", cdFolderOf(game)});
-}
+std::string_view addOnRoot(AddOn kind) { return kind == AddOn::Music ? "MUSIC" : "SOUNDS"; }
+
+std::string addOnFolder(AddOn kind, const GameRow& game) { return joined({addOnRoot(kind), "/", cdFolderOf(game)}); }
 
 std::string defaultSettingsText() {
     std::string text;

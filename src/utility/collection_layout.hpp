@@ -73,6 +73,8 @@ inline constexpr std::string_view kCombinationFolder = "COMBOS";
 enum class AddOn { Music, Sound };
 std::string addOnCatalogue(AddOn kind, const GameRow& game);
 std::string addOnFolder(AddOn kind, const GameRow& game);  // with /, below the CD root
+// The CD root's folder of each kind of add-on: MUSIC, SOUNDS.
+std::string_view addOnRoot(AddOn kind);
 // The solutions, hints and cheat-key texts.
 inline constexpr std::string_view kSolutionsCatalogue = "SOLVES.DAT";
 inline constexpr std::string_view kSolutionsFolder = "SOLVES";

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "utility/atomic_replace.hpp"
 #include "utility/dos_error.hpp"
 
 namespace zeph {
@@ -105,6 +106,17 @@ HeldFolder HeldFolder::folder(const fs::path& relative, bool create) const {
     return at;
 }
 
+std::optional<HeldFolder> HeldFolder::folderIfThere(const fs::path& relative) const {
+    std::optional<HeldFolder> at;
+    for (const auto& part : relative) {
+        const HeldFolder& from = at ? *at : *this;
+        if (!from.holds(part.string())) return std::nullopt;
+        at = from.child(part.string(), false);
+    }
+    if (!at) throwHostFailure(EINVAL, "no folder named below " + path_.string());
+    return at;
+}
+
 bool HeldFolder::holds(const std::string& name) const {
     struct stat st {};
     return isPlainPart(name) && ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -113,6 +125,11 @@ bool HeldFolder::holds(const std::string& name) const {
 bool HeldFolder::holdsFolder(const std::string& name) const {
     struct stat st {};
     return isPlainPart(name) && ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool HeldFolder::holdsFile(const std::string& name) const {
+    struct stat st {};
+    return isPlainPart(name) && ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
 std::vector<std::string> HeldFolder::names() const { return entriesOf(fd(), path_); }
@@ -165,6 +182,19 @@ void HeldFolder::remove(const std::string& name) const {
 void HeldFolder::removeTree(const std::string& name) const {
     requirePlain(path_, name);
     removeBelow(fd(), path_, name);
+}
+
+bool HeldFolder::removeIfEmpty(const std::string& name) const {
+    requirePlain(path_, name);
+    if (::unlinkat(fd(), name.c_str(), AT_REMOVEDIR) == 0) return true;
+    if (errno == ENOTEMPTY || errno == EEXIST) return false;
+    failBelow(path_ / name, "cannot remove");
+}
+
+void HeldFolder::sweepScratch() const {
+    for (const std::string& name : names()) {
+        if (isGoneWritersScratch(name)) removeTree(name);
+    }
 }
 
 void HeldFolder::sync() const { ::fsync(fd()); }

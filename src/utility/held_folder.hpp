@@ -3,6 +3,7 @@
 // run goes on is never written through, and a link found inside is removed, never followed.
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,16 @@ public:
     // Every part must be a plain name (not empty, ".", ".." or holding a slash).
     HeldFolder folder(const std::filesystem::path& relative, bool create = false) const;
 
+    // The same without making anything: nothing when a part is missing. A link on the way is
+    // still a failure.
+    std::optional<HeldFolder> folderIfThere(const std::filesystem::path& relative) const;
+
     // Whether anything is at name, a link included (the link itself, not what it points to).
     bool holds(const std::string& name) const;
     // Whether a folder (not a link to one) is at name.
     bool holdsFolder(const std::string& name) const;
+    // Whether a regular file (not a link to one) is at name.
+    bool holdsFile(const std::string& name) const;
     // The names of everything in the folder, in no particular order.
     std::vector<std::string> names() const;
 
@@ -44,6 +51,10 @@ public:
     // Removes whatever is at name and, for a folder, all below it, walking by descriptor: a link
     // on the way is removed itself and what it points to is left alone.
     void removeTree(const std::string& name) const;
+    // Removes the folder at name only when it is empty: false when it holds something.
+    bool removeIfEmpty(const std::string& name) const;
+    // Removes the scratch files and folders in this folder whose writers are gone.
+    void sweepScratch() const;
     // Flushes the folder's own entries (a rename in it) to the disk.
     void sync() const;
 

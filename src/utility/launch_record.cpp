@@ -69,12 +69,32 @@ std::string take(LaunchRecord& record, std::string_view key, const std::string& 
     return "unknown key " + std::string(key);
 }
 
+// FOLDER\...\NAME.EXT below the folder given: a folder of archives names none of them.
+bool isArchiveBelow(std::string_view path, std::string_view folder) {
+    if (path.size() <= folder.size() + 1 || upperAscii(path.substr(0, folder.size())) != upperAscii(folder) ||
+        path[folder.size()] != '\\')
+        return false;
+    const std::string_view name = path.substr(path.rfind('\\') + 1);
+    const std::size_t dot = name.find('.');
+    return dot != std::string_view::npos && dot + 1 < name.size();
+}
+
+// Each archive where its kind is kept: a mission's below its game's CD folder, the add-ons' below
+// MUSIC and SOUNDS, a solution's in SOLVES or a plain file of the collection.
+bool archivesInTheirPlaces(const LaunchRecord& r) {
+    if (!r.soundArchive.empty() && !isArchiveBelow(r.soundArchive, addOnRoot(AddOn::Sound))) return false;
+    if (!r.musicArchive.empty() && !isArchiveBelow(r.musicArchive, addOnRoot(AddOn::Music))) return false;
+    if (r.kind == LaunchKind::Solution) return isPlainDosName(r.archive) || isArchiveBelow(r.archive, kSolutionsFolder);
+    return isArchiveBelow(r.archive, cdFolderOf(*gameRowNamed(r.game)));
+}
+
 std::string complaint(const LaunchRecord& r) {
     if (r.id.empty()) return "it has no id";
     if (r.archive.empty() || r.files.empty()) return "it names no archive and files";
     if (r.kind == LaunchKind::Mission && (r.game.empty() || r.gameFolder.empty())) return "it names no game";
     if (r.soundArchive.empty() != r.soundFile.empty() || r.musicArchive.empty() != r.musicFile.empty())
         return "an add-on lacks its archive or its file";
+    if (!archivesInTheirPlaces(r)) return "an archive is not where its kind is kept on the CD-ROM";
     return {};
 }
 

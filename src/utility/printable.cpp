@@ -80,6 +80,21 @@ std::string printableText(std::string_view text, bool utf8) {
 
 std::string printableText(std::string_view text) { return printableText(text, localeIsUtf8()); }
 
+bool holdsControl(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        char32_t ch = byte;
+        std::size_t length = 1;
+        if (byte >= 0x80 && (decodeUtf8(text.substr(i), ch, length) != Utf8::Whole || !isWellFormed(ch, length))) {
+            ch = byte;
+            length = 1;
+        }
+        if ((ch < 0x80 && !isPrintableAscii(static_cast<unsigned char>(ch))) || isControlCharacter(ch)) return true;
+        i += length;
+    }
+    return false;
+}
+
 std::string printableDosText(std::string_view text, bool utf8) {
     std::string out;
     out.reserve(text.size());

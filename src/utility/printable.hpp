@@ -16,6 +16,11 @@ bool localeIsUtf8();
 std::string printableText(std::string_view text, bool utf8);
 std::string printableText(std::string_view text);
 
+// Whether a terminal could act on something in text: a C0 control or DEL, a C1 control or
+// direction override in UTF-8, or a lone byte of the C1 range. What else is not UTF-8 is no
+// control.
+bool holdsControl(std::string_view text);
+
 // A DOS text as DOS shows it: each byte its code page 437 glyph (ESC is an arrow, not an escape),
 // lines ended by CR LF, LF or CR, tabs kept. Without UTF-8, what is not ASCII is \xNN.
 std::string printableDosText(std::string_view text, bool utf8);

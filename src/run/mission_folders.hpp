@@ -1,0 +1,49 @@
+// Where zeph-run keeps its own: the data folder, and in it each mission's unpacked files and its
+// saves, keyed by the CD-ROM they come from and the archive's CD path. Every folder below the
+// data folder is reached by descriptor, never through a link, and only what zeph-run unpacked is
+// removed.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "utility/held_folder.hpp"
+#include "utility/launch_record.hpp"
+
+namespace zeph::run {
+
+// Why zeph-run has no data folder, said for the user.
+struct NoDataFolder : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// $XDG_DATA_HOME/zeph when that is absolute, else $HOME/.local/share/zeph. Throws NoDataFolder
+// when HOME is not absolute either: a relative folder would land wherever zeph-run was started.
+std::filesystem::path zephDataFolder();
+
+// The CD-ROM's short key: sixteen hex digits of the SHA-256 of its canonical path (its folder or
+// its image), so that two collections' CANYON.ZIP are two missions.
+std::string cdromKey(const std::filesystem::path& cdrom);
+// KEY/DOOM2/WADS-A-C/CANYON.ZIP: the mission's place below missions/ and saves/.
+std::filesystem::path missionPlace(const LaunchRecord& record, const std::filesystem::path& cdrom);
+std::filesystem::path missionFolder(const LaunchRecord& record, const std::filesystem::path& cdrom);
+std::filesystem::path saveFolder(const LaunchRecord& record, const std::filesystem::path& cdrom);
+
+// The folder that holds the mission's own (missions/KEY/DOOM2/WADS-A-C), made when create is
+// set; nothing when it is missing and not to be made.
+std::optional<HeldFolder> missionParent(const LaunchRecord& record, const std::filesystem::path& cdrom, bool create);
+
+// Makes the mission's save folder. Saves kept under the CD path alone, as zeph-run once did, move
+// there when it has none; when it has some, both stay.
+void makeSaveFolder(const LaunchRecord& record, const std::filesystem::path& cdrom);
+
+// Removes the mission's unpacked folder, and the one kept under the CD path alone: only a folder
+// of plain files, as an unpack leaves it. Throws CdProblem or DosFailure, said for the user.
+void removeUnpacked(const LaunchRecord& record, const std::filesystem::path& cdrom);
+
+// Removes the scratch files and folders that writers which are gone left in the data folder, in
+// missions/ and in saves/. Quiet: nothing it meets stops a run.
+void sweepDataFolder();
+
+}  // namespace zeph::run
