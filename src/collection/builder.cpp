@@ -156,7 +156,7 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     // A source that is not there stops the build before a collection folder is made for it.
     const std::vector<Source> sources = findSources(options);
     requireWritable(options.collection);
-    requireOwnFolders(options.collection);
+    const CdFolders cd(options.collection);
     BuildReport report;
     BuildCache cache(options.collection / kCacheFile);
     std::vector<Surveyed> surveyed = surveySources(sources, cache, options.jobs, progress);
@@ -172,20 +172,20 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     keepInCache(cache, sources, surveyed, plans, origins, placed);
 
     // The CD first: no catalogue line may name an archive that is not there yet.
-    const std::unordered_set<std::string> onCd = surveyCd(options.collection);
+    const std::unordered_set<std::string> onCd = surveyCd(cd);
     std::vector<char> unchanged;
     unchanged.reserve(origins.size());
     for (const Origin& o : origins) unchanged.push_back(o.unchanged ? 1 : 0);
-    writeCd(options, onCd, unchanged, plans, placed, report);
+    writeCd(options, cd, onCd, unchanged, plans, placed, report);
     const DosDisk disk(options.collection, options.collection);
     writeCatalogues(options, disk, placed, report);
     // Before the commit forgets them: a kill in between leaves them known for the next run.
-    removeOrphans(options.collection, onCd, placed, cache.namesGiven());
+    removeOrphans(cd, onCd, placed, cache.namesGiven());
     cache.commit();
     writeExtras(disk, options);
     sortBySource(report);
     writeLog(options.collection, disk, report);
-    sweepScratch(options.collection);
+    sweepScratch(cd);
     return report;
 }
 

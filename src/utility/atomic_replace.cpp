@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -58,19 +59,23 @@ pid_t scratchWriter(const std::string& entry, const std::string& prefix) {
     return pid;
 }
 
+// Whether entry is a scratch file of name whose writer is gone (killed half-way), this process's
+// own, or the one of an earlier build without the writer's number; a live writer's scratch file
+// is its own business.
+bool isStaleScratchOf(const std::string& entry, const std::string& name) {
+    const std::string prefix = kScratchPrefix + name;
+    const pid_t writer = scratchWriter(entry, prefix + ".");
+    return entry == prefix || writer == ::getpid() || (writer > 0 && ::kill(writer, 0) != 0 && errno == ESRCH);
+}
+
 }  // namespace
 
-// The scratch files of target whose writer is gone (killed half-way), and the one of an earlier
-// build without the writer's number; a live writer's scratch file is its own business.
 void removeStaleScratch(const fs::path& target) {
-    const std::string prefix = kScratchPrefix + target.filename().string();
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(target.parent_path().c_str()), ::closedir);
     if (!dir) return;
     while (dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
-        const pid_t writer = scratchWriter(name, prefix + ".");
-        const bool gone = writer == ::getpid() || (writer > 0 && ::kill(writer, 0) != 0 && errno == ESRCH);
-        if (gone || name == prefix) ::unlinkat(::dirfd(dir.get()), name.c_str(), 0);
+        if (isStaleScratchOf(name, target.filename().string())) ::unlinkat(::dirfd(dir.get()), name.c_str(), 0);
     }
 }
 
@@ -89,25 +94,47 @@ pid_t lastWriter(const std::string& name) {
     return writer;
 }
 
+// A scratch file or folder of any writer of ours (or of an older kind) whose writer is gone.
+bool isStaleScratch(const std::string& name) {
+    const bool ours = name.rfind(kScratchPrefix, 0) == 0;
+    const bool olderKind = !ours && name.front() == '.' && name.find(".zeph-new") != std::string::npos;
+    if (!ours && !olderKind) return false;
+    const pid_t writer = lastWriter(name);
+    return olderKind || writer == 0 || writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH);
+}
+
 }  // namespace
 
 void removeStaleScratchIn(const fs::path& folder) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        const bool ours = name.rfind(kScratchPrefix, 0) == 0;
-        const bool olderKind = !ours && name.front() == '.' && name.find(".zeph-new") != std::string::npos;
-        if (!ours && !olderKind) continue;
-        const pid_t writer = lastWriter(name);
-        const bool gone =
-            olderKind || writer == 0 || writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH);
-        if (gone) fs::remove_all(entry.path(), error);
+        if (isStaleScratch(entry.path().filename().string())) fs::remove_all(entry.path(), error);
     }
 }
 
+void removeStaleScratchIn(const HeldFolder& folder) {
+    // What cannot be read or removed now, the next run's sweep finds.
+    std::vector<std::string> names;
+    try {
+        names = folder.names();
+    } catch (const DosFailure&) {
+        return;
+    }
+    for (const std::string& name : names) {
+        try {
+            if (isStaleScratch(name)) folder.removeTree(name);
+        } catch (const DosFailure&) {
+            continue;
+        }
+    }
+}
+
+std::string scratchNameFor(const std::string& name, std::string_view kind) {
+    return kScratchPrefix + std::string(kind) + name + "." + std::to_string(::getpid());
+}
+
 fs::path scratchPathFor(const fs::path& target, std::string_view kind) {
-    return target.parent_path() /
-        (kScratchPrefix + std::string(kind) + target.filename().string() + "." + std::to_string(::getpid()));
+    return target.parent_path() / scratchNameFor(target.filename().string(), kind);
 }
 
 namespace {
@@ -151,6 +178,50 @@ void copyAtomically(const fs::path& source, const fs::path& target, CopyRun run)
     replaceThrough(
         target, scratchPathFor(target), modeForReplacement(target),
         [&](const HostFile& out) { copyContents(in, out, source); }, single);
+}
+
+namespace {
+
+void removeStaleScratch(const HeldFolder& folder, const std::string& name) {
+    for (const std::string& entry : folder.names()) {
+        if (isStaleScratchOf(entry, name)) ::unlinkat(folder.fd(), entry.c_str(), 0);
+    }
+}
+
+void finishScratch(const HeldFolder& folder, const std::string& name, const std::string& scratch, HostFile file,
+                   std::optional<unsigned> mode, bool flush) {
+    const fs::path target = folder.path() / name;
+    // The create's mode went through the umask; a replaced file's own bits are kept.
+    if (mode && ::fchmod(file.fd(), static_cast<mode_t>(*mode)) != 0) failOn(target, "cannot set mode of");
+    if (flush && ::fsync(file.fd()) != 0) failOn(target, "cannot flush");
+    if (::close(file.release()) != 0) failOn(target, "cannot close");
+    folder.rename(scratch, folder, name);
+}
+
+}  // namespace
+
+void replaceInFolder(const HeldFolder& folder, const std::string& name, CopyRun run,
+                     const std::function<void(const HostFile&)>& write) {
+    const bool single = run == CopyRun::Single;
+    const std::string scratch = scratchNameFor(name);
+    if (single) removeStaleScratch(folder, name);
+    // A link left at the scratch name goes, not what it points to.
+    folder.remove(scratch);
+    const std::optional<unsigned> mode = folder.permissionsOf(name);
+    try {
+        HostFile file = folder.createFile(scratch, mode.value_or(0666));
+        write(file);
+        finishScratch(folder, name, scratch, std::move(file), mode, single);
+    } catch (...) {
+        ::unlinkat(folder.fd(), scratch.c_str(), 0);
+        throw;
+    }
+    if (single) folder.sync();
+}
+
+void copyAtomically(const fs::path& source, const HeldFolder& folder, const std::string& name, CopyRun run) {
+    const HostFile in = openToRead(source);
+    replaceInFolder(folder, name, run, [&](const HostFile& out) { copyContents(in, out, source); });
 }
 
 fs::path linkOnTheWay(const fs::path& folder, const fs::path& path) {

@@ -98,6 +98,11 @@ HeldFolder HeldFolder::child(const std::string& name, bool create) const {
 }
 
 HeldFolder HeldFolder::folder(const fs::path& relative, bool create) const {
+    if (relative.empty()) {
+        HostFile again(::fcntl(fd(), F_DUPFD_CLOEXEC, 0));
+        if (again.fd() < 0) failBelow(path_, "cannot open the folder");
+        return {std::move(again), path_};
+    }
     HeldFolder at = child(relative.begin()->string(), create);
     for (auto part = std::next(relative.begin()); part != relative.end(); ++part) {
         at = at.child(part->string(), create);
@@ -113,6 +118,24 @@ bool HeldFolder::holds(const std::string& name) const {
 bool HeldFolder::holdsFolder(const std::string& name) const {
     struct stat st {};
     return isPlainPart(name) && ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool HeldFolder::holdsFile(const std::string& name) const {
+    struct stat st {};
+    return isPlainPart(name) && ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+bool HeldFolder::holdsLink(const std::string& name) const {
+    struct stat st {};
+    return isPlainPart(name) && ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::optional<unsigned> HeldFolder::permissionsOf(const std::string& name) const {
+    struct stat st {};
+    if (!isPlainPart(name) || ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    return st.st_mode & 0777;
 }
 
 std::vector<std::string> HeldFolder::names() const { return entriesOf(fd(), path_); }
@@ -168,5 +191,18 @@ void HeldFolder::removeTree(const std::string& name) const {
 }
 
 void HeldFolder::sync() const { ::fsync(fd()); }
+
+bool HeldFolder::isSame(const HeldFolder& other) const {
+    struct stat mine {
+    }, theirs{};
+    return ::fstat(fd(), &mine) == 0 && ::fstat(other.fd(), &theirs) == 0 && mine.st_dev == theirs.st_dev &&
+        mine.st_ino == theirs.st_ino;
+}
+
+fs::path HeldFolder::whereNow() const {
+    std::error_code error;
+    const fs::path now = fs::read_symlink("/proc/self/fd/" + std::to_string(fd()), error);
+    return error || now.empty() ? path_ : now;
+}
 
 }  // namespace zeph
