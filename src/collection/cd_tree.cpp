@@ -1,5 +1,7 @@
 #include "collection/cd_tree.hpp"
 
+#include <iterator>
+
 #include "collection/cd_archive.hpp"
 #include "collection/in_parallel.hpp"
 #include "collection/source_scan.hpp"
@@ -50,10 +52,33 @@ bool stillAt(const fs::path& path, const HeldFolder& held) {
     }
 }
 
-[[noreturn]] void failMoved(const HeldFolder& folder) {
-    throw BuildFailure(folder.path().string() +
-                       " was moved or replaced while the build ran; what was written into it is in " +
-                       folder.whereNow().string() + ": put that folder back in its place and build again");
+[[noreturn]] void failMoved(const fs::path& folder, const fs::path& now) {
+    throw BuildFailure(folder.string() + " was moved or replaced while the build ran; what was written into it is in " +
+                       now.string() + ": put that folder back in its place and build again");
+}
+
+// The highest folder on the way to relative that is not a folder of its own any more (a link,
+// or gone); relative itself when each one on the way is.
+fs::path firstGone(const HeldFolder& cd, const fs::path& relative) {
+    fs::path way;
+    for (const fs::path& part : relative) {
+        way /= part;
+        try {
+            cd.folder(way);
+        } catch (const DosFailure&) {
+            return way;
+        }
+    }
+    return relative;
+}
+
+// Where gone, a folder on the way to held's relative, is now: moved as a whole, it still holds it.
+fs::path whereNow(const HeldFolder& held, const fs::path& relative, const fs::path& gone) {
+    fs::path now = held.whereNow();
+    for (auto n = std::distance(gone.begin(), gone.end()); n < std::distance(relative.begin(), relative.end()); ++n) {
+        now = now.parent_path();
+    }
+    return now;
 }
 
 // A folder that cannot be read now holds nothing the run needs to know of.
@@ -111,10 +136,12 @@ const HeldFolder& CdFolders::of(const std::string& cdFolder) const {
 HeldFolder CdFolders::below(const fs::path& relative) const { return holdOwn(cd_, relative, collection_); }
 
 void CdFolders::requireInPlace() const {
-    if (!stillAt(collection_, root_)) failMoved(root_);
-    if (!stillAt(root_, "cd", cd_)) failMoved(cd_);
+    if (!stillAt(collection_, root_)) failMoved(collection_, root_.whereNow());
+    if (!stillAt(root_, "cd", cd_)) failMoved(cd_.path(), cd_.whereNow());
     for (const auto& [relative, folder] : folders_) {
-        if (!stillAt(cd_, relative, folder)) failMoved(folder);
+        if (stillAt(cd_, relative, folder)) continue;
+        const fs::path gone = firstGone(cd_, relative);
+        failMoved(cd_.path() / gone, whereNow(folder, relative, gone));
     }
 }
 
@@ -124,10 +151,10 @@ std::unordered_set<std::string> surveyCd(const CdFolders& cd) {
     std::unordered_set<std::string> found;
     const std::string prefix = cd.collection().string() + "/cd/";
     for (const auto& [relative, folder] : cd.catalogueFolders()) {
+        const std::string inFolder = prefix + relative + "/";
         for (const std::string& name : namesIn(folder)) {
-            if (name.front() != '.' && hasExtension(name, ".ZIP") && folder.holdsFile(name)) {
-                found.insert(prefix + relative + "/" + name);
-            }
+            if (name.front() != '.' && hasExtension(name, ".ZIP") && folder.holdsFile(name))
+                found.insert(inFolder + name);
         }
     }
     return found;
