@@ -163,7 +163,7 @@ TEST(ReplaceInFolder, ReplacesALinkKeepsAModeAndLeavesNoScratchOnFailure) {
     const mode_t mask = ::umask(022);  // which a new file's mode would go through
     fs::create_symlink(dir.path() / "outside/users.txt", dir.path() / "cd/LINK.ZIP");
     const HeldFolder cd = HeldFolder::open(dir.path() / "cd");
-    const auto writing = [](std::string content) {
+    const auto writing = [](const std::string& content) {
         return [content](const HostFile& file) { writeAll(file, content, "scratch"); };
     };
     replaceInFolder(cd, "LINK.ZIP", CopyRun::OneOfMany, writing("new"));
