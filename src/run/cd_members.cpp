@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <map>
 #include <memory>
 
 #include "utility/dos_disk.hpp"
@@ -71,6 +72,15 @@ std::string errorOf(archive* a) {
     return error != nullptr ? error : "larger than any level";
 }
 
+// Two members that would be unpacked as one file: which of them the line means, no one can say.
+void claim(std::map<std::string, std::string>& files, const std::string& file, const std::string& member,
+           const std::string& dosPath) {
+    const auto [taken, fresh] = files.emplace(upperAscii(file), member);
+    if (fresh) return;
+    throw CdProblem("the archive " + dosPath + " on the CD-ROM holds " + taken->second + " and " + member +
+                    ", which would both be unpacked as " + file);
+}
+
 bool isFolder(const fs::path& path) {
     std::error_code error;
     return fs::is_directory(path, error);
@@ -111,10 +121,12 @@ void unpackFromCd(const fs::path& cdrom, const std::string& dosPath,
     const Archive a = openArchive(file, false);
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
+    std::map<std::string, std::string> files;  // unpacked, with the member each came from
     while ((status = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK) {
         const std::string path = archive_entry_pathname(entry) != nullptr ? archive_entry_pathname(entry) : "";
         const std::string target = wanted(std::string_view(path).substr(path.find_last_of("/\\") + 1));
         if (target.empty() || archive_entry_filetype(entry) != AE_IFREG) continue;
+        claim(files, target, path, dosPath);
         const fs::path name = folder / target;
         const HostFile out = createExclusive(name, 0644);
         if (!copyData(a.get(), out, name)) {
