@@ -207,5 +207,25 @@ TEST(ReplaceInFolder, ASingleCopySweepsItsDeadWritersScratch) {
     EXPECT_EQ(names, (std::vector<std::string>{"CHEATS.TXT", "MANY.TXT"}));
 }
 
+// Solutions are written on several threads into the one held collection folder, and each write
+// lists it for its dead writers' scratch.
+TEST(HeldFolder, ThreadsListingOneFolderAtOnceEachSeeAllOfIt) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "many");
+    constexpr std::size_t kEntries = 4000;
+    for (std::size_t i = 0; i < kEntries; ++i)
+        HostFile(::creat((dir.path() / "many" / std::to_string(i)).c_str(), 0600));
+    const HeldFolder folder = HeldFolder::open(dir.path() / "many");
+    std::vector<std::future<bool>> listings;
+    for (int thread = 0; thread < 4; ++thread) {
+        listings.push_back(std::async(std::launch::async, [&] {
+            bool whole = true;
+            for (int round = 0; round < 10; ++round) whole = whole && folder.names().size() == kEntries;
+            return whole;
+        }));
+    }
+    for (auto& listing : listings) EXPECT_TRUE(listing.get());
+}
+
 }  // namespace
 }  // namespace zeph

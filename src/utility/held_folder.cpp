@@ -30,9 +30,13 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
+// The folder open at fd once more, with a reading place of its own: two threads that list one
+// held folder at once each see all of it.
+int reopen(int fd) { return ::openat(fd, ".", kFolderFlags); }
+
 // The entries of the folder open at fd, read through a descriptor of their own.
 std::vector<std::string> entriesOf(int fd, const fs::path& path) {
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const int copy = reopen(fd);
     if (copy < 0) failBelow(path, "cannot read");
     const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(copy));
     if (!dir) {
@@ -99,7 +103,7 @@ HeldFolder HeldFolder::child(const std::string& name, bool create) const {
 
 HeldFolder HeldFolder::folder(const fs::path& relative, bool create) const {
     if (relative.empty()) {
-        HostFile again(::fcntl(fd(), F_DUPFD_CLOEXEC, 0));
+        HostFile again(reopen(fd()));
         if (again.fd() < 0) failBelow(path_, "cannot open the folder");
         return {std::move(again), path_};
     }
