@@ -217,6 +217,7 @@ TEST(HeldFolder, ThreadsListingOneFolderAtOnceEachSeeAllOfIt) {
         HostFile(::creat((dir.path() / "many" / std::to_string(i)).c_str(), 0600));
     const HeldFolder folder = HeldFolder::open(dir.path() / "many");
     std::vector<std::future<bool>> listings;
+    listings.reserve(4);
     for (int thread = 0; thread < 4; ++thread) {
         listings.push_back(std::async(std::launch::async, [&] {
             bool whole = true;
