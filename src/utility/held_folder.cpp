@@ -72,6 +72,13 @@ void removeBelow(int parent, const fs::path& parentPath, const std::string& name
     if (::unlinkat(parent, name.c_str(), 0) != 0 && errno != ENOENT) failBelow(parentPath / name, "cannot remove");
 }
 
+// The type and mode of what is at name itself (a link, not what it points to); 0 when nothing is.
+mode_t modeAt(int fd, const std::string& name) {
+    struct stat st {};
+    if (!isPlainPart(name) || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    return st.st_mode;
+}
+
 }  // namespace
 
 bool isPlainPart(const std::string& name) {
@@ -114,32 +121,18 @@ HeldFolder HeldFolder::folder(const fs::path& relative, bool create) const {
     return at;
 }
 
-bool HeldFolder::holds(const std::string& name) const {
-    struct stat st {};
-    return isPlainPart(name) && ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
+bool HeldFolder::holds(const std::string& name) const { return modeAt(fd(), name) != 0; }
 
-bool HeldFolder::holdsFolder(const std::string& name) const {
-    struct stat st {};
-    return isPlainPart(name) && ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-}
+bool HeldFolder::holdsFolder(const std::string& name) const { return S_ISDIR(modeAt(fd(), name)); }
 
-bool HeldFolder::holdsFile(const std::string& name) const {
-    struct stat st {};
-    return isPlainPart(name) && ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-}
+bool HeldFolder::holdsFile(const std::string& name) const { return S_ISREG(modeAt(fd(), name)); }
 
-bool HeldFolder::holdsLink(const std::string& name) const {
-    struct stat st {};
-    return isPlainPart(name) && ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-}
+bool HeldFolder::holdsLink(const std::string& name) const { return S_ISLNK(modeAt(fd(), name)); }
 
 std::optional<unsigned> HeldFolder::permissionsOf(const std::string& name) const {
-    struct stat st {};
-    if (!isPlainPart(name) || ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
-        return std::nullopt;
-    }
-    return st.st_mode & 0777;
+    const mode_t mode = modeAt(fd(), name);
+    if (!S_ISREG(mode)) return std::nullopt;
+    return mode & 0777;
 }
 
 std::vector<std::string> HeldFolder::names() const { return entriesOf(fd(), path_); }
@@ -197,8 +190,8 @@ void HeldFolder::removeTree(const std::string& name) const {
 void HeldFolder::sync() const { ::fsync(fd()); }
 
 bool HeldFolder::isSame(const HeldFolder& other) const {
-    struct stat mine {
-    }, theirs{};
+    struct stat mine {};
+    struct stat theirs {};
     return ::fstat(fd(), &mine) == 0 && ::fstat(other.fd(), &theirs) == 0 && mine.st_dev == theirs.st_dev &&
         mine.st_ino == theirs.st_ino;
 }
