@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "test_support.hpp"
+#include "utility/atomic_replace.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/held_folder.hpp"
 
@@ -60,7 +61,7 @@ TEST(HeldFolderLookup, TheSweepRemovesOnlyGoneWritersScratch) {
     }
     dir.write("group/.zeph-new-solution." + gone, "half");
     dir.write("group/CANYON.ZIP", "a mission's name is no scratch");
-    HeldFolder::open(dir.path() / "group").sweepScratch();
+    removeStaleScratchIn(HeldFolder::open(dir.path() / "group"));
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir.path() / "group")) left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());

@@ -173,7 +173,7 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     requireWritable(options.collection);
     RunLock runLock(options.collection / kRunLockFile);
     awaitRunLock(runLock, options, waiting);
-    requireOwnFolders(options.collection);
+    const CdFolders cd(options.collection);
     BuildCache cache(options.collection / kCacheFile);
     std::vector<Surveyed> surveyed = surveySources(sources, cache, options.jobs, progress);
     findCopies(sources, surveyed, report);
@@ -184,7 +184,7 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     std::vector<FolderNames> remembered;
     remembered.reserve(origins.size());
     for (const Origin& o : origins) remembered.push_back(o.remembered);
-    const std::unordered_set<std::string> onCd = surveyCd(options.collection);
+    const std::unordered_set<std::string> onCd = surveyCd(cd);
     std::vector<Placed> placed = place(plans, remembered, onCd, options.collection, report.leftOut);
     keepInCache(cache, sources, surveyed, plans, origins, placed);
 
@@ -192,16 +192,16 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     std::vector<char> unchanged;
     unchanged.reserve(origins.size());
     for (const Origin& o : origins) unchanged.push_back(o.unchanged ? 1 : 0);
-    writeCd(options, onCd, unchanged, plans, placed, report);
+    writeCd(options, cd, onCd, unchanged, plans, placed, report);
     const DosDisk disk(options.collection, options.collection);
     writeCatalogues(options, disk, placed, report);
     // Before the commit forgets them: a kill in between leaves them known for the next run.
-    removeOrphans(options.collection, onCd, placed, cache.namesGiven());
+    removeOrphans(cd, onCd, placed, cache.namesGiven());
     cache.commit();
     writeExtras(disk, options);
     sortBySource(report);
     writeLog(options.collection, disk, report);
-    sweepScratch(options.collection);
+    sweepScratch(cd);
     return report;
 }
 

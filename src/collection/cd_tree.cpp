@@ -1,15 +1,21 @@
 #include "collection/cd_tree.hpp"
 
+#include <iterator>
+
 #include "collection/cd_archive.hpp"
 #include "collection/in_parallel.hpp"
 #include "collection/source_scan.hpp"
 #include "utility/atomic_replace.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/collection_lock.hpp"
+#include "utility/dos_error.hpp"
 
 namespace zeph::collection {
 namespace fs = std::filesystem;
 namespace {
+
+// cd/GAME/FOLDER and a repack's scratch folder in it: the deepest the builder writes.
+constexpr int kCdDepth = 3;
 
 // A folder of the collection that is a link would take what the builder writes, and lose what it
 // deletes, in a folder of the user's: refused before anything is written.
@@ -21,39 +27,125 @@ void requireNoLinkOnTheWay(const fs::path& collection, const fs::path& folder) {
                        "deleted elsewhere; put a folder in its place");
 }
 
-// The whole CD tree, an empty folder where no archive belongs, as the loader's help describes it.
-void makeCdFolders(const fs::path& collection) {
-    for (const CatalogueFolder& c : allCatalogues()) fs::create_directories(collection / "cd" / c.cdFolder);
+// relative below from, made when missing; a link on the way is refused, with why.
+HeldFolder holdOwn(const HeldFolder& from, const fs::path& relative, const fs::path& collection) {
+    try {
+        return from.folder(relative, true);
+    } catch (const DosFailure&) {
+        requireNoLinkOnTheWay(collection, from.path() / relative);
+        throw;
+    }
 }
 
-void copyExtrasOntoCd(const BuildOptions& options) {
-    if (!options.extras || !fs::is_directory(*options.extras / "cd")) return;
-    for (const auto& entry : fs::recursive_directory_iterator(*options.extras / "cd")) {
-        const fs::path target = options.collection / "cd" / entry.path().lexically_relative(*options.extras / "cd");
-        requireNoLinkOnTheWay(options.collection, entry.is_directory() ? target : target.parent_path());
-        std::error_code error;
-        const fs::file_status status = fs::symlink_status(target, error);
-        if (entry.is_directory()) {
-            fs::create_directories(target);
-        } else if (!fs::exists(status) || fs::is_symlink(status)) {
-            fs::create_directories(target.parent_path());
-            copyAtomically(entry.path(), target);
+// Whether held still is the folder at relative below from.
+bool stillAt(const HeldFolder& from, const fs::path& relative, const HeldFolder& held) {
+    try {
+        return from.folder(relative).isSame(held);
+    } catch (const DosFailure&) {
+        return false;
+    }
+}
+
+// Whether held still is the folder path names, as the user named it.
+bool stillAt(const fs::path& path, const HeldFolder& held) {
+    try {
+        return HeldFolder::open(path).isSame(held);
+    } catch (const DosFailure&) {
+        return false;
+    }
+}
+
+[[noreturn]] void failMoved(const fs::path& folder, const fs::path& now) {
+    throw BuildFailure(folder.string() + " was moved or replaced while the build ran; what was written into it is in " +
+                       now.string() + ": put that folder back in its place and build again");
+}
+
+// The highest folder on the way to relative that is not a folder of its own any more (a link,
+// or gone); relative itself when each one on the way is.
+fs::path firstGone(const HeldFolder& cd, const fs::path& relative) {
+    fs::path way;
+    for (const fs::path& part : relative) {
+        way /= part;
+        try {
+            cd.folder(way);
+        } catch (const DosFailure&) {
+            return way;
         }
+    }
+    return relative;
+}
+
+// Where gone, a folder on the way to held's relative, is now: moved as a whole, it still holds it.
+fs::path whereNow(const HeldFolder& held, const fs::path& relative, const fs::path& gone) {
+    fs::path now = held.whereNow();
+    for (auto n = std::distance(gone.begin(), gone.end()); n < std::distance(relative.begin(), relative.end()); ++n) {
+        now = now.parent_path();
+    }
+    return now;
+}
+
+// A folder that cannot be read now holds nothing the run needs to know of.
+std::vector<std::string> namesIn(const HeldFolder& folder) {
+    try {
+        return folder.names();
+    } catch (const DosFailure&) {
+        return {};
+    }
+}
+
+void copyExtrasOntoCd(const BuildOptions& options, const CdFolders& cd) {
+    if (!options.extras || !fs::is_directory(*options.extras / "cd")) return;
+    const fs::path from = *options.extras / "cd";
+    for (const auto& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path relative = entry.path().lexically_relative(from);
+        if (entry.is_directory()) {
+            cd.below(relative);
+            continue;
+        }
+        const HeldFolder folder = cd.below(relative.parent_path());
+        const std::string name = relative.filename().string();
+        // The user's own file stays; a link planted at its name is replaced by the file.
+        if (!folder.holds(name) || folder.holdsLink(name)) copyAtomically(entry.path(), folder, name, CopyRun::Single);
     }
 }
 
 }  // namespace
 
-// The archives in the CD folders of the catalogues, by host path.
-std::unordered_set<std::string> surveyCd(const fs::path& collection) {
+// The whole CD tree, an empty folder where no archive belongs, as the loader's help describes it.
+CdFolders::CdFolders(const fs::path& collection)
+    : collection_(collection), root_(HeldFolder::open(collection)), cd_(holdOwn(root_, "cd", collection)) {
+    for (const CatalogueFolder& c : allCatalogues()) folders_.try_emplace(c.cdFolder, below(c.cdFolder));
+}
+
+const HeldFolder& CdFolders::of(const std::string& cdFolder) const {
+    if (cdFolder.empty()) return root_;
+    const auto it = folders_.find(cdFolder);
+    if (it == folders_.end()) throw BuildFailure(cdFolder + " is not a CD folder of the collection");
+    return it->second;
+}
+
+HeldFolder CdFolders::below(const fs::path& relative) const { return holdOwn(cd_, relative, collection_); }
+
+void CdFolders::requireInPlace() const {
+    if (!stillAt(collection_, root_)) failMoved(collection_, root_.whereNow());
+    if (!stillAt(root_, "cd", cd_)) failMoved(cd_.path(), cd_.whereNow());
+    for (const auto& [relative, folder] : folders_) {
+        if (stillAt(cd_, relative, folder)) continue;
+        const fs::path gone = firstGone(cd_, relative);
+        failMoved(cd_.path() / gone, whereNow(folder, relative, gone));
+    }
+}
+
+// The archives in the CD folders of the catalogues, by host path; a link at an archive's name is
+// none, and is replaced when the archive is written.
+std::unordered_set<std::string> surveyCd(const CdFolders& cd) {
     std::unordered_set<std::string> found;
-    std::error_code error;
-    for (const CatalogueFolder& c : allCatalogues()) {
-        for (const auto& entry : fs::directory_iterator(collection / "cd" / c.cdFolder, error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.front() != '.' && entry.is_regular_file() && hasExtension(entry.path(), ".ZIP")) {
-                found.insert(collection.string() + "/cd/" + c.cdFolder + "/" + name);
-            }
+    const std::string prefix = cd.collection().string() + "/cd/";
+    for (const auto& [relative, folder] : cd.catalogueFolders()) {
+        const std::string inFolder = prefix + relative + "/";
+        for (const std::string& name : namesIn(folder)) {
+            if (name.front() != '.' && hasExtension(name, ".ZIP") && folder.holdsFile(name))
+                found.insert(inFolder + name);
         }
     }
     return found;
@@ -61,60 +153,50 @@ std::unordered_set<std::string> surveyCd(const fs::path& collection) {
 
 // What killed runs left and this run's own: scratch files beside the catalogues, the log and the
 // cache, and in every folder of the CD. Under the lock, so that no writer of zeph's is half-way.
-void sweepScratch(const fs::path& collection) {
-    const CollectionLock lock(collection);
-    removeStaleScratchIn(collection);
-    std::error_code error;
-    if (!fs::is_directory(collection / "cd", error)) return;
-    std::vector<fs::path> folders = {collection / "cd"};
-    for (auto it = fs::recursive_directory_iterator(collection / "cd", error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (it->is_symlink(error)) {
-            it.disable_recursion_pending();
-        } else if (it->is_directory(error)) {
-            folders.push_back(it->path());
-        }
-    }
-    for (const fs::path& folder : folders) removeStaleScratchIn(folder);
-}
-
-void requireOwnFolders(const fs::path& collection) {
-    for (const CatalogueFolder& c : allCatalogues()) requireNoLinkOnTheWay(collection, collection / "cd" / c.cdFolder);
+void sweepScratch(const CdFolders& cd) {
+    const CollectionLock lock(cd.collection());
+    removeStaleScratchIn(cd.root());
+    removeStaleScratchBelow(cd.cd(), kCdDepth);
 }
 
 // Archives of ours, on the CD when the run started, that no line names any more. A file the
 // builder did not write (the user's own, or one planted there) is never deleted.
-void removeOrphans(const fs::path& collection, const std::unordered_set<std::string>& onCd,
-                   const std::vector<Placed>& placed, const std::set<std::string>& ours) {
+void removeOrphans(const CdFolders& cd, const std::unordered_set<std::string>& onCd, const std::vector<Placed>& placed,
+                   const std::set<std::string>& ours) {
     std::unordered_set<std::string> kept;
     for (const Placed& p : placed) kept.insert(p.target);
-    const std::string cd = collection.string() + "/cd/";
+    const std::size_t prefix = cd.collection().string().size() + std::string("/cd/").size();
     for (const std::string& archive : onCd) {
-        if (kept.count(archive) == 0 && ours.count(archive.substr(cd.size())) != 0) fs::remove(archive);
+        const std::string cdPath = archive.substr(prefix);
+        if (kept.count(archive) != 0 || ours.count(cdPath) == 0) continue;
+        const std::size_t slash = cdPath.rfind('/');
+        cd.of(cdPath.substr(0, slash)).remove(cdPath.substr(slash + 1));
     }
 }
 
 // Each placed archive onto the CD, but an unchanged source's that is there already; the sources
 // that failed are left out, with the reason, and their lines dropped.
-void writeCd(const BuildOptions& options, const std::unordered_set<std::string>& onCd,
+void writeCd(const BuildOptions& options, const CdFolders& cd, const std::unordered_set<std::string>& onCd,
              const std::vector<char>& unchanged, const std::vector<ArchivePlan>& plans, std::vector<Placed>& placed,
              BuildReport& report) {
-    makeCdFolders(options.collection);
-    copyExtrasOntoCd(options);
+    copyExtrasOntoCd(options, cd);
     std::vector<std::string> failures(placed.size());
     inParallel(placed.size(), options.jobs, [&](std::size_t i) {
         const Placed& p = placed[i];
         if (unchanged[static_cast<std::size_t>(p.plan - plans.data())] && onCd.count(p.target) != 0) return;
         try {
+            const HeldFolder& folder = cd.of(p.entry.cdFolder);
             if (p.entry.cdFolder.empty()) {
-                copyAtomically(p.plan->source, p.target);
+                copyAtomically(p.plan->source, folder, p.dosName, CopyRun::Single);
             } else {
-                writeCdArchive(*p.plan, p.target);
+                writeCdArchive(*p.plan, folder, p.dosName);
             }
         } catch (const std::exception& e) {
             failures[i] = e.what();
         }
     });
+    // No line may name an archive that went into a folder no longer at its name.
+    cd.requireInPlace();
     std::set<const ArchivePlan*> failed;
     for (std::size_t i = 0; i < placed.size(); ++i) {
         if (!failures[i].empty() && failed.insert(placed[i].plan).second) {

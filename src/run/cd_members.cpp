@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -116,6 +117,15 @@ std::string errorOf(archive* a) {
     return error != nullptr ? error : "larger than any level";
 }
 
+// Two members that would be unpacked as one file: which of them the line means, no one can say.
+void claim(std::map<std::string, std::string>& files, const std::string& file, const std::string& member,
+           const std::string& dosPath) {
+    const auto [taken, fresh] = files.emplace(upperAscii(file), member);
+    if (fresh) return;
+    throw CdProblem("the archive " + dosPath + " on the CD-ROM holds " + taken->second + " and " + member +
+                    ", which would both be unpacked as " + file);
+}
+
 bool isFolder(const fs::path& path) {
     std::error_code error;
     return fs::is_directory(path, error);
@@ -136,6 +146,7 @@ void unpackMembers(archive* a, const std::string& dosPath,
                    const std::function<std::string(std::string_view member)>& wanted, const HeldFolder& folder) {
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK, unreadable = 0;
+    std::map<std::string, std::string> files;  // unpacked, with the member each came from
     while (nextEntry(a, entry, status)) {
         const std::optional<std::string> path = nameOf(entry);
         if (!path) {
@@ -144,6 +155,7 @@ void unpackMembers(archive* a, const std::string& dosPath,
         }
         const std::string target = wanted(std::string_view(*path).substr(path->find_last_of("/\\") + 1));
         if (target.empty() || archive_entry_filetype(entry) != AE_IFREG) continue;
+        claim(files, target, *path, dosPath);
         unpackMember(a, dosPath, *path, folder, target);
     }
     sayUnreadable(dosPath, unreadable);

@@ -7,6 +7,7 @@
 
 #include "run/cd_members.hpp"
 #include "run/dos_world.hpp"
+#include "utility/atomic_replace.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/text.hpp"
 
@@ -62,14 +63,6 @@ void moveOldSaves(const HeldFolder& saves, const fs::path& oldPlace, const HeldF
         if (oldParent) oldParent->renameIfFree(name, parent, name);
     } catch (const DosFailure& failure) {
         say(std::string(failure.what()) + ": the saves in " + (saves.path() / oldPlace).string() + " stay there");
-    }
-}
-
-void sweepBelow(const HeldFolder& folder, int depth) {
-    folder.sweepScratch();
-    if (depth == 0) return;
-    for (const std::string& name : folder.names()) {
-        if (folder.holdsFolder(name)) sweepBelow(folder.folder(name), depth - 1);
     }
 }
 
@@ -141,9 +134,10 @@ void sweepDataFolder() {
     try {
         const std::optional<HeldFolder> data = dataFolderIfThere();
         if (!data) return;
-        data->sweepScratch();
+        removeStaleScratchIn(*data);
         for (const char* below : {"missions", "saves"}) {
-            if (const std::optional<HeldFolder> folder = data->folderIfThere(below)) sweepBelow(*folder, kSweepDepth);
+            if (const std::optional<HeldFolder> folder = data->folderIfThere(below))
+                removeStaleScratchBelow(*folder, kSweepDepth);
         }
     } catch (const std::exception&) {
         // What cannot be swept now is swept by a later run; the run itself goes on.

@@ -192,7 +192,7 @@ std::optional<NativePlan> planNative(const LaunchRecord& record, const RunSettin
 void unpackMission(const LaunchRecord& record, const fs::path& cdrom) {
     const HeldFolder parent = *missionParent(record, cdrom, true);
     const std::string name = missionPlace(record, cdrom).filename().string();
-    parent.sweepScratch();
+    removeStaleScratchIn(parent);
     const std::string scratch = scratchPathFor(name).filename().string();
     parent.removeTree(scratch);
     try {

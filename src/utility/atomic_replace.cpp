@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -59,19 +60,23 @@ pid_t scratchWriter(const std::string& entry, const std::string& prefix) {
     return pid;
 }
 
+// Whether entry is a scratch file of name whose writer is gone (killed half-way), this process's
+// own, or the one of an earlier build without the writer's number; a live writer's scratch file
+// is its own business.
+bool isStaleScratchOf(const std::string& entry, const std::string& name) {
+    const std::string prefix = kScratchPrefix + name;
+    const pid_t writer = scratchWriter(entry, prefix + ".");
+    return entry == prefix || writer == ::getpid() || (writer > 0 && ::kill(writer, 0) != 0 && errno == ESRCH);
+}
+
 }  // namespace
 
-// The scratch files of target whose writer is gone (killed half-way), and the one of an earlier
-// build without the writer's number; a live writer's scratch file is its own business.
 void removeStaleScratch(const fs::path& target) {
-    const std::string prefix = kScratchPrefix + target.filename().string();
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(target.parent_path().c_str()), ::closedir);
     if (!dir) return;
     while (dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
-        const pid_t writer = scratchWriter(name, prefix + ".");
-        const bool gone = writer == ::getpid() || (writer > 0 && ::kill(writer, 0) != 0 && errno == ESRCH);
-        if (gone || name == prefix) ::unlinkat(::dirfd(dir.get()), name.c_str(), 0);
+        if (isStaleScratchOf(name, target.filename().string())) ::unlinkat(::dirfd(dir.get()), name.c_str(), 0);
     }
 }
 
@@ -107,9 +112,47 @@ void removeStaleScratchIn(const fs::path& folder) {
     }
 }
 
+void removeStaleScratchIn(const HeldFolder& folder) {
+    // What cannot be read or removed now, the next run's sweep finds.
+    std::vector<std::string> names;
+    try {
+        names = folder.names();
+    } catch (const DosFailure&) {
+        return;
+    }
+    for (const std::string& name : names) {
+        try {
+            if (isGoneWritersScratch(name)) folder.removeTree(name);
+        } catch (const DosFailure&) {
+            continue;
+        }
+    }
+}
+
+void removeStaleScratchBelow(const HeldFolder& folder, int depth) {
+    removeStaleScratchIn(folder);
+    if (depth == 0) return;
+    std::vector<std::string> names;
+    try {
+        names = folder.names();
+    } catch (const DosFailure&) {
+        return;
+    }
+    for (const std::string& name : names) {
+        try {
+            if (folder.holdsFolder(name)) removeStaleScratchBelow(folder.folder(name), depth - 1);
+        } catch (const DosFailure&) {
+            continue;  // gone since it was listed
+        }
+    }
+}
+
+std::string scratchNameFor(const std::string& name, std::string_view kind) {
+    return kScratchPrefix + std::string(kind) + name + "." + std::to_string(::getpid());
+}
+
 fs::path scratchPathFor(const fs::path& target, std::string_view kind) {
-    return target.parent_path() /
-        (kScratchPrefix + std::string(kind) + target.filename().string() + "." + std::to_string(::getpid()));
+    return target.parent_path() / scratchNameFor(target.filename().string(), kind);
 }
 
 HostFile createScratchIn(const fs::path& folder, std::string_view kind, fs::path& made) {
@@ -163,6 +206,50 @@ void copyAtomically(const fs::path& source, const fs::path& target, CopyRun run)
     replaceThrough(
         target, scratchPathFor(target), modeForReplacement(target),
         [&](const HostFile& out) { copyContents(in, out, source); }, single);
+}
+
+namespace {
+
+void removeStaleScratch(const HeldFolder& folder, const std::string& name) {
+    for (const std::string& entry : folder.names()) {
+        if (isStaleScratchOf(entry, name)) ::unlinkat(folder.fd(), entry.c_str(), 0);
+    }
+}
+
+void finishScratch(const HeldFolder& folder, const std::string& name, const std::string& scratch, HostFile file,
+                   std::optional<unsigned> mode, bool flush) {
+    const fs::path target = folder.path() / name;
+    // The create's mode went through the umask; a replaced file's own bits are kept.
+    if (mode && ::fchmod(file.fd(), static_cast<mode_t>(*mode)) != 0) failOn(target, "cannot set mode of");
+    if (flush && ::fsync(file.fd()) != 0) failOn(target, "cannot flush");
+    if (::close(file.release()) != 0) failOn(target, "cannot close");
+    folder.rename(scratch, folder, name);
+}
+
+}  // namespace
+
+void replaceInFolder(const HeldFolder& folder, const std::string& name, CopyRun run,
+                     const std::function<void(const HostFile&)>& write) {
+    const bool single = run == CopyRun::Single;
+    const std::string scratch = scratchNameFor(name);
+    if (single) removeStaleScratch(folder, name);
+    // A link left at the scratch name goes, not what it points to.
+    folder.remove(scratch);
+    const std::optional<unsigned> mode = folder.permissionsOf(name);
+    try {
+        HostFile file = folder.createFile(scratch, mode.value_or(0666));
+        write(file);
+        finishScratch(folder, name, scratch, std::move(file), mode, single);
+    } catch (...) {
+        ::unlinkat(folder.fd(), scratch.c_str(), 0);
+        throw;
+    }
+    if (single) folder.sync();
+}
+
+void copyAtomically(const fs::path& source, const HeldFolder& folder, const std::string& name, CopyRun run) {
+    const HostFile in = openToRead(source);
+    replaceInFolder(folder, name, run, [&](const HostFile& out) { copyContents(in, out, source); });
 }
 
 fs::path linkOnTheWay(const fs::path& folder, const fs::path& path) {

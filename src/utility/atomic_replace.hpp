@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "utility/held_folder.hpp"
 #include "utility/host_file.hpp"
 
 namespace zeph {
@@ -22,6 +23,8 @@ std::filesystem::path scratchPathFor(const std::filesystem::path& target, std::s
 // name no other takes (.zeph-new-KIND-XXXXXX.PID): a sweep finds it once its writer is gone.
 // made gets its path, which the caller removes.
 HostFile createScratchIn(const std::filesystem::path& folder, std::string_view kind, std::filesystem::path& made);
+// The name alone of that scratch file, for a writer that holds the folder.
+std::string scratchNameFor(const std::string& name, std::string_view kind = "");
 
 // Takes the new contents of a file piece by piece, in order.
 using ContentSink = std::function<void(std::string_view)>;
@@ -53,6 +56,21 @@ void replaceAtomically(const std::filesystem::path& target, unsigned mode,
 enum class CopyRun { Single, OneOfMany };
 void copyAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
                     CopyRun run = CopyRun::Single);
+
+// Replaces name in a held folder in one step: write fills this process's scratch file, created
+// there (never through a link), which then takes the name by rename. Nothing is opened, renamed
+// or removed by a path that a link swapped in on the way could turn elsewhere; a link at name
+// itself is replaced, never written through. The file keeps the permission bits of the regular
+// file it replaces. A failure removes the scratch file and leaves name as it was.
+void replaceInFolder(const HeldFolder& folder, const std::string& name, CopyRun run,
+                     const std::function<void(const HostFile&)>& write);
+// copyAtomically into a held folder, through replaceInFolder.
+void copyAtomically(const std::filesystem::path& source, const HeldFolder& folder, const std::string& name,
+                    CopyRun run);
+// removeStaleScratchIn for a held folder: what is removed is removed below it, never through a link.
+void removeStaleScratchIn(const HeldFolder& folder);
+// The same in folder and in its folders depth levels down, never entering a link.
+void removeStaleScratchBelow(const HeldFolder& folder, int depth);
 
 // The first entry on the way from folder down to path (path itself included) that is a symbolic
 // link, or an empty path when there is none: what is written there would land elsewhere.

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "utility/atomic_replace.hpp"
 #include "utility/dos_error.hpp"
 
 namespace zeph {
@@ -31,9 +30,13 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
+// The folder open at fd once more, with a reading place of its own: two threads that list one
+// held folder at once each see all of it.
+int reopen(int fd) { return ::openat(fd, ".", kFolderFlags); }
+
 // The entries of the folder open at fd, read through a descriptor of their own.
 std::vector<std::string> entriesOf(int fd, const fs::path& path) {
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const int copy = reopen(fd);
     if (copy < 0) failBelow(path, "cannot read");
     const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(copy));
     if (!dir) {
@@ -69,6 +72,13 @@ void removeBelow(int parent, const fs::path& parentPath, const std::string& name
     if (::unlinkat(parent, name.c_str(), 0) != 0 && errno != ENOENT) failBelow(parentPath / name, "cannot remove");
 }
 
+// The type and mode of what is at name itself (a link, not what it points to); 0 when nothing is.
+mode_t modeAt(int fd, const std::string& name) {
+    struct stat st {};
+    if (!isPlainPart(name) || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    return st.st_mode;
+}
+
 }  // namespace
 
 bool isPlainPart(const std::string& name) {
@@ -99,6 +109,11 @@ HeldFolder HeldFolder::child(const std::string& name, bool create) const {
 }
 
 HeldFolder HeldFolder::folder(const fs::path& relative, bool create) const {
+    if (relative.empty()) {
+        HostFile again(reopen(fd()));
+        if (again.fd() < 0) failBelow(path_, "cannot open the folder");
+        return {std::move(again), path_};
+    }
     HeldFolder at = child(relative.begin()->string(), create);
     for (auto part = std::next(relative.begin()); part != relative.end(); ++part) {
         at = at.child(part->string(), create);
@@ -117,19 +132,18 @@ std::optional<HeldFolder> HeldFolder::folderIfThere(const fs::path& relative) co
     return at;
 }
 
-bool HeldFolder::holds(const std::string& name) const {
-    struct stat st {};
-    return isPlainPart(name) && ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
+bool HeldFolder::holds(const std::string& name) const { return modeAt(fd(), name) != 0; }
 
-bool HeldFolder::holdsFolder(const std::string& name) const {
-    struct stat st {};
-    return isPlainPart(name) && ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-}
+bool HeldFolder::holdsFolder(const std::string& name) const { return S_ISDIR(modeAt(fd(), name)); }
 
-bool HeldFolder::holdsFile(const std::string& name) const {
-    struct stat st {};
-    return isPlainPart(name) && ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+bool HeldFolder::holdsFile(const std::string& name) const { return S_ISREG(modeAt(fd(), name)); }
+
+bool HeldFolder::holdsLink(const std::string& name) const { return S_ISLNK(modeAt(fd(), name)); }
+
+std::optional<unsigned> HeldFolder::permissionsOf(const std::string& name) const {
+    const mode_t mode = modeAt(fd(), name);
+    if (!S_ISREG(mode)) return std::nullopt;
+    return mode & 0777;
 }
 
 std::vector<std::string> HeldFolder::names() const { return entriesOf(fd(), path_); }
@@ -191,12 +205,21 @@ bool HeldFolder::removeIfEmpty(const std::string& name) const {
     failBelow(path_ / name, "cannot remove");
 }
 
-void HeldFolder::sweepScratch() const {
-    for (const std::string& name : names()) {
-        if (isGoneWritersScratch(name)) removeTree(name);
-    }
+void HeldFolder::sync() const { ::fsync(fd()); }
+
+fs::path HeldFolder::throughDescriptor() const { return fs::path("/proc/self/fd") / std::to_string(fd()); }
+
+bool HeldFolder::isSame(const HeldFolder& other) const {
+    struct stat mine {};
+    struct stat theirs {};
+    return ::fstat(fd(), &mine) == 0 && ::fstat(other.fd(), &theirs) == 0 && mine.st_dev == theirs.st_dev &&
+        mine.st_ino == theirs.st_ino;
 }
 
-void HeldFolder::sync() const { ::fsync(fd()); }
+fs::path HeldFolder::whereNow() const {
+    std::error_code error;
+    const fs::path now = fs::read_symlink("/proc/self/fd/" + std::to_string(fd()), error);
+    return error || now.empty() ? path_ : now;
+}
 
 }  // namespace zeph

@@ -20,7 +20,8 @@ public:
     static HeldFolder make(const std::filesystem::path& folder);
 
     // A folder below this one, part by part, never through a link: made when asked and missing.
-    // Every part must be a plain name (not empty, ".", ".." or holding a slash).
+    // Every part must be a plain name (not empty, ".", ".." or holding a slash); an empty path is
+    // this folder itself, held once more.
     HeldFolder folder(const std::filesystem::path& relative, bool create = false) const;
 
     // The same without making anything: nothing when a part is missing. A link on the way is
@@ -33,6 +34,11 @@ public:
     bool holdsFolder(const std::string& name) const;
     // Whether a regular file (not a link to one) is at name.
     bool holdsFile(const std::string& name) const;
+    // Whether a symbolic link is at name.
+    bool holdsLink(const std::string& name) const;
+    // The permission bits of the regular file at name (never set-uid, set-gid or sticky); none
+    // when no regular file is there.
+    std::optional<unsigned> permissionsOf(const std::string& name) const;
     // The names of everything in the folder, in no particular order.
     std::vector<std::string> names() const;
 
@@ -53,12 +59,19 @@ public:
     void removeTree(const std::string& name) const;
     // Removes the folder at name only when it is empty: false when it holds something.
     bool removeIfEmpty(const std::string& name) const;
-    // Removes the scratch files and folders in this folder whose writers are gone.
-    void sweepScratch() const;
     // Flushes the folder's own entries (a rename in it) to the disk.
     void sync() const;
 
+    // Whether other holds this very folder, whatever names either was reached by.
+    bool isSame(const HeldFolder& other) const;
+    // Where the folder is now, wherever another process moved it; its first path when the system
+    // cannot say.
+    std::filesystem::path whereNow() const;
+
     int fd() const { return file_.fd(); }
+    // A path that reaches this folder through its descriptor, whatever is at its name now: for a
+    // library that takes paths only.
+    std::filesystem::path throughDescriptor() const;
     // The folder's path as it was reached, for messages and for programs that take paths.
     const std::filesystem::path& path() const { return path_; }
 
