@@ -112,8 +112,11 @@ void removeStaleScratchIn(const fs::path& folder) {
     }
 }
 
-void removeStaleScratchIn(const HeldFolder& folder) {
-    // What cannot be read or removed now, the next run's sweep finds.
+namespace {
+
+// Acts on each name in folder; what cannot be listed or acted on now (gone since, or not ours to
+// remove), the next sweep finds.
+void forEachNameNow(const HeldFolder& folder, const std::function<void(const std::string&)>& act) {
     std::vector<std::string> names;
     try {
         names = folder.names();
@@ -122,29 +125,27 @@ void removeStaleScratchIn(const HeldFolder& folder) {
     }
     for (const std::string& name : names) {
         try {
-            if (isGoneWritersScratch(name)) folder.removeTree(name);
+            act(name);
         } catch (const DosFailure&) {
             continue;
         }
     }
 }
 
+}  // namespace
+
+void removeStaleScratchIn(const HeldFolder& folder) {
+    forEachNameNow(folder, [&](const std::string& name) {
+        if (isGoneWritersScratch(name)) folder.removeTree(name);
+    });
+}
+
 void removeStaleScratchBelow(const HeldFolder& folder, int depth) {
     removeStaleScratchIn(folder);
     if (depth == 0) return;
-    std::vector<std::string> names;
-    try {
-        names = folder.names();
-    } catch (const DosFailure&) {
-        return;
-    }
-    for (const std::string& name : names) {
-        try {
-            if (folder.holdsFolder(name)) removeStaleScratchBelow(folder.folder(name), depth - 1);
-        } catch (const DosFailure&) {
-            continue;  // gone since it was listed
-        }
-    }
+    forEachNameNow(folder, [&](const std::string& name) {
+        if (folder.holdsFolder(name)) removeStaleScratchBelow(folder.folder(name), depth - 1);
+    });
 }
 
 std::string scratchNameFor(const std::string& name, std::string_view kind) {
