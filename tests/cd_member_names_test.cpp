@@ -126,3 +126,39 @@ TEST(CdMemberNames, AJolietImageWithANameBeyondAsciiStillHoldsTheArchive) {
 
 }  // namespace
 }  // namespace zeph
+
+namespace zeph {
+namespace {
+
+// The archive copied out of an image lies, while it is read, in the folder zeph-run gives (its own
+// data folder), never in the temporary folder, and it goes afterwards.
+TEST(CdImageCopy, StaysInTheFolderGivenWhileItIsReadAndGoesAfterwards) {
+    CdOfNames f;
+    const fs::path image = f.dir.path() / "cd.iso";
+    writeJolietImage(image, {{"DOOM2/WADS-A-C/CANYON.ZIP", canyonZip()}});
+    fs::create_directories(f.dir.path() / "tmp");
+    const std::string oldTmp = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
+    ::setenv("TMPDIR", (f.dir.path() / "tmp").c_str(), 1);
+    std::vector<std::string> whileRead;
+    testing::internal::CaptureStderr();
+    run::unpackFromCd(
+        image, kCanyon,
+        [&](std::string_view member) -> std::string {
+            for (const auto& entry : fs::directory_iterator(f.out)) whileRead.push_back(entry.path().filename());
+            for (const auto& entry : fs::directory_iterator(f.dir.path() / "tmp"))
+                whileRead.push_back("tmp/" + entry.path().filename().string());
+            return member == "CANYON.WAD" ? "CANYON.WAD" : "";
+        },
+        HeldFolder::open(f.out));
+    testing::internal::GetCapturedStderr();
+    oldTmp.empty() ? ::unsetenv("TMPDIR") : ::setenv("TMPDIR", oldTmp.c_str(), 1);
+    ASSERT_FALSE(whileRead.empty());
+    EXPECT_EQ(whileRead.front().rfind(".zeph-new-cd-", 0), 0u) << whileRead.front();
+    for (const std::string& name : whileRead) EXPECT_NE(name.rfind("tmp/", 0), 0u) << name;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(f.out)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"CANYON.WAD"});
+}
+
+}  // namespace
+}  // namespace zeph

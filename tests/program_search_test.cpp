@@ -121,7 +121,7 @@ TEST(ProgramSearch, APortSetByNameIsSoughtInPathsAbsoluteFoldersAndUsrGames) {
 struct Start {
     const char* what;
     std::function<bool(const Planted&)> start;
-    std::string argumentsAfterPath;  // what the log shows after the program's whole path
+    std::string argumentsAfterPath;  // what the log shows after the program's whole path; DIR is the test's folder
     long linesWhenMissing;           // what zeph-run says when it is not found
 };
 
@@ -142,6 +142,7 @@ const Start kStarts[] = {
     {"the pager with its words",
      [](const Planted& p) {
          const EnvFor pager("PAGER", "mytool -R  -X");
+         const EnvFor data("XDG_DATA_HOME", (p.dir.path() / "data").string());
          std::ofstream(p.collection / "SOLVE.TXT") << "jump";
          LaunchRecord record;
          record.kind = LaunchKind::Solution;
@@ -150,7 +151,7 @@ const Start kStarts[] = {
          run::showSolution(record, run::RunSettings{}, p.collection);
          return testing::internal::GetCapturedStdout().empty();
      },
-     " -R -X /tmp/zeph-solution", 1},
+     " -R -X DIR/data/zeph/.zeph-new-page-", 1},
 };
 
 TEST(ProgramSearch, EveryProgramIsStartedByTheWholePathFoundAndNeverFromTheCollection) {
@@ -158,7 +159,8 @@ TEST(ProgramSearch, EveryProgramIsStartedByTheWholePathFoundAndNeverFromTheColle
         Planted p;
         const EnvFor path("PATH", ":" + p.absolute.string() + ":");
         EXPECT_TRUE(s.start(p)) << s.what;
-        const std::string expected = "absolute " + (p.absolute / "mytool").string() + s.argumentsAfterPath;
+        std::string expected = "absolute " + (p.absolute / "mytool").string() + s.argumentsAfterPath;
+        if (const auto dir = expected.find("DIR"); dir != std::string::npos) expected.replace(dir, 3, p.dir.path());
         const std::string ran = p.ran();
         EXPECT_EQ(ran.substr(0, expected.size()), expected) << s.what;
         EXPECT_EQ(std::count(ran.begin(), ran.end(), '\n'), 1) << s.what << ": " << ran;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "run/dos_world.hpp"
+#include "utility/atomic_replace.hpp"
 #include "utility/dos_disk.hpp"
 #include "utility/host_file.hpp"
 #include "utility/text.hpp"
@@ -102,12 +103,14 @@ std::string notOnCd(const std::string& dosPath, const fs::path& cdrom, int unrea
     return why;
 }
 
-// The archive out of the image, as a temporary file the caller removes.
-fs::path archiveFromImage(const fs::path& image, const std::string& dosPath, fs::path& temporary) {
+// The archive out of the image, as a scratch file in scratch that the caller removes: in zeph-run's
+// own folders, where a later run sweeps it if this one is killed.
+fs::path archiveFromImage(const fs::path& image, const std::string& dosPath, const HeldFolder& scratch,
+                          fs::path& temporary) {
     const std::unique_ptr<Archive> a = openArchive(image, true);
     int unreadable = 0;
     if (!seekInImage(a->get(), dosPath, unreadable)) throw CdProblem(notOnCd(dosPath, image, unreadable));
-    const HostFile out = createTemporary("zeph-run-cd", temporary);
+    const HostFile out = createScratchIn(scratch.throughDescriptor(), "cd", temporary);
     if (!copyData(a->get(), out, temporary)) throw CdProblem("the CD-ROM image " + image.string() + " is damaged");
     return temporary;
 }
@@ -179,13 +182,13 @@ bool cdHolds(const fs::path& cdrom, const std::string& dosPath) {
 
 namespace {
 
-// The archive as a file of the host: on the CD folder, or copied out of the image for as long as
-// this lives.
+// The archive as a file of the host: on the CD folder, or copied out of the image into scratch for
+// as long as this lives.
 class CdArchive {
 public:
-    CdArchive(const fs::path& cdrom, const std::string& dosPath) {
+    CdArchive(const fs::path& cdrom, const std::string& dosPath, const HeldFolder& scratch) {
         file_ = isFolder(cdrom) ? DosDisk(cdrom, cdrom).resolve("C:\\" + dosPath)
-                                : archiveFromImage(cdrom, dosPath, temporary_.path);
+                                : archiveFromImage(cdrom, dosPath, scratch, temporary_.path);
         std::error_code error;
         if (!fs::is_regular_file(file_, error)) throw CdProblem(notOnCd(dosPath, cdrom, 0));
     }
@@ -210,7 +213,7 @@ private:
 
 void unpackFromCd(const fs::path& cdrom, const std::string& dosPath,
                   const std::function<std::string(std::string_view member)>& wanted, const HeldFolder& folder) {
-    const CdArchive cd(cdrom, dosPath);
+    const CdArchive cd(cdrom, dosPath, folder);
     unpackMembers(openArchive(cd.file(), false)->get(), dosPath, wanted, folder);
 }
 
@@ -232,8 +235,8 @@ bool isPlainMember(zip_t* z, zip_uint64_t index, const char* name) {
 
 }  // namespace
 
-std::vector<CdMemberSum> cdMemberSums(const fs::path& cdrom, const std::string& dosPath) {
-    const CdArchive cd(cdrom, dosPath);
+std::vector<CdMemberSum> cdMemberSums(const fs::path& cdrom, const std::string& dosPath, const HeldFolder& scratch) {
+    const CdArchive cd(cdrom, dosPath, scratch);
     int error = 0;
     const ZipArchive z(zip_open(cd.file().c_str(), ZIP_RDONLY, &error), [](zip_t* a) { zip_discard(a); });
     if (!z) throw CdProblem("the archive " + dosPath + " on the CD-ROM is damaged: no ZIP directory");

@@ -22,7 +22,8 @@ struct CdProblem : std::runtime_error {
 bool cdHolds(const std::filesystem::path& cdrom, const std::string& dosPath);
 
 // Unpacks the archive's members that wanted takes (by their name without folders) into folder,
-// each as the name wanted returns (empty: not wanted), through no link and over nothing. Throws
+// each as the name wanted returns (empty: not wanted), through no link and over nothing; an archive
+// in an image is copied out into folder for the while, under a scratch name. Throws
 // CdProblem for a missing archive, damaged data or a member that fails its CRC.
 void unpackFromCd(const std::filesystem::path& cdrom, const std::string& dosPath,
                   const std::function<std::string(std::string_view member)>& wanted, const HeldFolder& folder);
@@ -35,7 +36,9 @@ struct CdMemberSum {
     std::uint32_t crc = 0;
 };
 // The archive's plain members, read from its directory, nothing unpacked: what an unpacked copy
-// is checked against. Throws CdProblem as unpackFromCd does.
-std::vector<CdMemberSum> cdMemberSums(const std::filesystem::path& cdrom, const std::string& dosPath);
+// is checked against; an archive in an image is copied out into scratch for the while. Throws
+// CdProblem as unpackFromCd does.
+std::vector<CdMemberSum> cdMemberSums(const std::filesystem::path& cdrom, const std::string& dosPath,
+                                      const HeldFolder& scratch);
 
 }  // namespace zeph::run

@@ -73,10 +73,11 @@ std::vector<Piece> piecesOf(const LaunchRecord& record, bool sayLeftOut) {
 
 // What a whole copy holds, by file name: each file's size and CRC; nothing when two members
 // would be one file or a file of the line is missing, which no unpack puts in place.
-std::optional<std::map<std::string, CdMemberSum>> wholeCopySums(const LaunchRecord& record, const fs::path& cdrom) {
+std::optional<std::map<std::string, CdMemberSum>> wholeCopySums(const LaunchRecord& record, const fs::path& cdrom,
+                                                                const HeldFolder& scratch) {
     std::map<std::string, CdMemberSum> sums;
     for (const Piece& piece : piecesOf(record, false)) {
-        for (const CdMemberSum& member : cdMemberSums(cdrom, piece.archive)) {
+        for (const CdMemberSum& member : cdMemberSums(cdrom, piece.archive, scratch)) {
             const std::string file = piece.wanted(member.name);
             if (!file.empty() && !sums.emplace(file, member).second) return std::nullopt;
         }
@@ -105,7 +106,7 @@ bool fileMatches(const HeldFolder& folder, const std::string& name, const CdMemb
 // Whether parent's name is a folder of exactly the files of a whole copy.
 bool holdsWholeCopy(const HeldFolder& parent, const std::string& name, const LaunchRecord& record,
                     const fs::path& cdrom) {
-    const std::optional<std::map<std::string, CdMemberSum>> sums = wholeCopySums(record, cdrom);
+    const std::optional<std::map<std::string, CdMemberSum>> sums = wholeCopySums(record, cdrom, parent);
     try {
         if (!sums || !parent.holdsFolder(name)) return false;
         const HeldFolder folder = parent.folder(name);

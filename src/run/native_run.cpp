@@ -131,16 +131,17 @@ int cleanUpNatively(const LaunchRecord& record, const fs::path& cdrom) {
 
 int showSolution(const LaunchRecord& record, const RunSettings& settings, const fs::path& collection) {
     std::string text;
+    fs::path file;
     try {
         text = solutionText(record, settings, collection);
+        // For the pager, in zeph-run's own folder, where a later run sweeps it if this one is killed.
+        const HostFile out = createScratchIn(HeldFolder::make(zephDataFolder()).path(), "page", file);
+        writeAll(out, text, file);
     } catch (const std::exception& problem) {
+        std::error_code ignored;
+        if (!file.empty()) fs::remove(file, ignored);
         say(problem.what());
         return 1;
-    }
-    fs::path file;
-    {
-        const HostFile out = createTemporary("zeph-solution", file);
-        writeAll(out, text, file);
     }
     std::vector<std::string> command = pagerCommand();
     command.push_back(file.string());

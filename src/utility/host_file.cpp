@@ -110,14 +110,6 @@ void copyContents(const HostFile& from, const HostFile& to, const fs::path& sour
     }
 }
 
-HostFile createTemporary(const std::string& stem, fs::path& made) {
-    std::string pattern = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
-    HostFile file(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (file.fd() < 0) failOn(pattern, "cannot create");
-    made = pattern;
-    return file;
-}
-
 void removeIfLink(const fs::path& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(path.c_str());

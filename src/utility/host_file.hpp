@@ -43,9 +43,6 @@ void writeAll(const HostFile& file, std::string_view content, const std::filesys
 // (a later edit of either copy never shows in the other), else in the kernel, else by reads and
 // writes. Throws the DOS error on source.
 void copyContents(const HostFile& from, const HostFile& to, const std::filesystem::path& source);
-// Creates a file of this process's own in the temporary folder, named after stem; made gets its
-// name, which the caller removes.
-HostFile createTemporary(const std::string& stem, std::filesystem::path& made);
 // Removes path when it is a symbolic link (never what it points to), and nothing else.
 void removeIfLink(const std::filesystem::path& path);
 // Closes the file on a thread of its own: the last close of a replaced file of some hundred
