@@ -151,6 +151,7 @@ TEST(HeldFolder, TellsFilesFromLinksAndFolders) {
         EXPECT_EQ(folder.holdsLink(c.name), c.link) << c.name;
         EXPECT_EQ(folder.permissionsOf(c.name), c.permissions) << c.name << ": never set-uid";
     }
+    EXPECT_EQ(folder.fileNames(), std::vector<std::string>{"FILE.ZIP"}) << "no link, no folder";
 }
 
 // A replacement below a held folder takes the name in one step: a link there is replaced, a file

@@ -85,9 +85,9 @@ fs::path whereNow(const HeldFolder& held, const fs::path& relative, const fs::pa
 }
 
 // A folder that cannot be read now holds nothing the run needs to know of.
-std::vector<std::string> namesIn(const HeldFolder& folder) {
+std::vector<std::string> namesIn(const HeldFolder& folder, bool filesOnly = false) {
     try {
-        return folder.names();
+        return filesOnly ? folder.fileNames() : folder.names();
     } catch (const DosFailure&) {
         return {};
     }
@@ -143,9 +143,8 @@ std::unordered_set<std::string> surveyCd(const CdFolders& cd) {
     const std::string prefix = cd.collection().string() + "/cd/";
     for (const auto& [relative, folder] : cd.catalogueFolders()) {
         const std::string inFolder = prefix + relative + "/";
-        for (const std::string& name : namesIn(folder)) {
-            if (name.front() != '.' && hasExtension(name, ".ZIP") && folder.holdsFile(name))
-                found.insert(inFolder + name);
+        for (const std::string& name : namesIn(folder, true)) {
+            if (name.front() != '.' && hasExtension(name, ".ZIP")) found.insert(inFolder + name);
         }
     }
     return found;

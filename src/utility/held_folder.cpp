@@ -35,7 +35,22 @@ struct DirCloser {
 int reopen(int fd) { return ::openat(fd, ".", kFolderFlags); }
 
 // The entries of the folder open at fd, read through a descriptor of their own.
-std::vector<std::string> entriesOf(int fd, const fs::path& path) {
+// The type and mode of what is at name itself (a link, not what it points to); 0 when nothing is.
+mode_t modeAt(int fd, const std::string& name) {
+    struct stat st {};
+    if (!isPlainPart(name) || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    return st.st_mode;
+}
+
+// Whether the entry is a regular file itself: by the type the folder gives, else by a look.
+bool isRegularEntry(int fd, const dirent& entry) {
+    if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_REG;
+    return S_ISREG(modeAt(fd, entry.d_name));
+}
+
+// The names in the folder open at fd, or only its regular files': read through a descriptor of
+// their own.
+std::vector<std::string> entriesOf(int fd, const fs::path& path, bool filesOnly = false) {
     const int copy = reopen(fd);
     if (copy < 0) failBelow(path, "cannot read");
     const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(copy));
@@ -47,7 +62,8 @@ std::vector<std::string> entriesOf(int fd, const fs::path& path) {
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+        if (name == "." || name == ".." || (filesOnly && !isRegularEntry(fd, *entry))) continue;
+        names.push_back(name);
     }
     return names;
 }
@@ -70,13 +86,6 @@ void removeBelow(int parent, const fs::path& parentPath, const std::string& name
         }
     }
     if (::unlinkat(parent, name.c_str(), 0) != 0 && errno != ENOENT) failBelow(parentPath / name, "cannot remove");
-}
-
-// The type and mode of what is at name itself (a link, not what it points to); 0 when nothing is.
-mode_t modeAt(int fd, const std::string& name) {
-    struct stat st {};
-    if (!isPlainPart(name) || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
-    return st.st_mode;
 }
 
 }  // namespace
@@ -147,6 +156,8 @@ std::optional<unsigned> HeldFolder::permissionsOf(const std::string& name) const
 }
 
 std::vector<std::string> HeldFolder::names() const { return entriesOf(fd(), path_); }
+
+std::vector<std::string> HeldFolder::fileNames() const { return entriesOf(fd(), path_, true); }
 
 HostFile HeldFolder::createFile(const std::string& name, unsigned mode) const {
     requirePlain(path_, name);

@@ -41,6 +41,9 @@ public:
     std::optional<unsigned> permissionsOf(const std::string& name) const;
     // The names of everything in the folder, in no particular order.
     std::vector<std::string> names() const;
+    // The names of the regular files in the folder (not links to them), in no particular order:
+    // as the folder lists them, without a look at each.
+    std::vector<std::string> fileNames() const;
 
     // Creates name for writing only when nothing, not even a link, is there.
     HostFile createFile(const std::string& name, unsigned mode) const;
