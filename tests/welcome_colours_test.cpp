@@ -93,9 +93,11 @@ TEST(WelcomeColours, TheLaunchRecordCarriesThemAndTheMissionsTitle) {
     h.state.launch.game = &gameRow(2);
     h.state.launch.gameCdDir = "DOOM2\\";
     h.state.launch.groupCdDir = "WADS-S-U\\";
-    takeMissionFields(h.state, missionLine("SEVENTH.ZIP", ' ', "SEVENTH HEAVEN \x84 by M\x81ller", {"SEVENTH.WAD"}));
+    takeMissionFields(
+        h.state,
+        missionLine("SEVENTH.ZIP", ' ', "SEVENTH HEAVEN \x84 - A map by M\x81ller - and more", {"SEVENTH.WAD"}));
     const LaunchRecord record = missionRecord(h.state);
-    EXPECT_EQ(record.title, "SEVENTH HEAVEN \x84 by M\x81ller");
+    EXPECT_EQ(record.title, "SEVENTH HEAVEN \x84") << "the title alone, as the builder begins the description";
     EXPECT_EQ(record.colours, (WelcomeColours{15, 1, 0, 3}));
     std::string why;
     const std::optional<LaunchRecord> read = parseLaunchRecord(formatLaunchRecord(record), why);

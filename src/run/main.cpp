@@ -266,8 +266,10 @@ RunSettings settingsForRun(const std::string& config, const fs::path& collection
 
 int main(int argc, char** argv) {
     CLI::App app(kAbout, "zeph-run");
-    zeph::describeProgram(
-        app, "Usage: zeph-run [--once] [--headless] [--dosbox|--native] [--config FILE] [again|cleanup]", kFooter);
+    zeph::describeProgram(app,
+                          "Usage: zeph-run [--once] [--headless] [--dosbox|--native] [--config FILE]\n"
+                          "                [again|cleanup]",
+                          kFooter);
     bool headless = false, dosbox = false, native = false, once = false;
     app.add_flag("--once", once, "end after one game, with its status, instead of coming back to zeph");
     std::string config, command;

@@ -25,7 +25,7 @@ struct LaunchRecord {
     std::vector<std::string> files;  // the line's files, in its order
     std::string soundArchive, soundFile;
     std::string musicArchive, musicFile;
-    // The line's description as zeph's list shows it (code page 437), for zeph-run to name the
+    // The title the line's description begins with (code page 437), for zeph-run to name the
     // mission by; empty when the line has none.
     std::string title;
     // The colours chosen at zeph's welcome screen, for zeph to come back in.
