@@ -46,8 +46,8 @@ struct Options {
 
 std::string checkColours(const std::string& value) {
     return zeph::parseWelcomeColours(value) ? std::string()
-                                            : "takes four colours, TEXT,BACKGROUND,PANEL_TEXT,PANEL_BACKGROUND "
-                                              "(text 0-15 on background 0-7, unlike each other), as 7,1,15,4";
+                                            : "takes TEXT,BACKGROUND,PANEL_TEXT,PANEL_BACKGROUND as the welcome "
+                                              "screen chooses them (text 0-15 on background 0-7), as 7,1,15,4";
 }
 
 // Before anything else, and without a terminal: --help and --version only talk. The status to

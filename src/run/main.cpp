@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
                           "                [again|cleanup]",
                           kFooter);
     bool headless = false, dosbox = false, native = false, once = false;
-    app.add_flag("--once", once, "end after one game, with its status, instead of coming back to zeph");
+    app.add_flag("--once", once, "end after one game, with its status, not back in zeph");
     std::string config, command;
     app.add_flag("--headless", headless, "no DOSBox window or sound; what DOS prints is shown here");
     auto* dosboxFlag = app.add_flag("--dosbox", dosbox, "play DOOM, DOOM II and HERETIC in DOSBox this time");

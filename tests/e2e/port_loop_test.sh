@@ -47,6 +47,14 @@ wait_port() {
 }
 zeph_command() { tr '\0' ' ' < "/proc/$(zeph_pid)/cmdline"; }
 
+# zeph takes only colours its welcome screen could choose.
+for bad in 7,7,15,4 7,1,15 07,1,15,4 "7,1,15,4 " $'7,1,15,\e[2J4' ""; do
+    err=$("$ZEPH" --colours "$bad" 2>&1 >/dev/null); rc=$?
+    [ "$rc" = 2 ] && [ "$(echo "$err" | wc -l)" = 1 ] && echo "$err" | grep -q "^zeph: --colours" ||
+        fail "zeph --colours '$bad': status $rc ($err)"
+    echo "$err" | grep -q "$(printf '\033')" && fail "zeph --colours printed an escape"
+done
+
 # The welcome screen, the text one step brighter and the panels' background one step down.
 echo 0 > "$WORK/port.status"
 start_zeph "$COLL" "$ENV" "$RUN"
