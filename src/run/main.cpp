@@ -146,6 +146,7 @@ int runPlayitInDosbox(const DosWorld& world, const std::string& playit) {
     return world.runBatch("PLAYIT.BAT", "") ? 0 : 1;
 }
 
+// Lets what was said be read before the loader takes the screen again.
 void waitForEnter(const char* prompt) {
     std::fputs(prompt, stdout);
     std::fflush(stdout);
@@ -157,7 +158,7 @@ void waitForEnter(const char* prompt) {
 // How this run goes on after a game: once, or back to the loader.
 struct Loop {
     Forced forced = Forced::None;
-    bool once = false;                            // --once, or DOSBox without a window: the first game ends the run
+    bool once = false;                            // --once, or headless: the first game ends the run
     std::optional<zeph::WelcomeColours> colours;  // zeph's, from its last launch
 };
 

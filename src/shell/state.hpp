@@ -23,7 +23,7 @@ struct LaunchRequest {
     std::string gameCdDir;
     std::string groupCdDir;
     std::string archiveStem;
-    std::string title;                          // the line's description as the list shows it, trailing blanks removed
+    std::string title;                          // the title the line's description begins with
     std::array<std::string, 11> extractName{};  // 1..10
     std::string soundStem, soundDir, soundFile;
     std::string musicStem, musicDir, musicFile;
