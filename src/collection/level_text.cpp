@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "utility/catalogue_line.hpp"
 #include "utility/cp437.hpp"
 #include "utility/text.hpp"
 
@@ -105,7 +106,7 @@ std::string catalogueDescription(const LevelText& text, std::string_view fallbac
     title = upperCp437(title);
     const std::string description = collapseBlanks(text.description);
     if (description.empty()) return title;
-    return title + " - " + description;
+    return title + std::string(kTitleSeparator) + description;
 }
 
 }  // namespace zeph::collection

@@ -77,6 +77,7 @@ std::size_t namesRead(const State& s) { return s.launch.game != nullptr ? s.laun
 void takeMissionFields(State& s, const std::string& line) {
     s.archiveName = lineField(line, kArchiveField);
     s.launch.archiveStem = archiveStemOf(s.archiveName);
+    s.launch.title = trimBoth(titleOf(lineField(line, {kDescriptionColumn, kShownDescription})));
     const std::size_t names = namesRead(s);
     for (std::size_t k = 1; k <= 10; ++k) {
         s.launch.extractName[k] = k <= names ? lineField(line, fileNameField(k)) : std::string();

@@ -1,5 +1,6 @@
 #include "launch/launch_record_writer.hpp"
 
+#include "shell/welcome.hpp"
 #include "utility/text.hpp"
 
 namespace zeph {
@@ -32,6 +33,8 @@ LaunchRecord missionRecord(const State& s) {
     lineFiles(r, 10, record.files);
     addOn(record.soundArchive, record.soundFile, r.soundDir, r.soundStem, r.soundFile);
     addOn(record.musicArchive, record.musicFile, r.musicDir, r.musicStem, r.musicFile);
+    record.title = r.title;
+    record.colours = chosenColours(s);
     return record;
 }
 

@@ -264,7 +264,7 @@ void writeLaunchScripts(Context& ctx) {
     writeBatchFile(ctx, "CLEANUP.BAT", scripts.cleanup);
     writeLaunchRecord(ctx, missionRecord(ctx.state));
     writeBatchFile(ctx, "PLAYIT.BAT", scripts.playit);
-    showClosingText(ctx);
+    if (!ctx.state.noClosingText) showClosingText(ctx);
     throw ProgramEnd{0, {}};
 }
 

@@ -1,6 +1,7 @@
 #include "launch/solution_script.hpp"
 #include "launch/launch_record_writer.hpp"
 #include "launch/line_names.hpp"
+#include "shell/welcome.hpp"
 
 #include "utility/collection_layout.hpp"
 #include "utility/dos_names.hpp"
@@ -55,6 +56,7 @@ LaunchRecord solutionRecord(const State& s) {
     } else {
         record.files.push_back(s.archiveName);
     }
+    record.colours = chosenColours(s);
     return record;
 }
 

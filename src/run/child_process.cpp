@@ -41,6 +41,10 @@ private:
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGQUIT, SIG_DFL);
     for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+    if (options.log >= 0) {
+        ::dup2(options.log, STDOUT_FILENO);
+        ::dup2(options.log, STDERR_FILENO);
+    }
     if (outputFd >= 0) ::dup2(outputFd, STDOUT_FILENO);
     if (options.quiet) {
         const int null = ::open("/dev/null", O_WRONLY);

@@ -16,6 +16,7 @@ struct ChildOptions {
     std::optional<std::chrono::seconds> limit;                     // stopped after this long
     bool quiet = false;                                            // its output goes nowhere
     std::string* output = nullptr;                                 // its standard output, when given
+    int log = -1;  // a file open for writing that takes its standard output and error, when given
 };
 
 struct ChildEnd {

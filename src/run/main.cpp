@@ -1,7 +1,8 @@
 // zeph-run: the loader and the games together, the Linux counterpart of ZEPH.BAT. Starts zeph in
 // the collection (the current folder); when zeph ends well having launched something, reads its
 // launch record and plays a DOOM, DOOM II or HERETIC mission in a source port, or runs the new
-// PLAYIT.BAT in DOSBox after checking what it needs. After a solution, the loader comes back.
+// PLAYIT.BAT in DOSBox after checking what it needs. After a solution, a port's game or a DOSBox
+// game in a window, the loader comes back, in the colours chosen at its welcome screen.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "utility/dos_disk.hpp"
 #include "utility/printable.hpp"
 #include "utility/text_file.hpp"
+#include "utility/welcome_colours.hpp"
 
 namespace {
 
@@ -40,14 +42,19 @@ constexpr const char* kAbout =
     "those three where no port or IWAD is found, run in DOSBox, with C: the folder of\n"
     "your DOS games, D: the CD-ROM (a folder or an ISO image) and the collection as a\n"
     "drive of its own. A solution is shown in DOSBox, or in $PAGER (else less) when\n"
-    "DOSBox is not set up; then zeph starts anew. \"again\" plays the last mission\n"
-    "again the same way; \"cleanup\" removes its unpacked files (its saves stay) or,\n"
-    "in DOSBox, puts its game folder back (CLEANUP.BAT).";
+    "DOSBox is not set up. After each game zeph comes back at its main menu, until\n"
+    "its exit entry; a port's output goes to $XDG_STATE_HOME/zeph/port.log\n"
+    "(~/.local/state/zeph), and when the port fails its last lines are shown.\n"
+    "\"again\" plays the last mission again the same way; \"cleanup\" removes its\n"
+    "unpacked files (its saves stay) or, in DOSBox, puts its game folder back\n"
+    "(CLEANUP.BAT). With --once, again, cleanup or --headless, zeph-run ends after\n"
+    "one game.";
 constexpr const char* kFooter =
     "Files: zeph-run.conf (cdrom, c_drive, dosbox, display, path, collection_drive,\n"
     "play_doom, play_doom2, play_heretic, doom_port, heretic_port), and zeph's\n"
     "batch files and launch record (ZEPHLAST.INI), in the collection folder.\n"
-    "Exit status: zeph's own, or the port's; 1 when something a launch needs is\n"
+    "Exit status: 0 after zeph's exit entry; zeph's own when it fails; the port's\n"
+    "after one game (--once, again); 1 when something a launch needs is\n"
     "missing (a port, an IWAD, an archive, a display, a setting) or DOSBox fails;\n"
     "2 for a bad option or setting.\n"
     "See zeph-run(1).";
@@ -117,7 +124,7 @@ int againOrCleanup(const DosWorld& world, const std::string& command, Forced for
         say(chosen.why);
         return 1;
     }
-    return playNatively(*record, world.settings(), *chosen.plan, true);
+    return playNatively(*record, world.settings(), *chosen.plan, true).status;
 }
 
 std::string contentsOf(const fs::path& file) {
@@ -139,17 +146,42 @@ int runPlayitInDosbox(const DosWorld& world, const std::string& playit) {
     return world.runBatch("PLAYIT.BAT", "") ? 0 : 1;
 }
 
-// What a new launch asks for; nothing when the loader is to come back (after a solution).
+// Lets what was said be read before the loader takes the screen again.
+void waitForEnter(const char* prompt) {
+    std::fputs(prompt, stdout);
+    std::fflush(stdout);
+    std::ifstream tty("/dev/tty");
+    std::string answer;
+    std::getline(tty, answer);
+}
+
+// How this run goes on after a game: once, or back to the loader.
+struct Loop {
+    Forced forced = Forced::None;
+    bool once = false;                            // --once, or headless: the first game ends the run
+    std::optional<zeph::WelcomeColours> colours;  // zeph's, from its last launch
+};
+
+// After a port's game: the end of the run (its status), or nothing when the loader comes back,
+// once a failure was read.
+std::optional<int> afterPort(const NativeEnd& end, const Loop& loop) {
+    if (loop.once || !end.portRan) return end.status;
+    if (end.status != 0) waitForEnter("Hit Enter to go back to the loader. ");
+    return std::nullopt;
+}
+
+// What a new launch asks for; nothing when the loader is to come back (after a solution, a
+// port's game, a DOSBox game in a window).
 std::optional<int> playLaunch(const DosWorld& world, const std::optional<LaunchRecord>& record,
-                              const std::string& playit, Forced forced) {
+                              const std::string& playit, const Loop& loop) {
     if (record && record->kind == LaunchKind::Solution && !hasDosbox(world.settings())) {
         if (const int status = showSolution(*record, world.settings(), world.collection()); status != 0) return status;
         return std::nullopt;
     }
     if (record) {
-        const WayChosen chosen = chooseWay(*record, world.settings(), forced);
+        const WayChosen chosen = chooseWay(*record, world.settings(), loop.forced);
         if (chosen.way == PlayWay::Native) {
-            if (chosen.plan) return playNatively(*record, world.settings(), *chosen.plan, false);
+            if (chosen.plan) return afterPort(playNatively(*record, world.settings(), *chosen.plan, false), loop);
             say(chosen.why);
             return 1;
         }
@@ -157,27 +189,32 @@ std::optional<int> playLaunch(const DosWorld& world, const std::optional<LaunchR
     const fs::path restartTag = world.collection() / std::string(zeph::kRestartTag);
     std::error_code error;
     if (const int status = runPlayitInDosbox(world, playit); status != 0) return status;
-    if (!fs::exists(restartTag, error)) return 0;
-    if (world.settings().headless) {
-        // A solution's text was shown: let it be read before the loader comes back.
-        std::fputs("Hit Enter to go back to the loader. ", stdout);
-        std::fflush(stdout);
-        std::ifstream tty("/dev/tty");
-        std::string answer;
-        std::getline(tty, answer);
-    }
+    if (!fs::exists(restartTag, error)) return loop.once ? std::optional<int>(0) : std::nullopt;
+    // A solution's text was shown: let it be read before the loader comes back.
+    if (world.settings().headless) waitForEnter("Hit Enter to go back to the loader. ");
     return std::nullopt;
 }
 
-// One round: zeph, then what it launched. Nothing when the loop goes on (a solution asked for
-// the loader again); else the exit status.
-std::optional<int> playRound(const DosWorld& world, const fs::path& zeph, Forced forced) {
+// zeph as zeph-run starts it: without the DOS text on how to start PLAYIT.BAT, and after a
+// launch in the colours chosen at its welcome screen, which it then skips.
+std::vector<std::string> zephCommand(const fs::path& zeph, const Loop& loop) {
+    std::vector<std::string> command{zeph.string(), "--no-closing-text"};
+    if (loop.colours) {
+        command.emplace_back("--colours");
+        command.push_back(zeph::formatWelcomeColours(*loop.colours));
+    }
+    return command;
+}
+
+// One round: zeph, then what it launched. Nothing when the loop goes on (the loader comes back);
+// else the exit status.
+std::optional<int> playRound(const DosWorld& world, const fs::path& zeph, Loop& loop) {
     const fs::path playit = world.collection() / "PLAYIT.BAT";
     std::error_code error;
     fs::remove(world.collection() / std::string(zeph::kRestartTag), error);
     const Identity before = identityOf(playit);
     const std::string idBefore = launchIdIn(world.collection());
-    const ChildEnd end = runInTerminal({zeph.string()});
+    const ChildEnd end = runInTerminal(zephCommand(zeph, loop));
     // A failed run, or one that wrote nothing new, leaves nothing to run.
     if (end.status != 0) return end.status;
     if (identityOf(playit) == before) return 0;
@@ -193,17 +230,18 @@ std::optional<int> playRound(const DosWorld& world, const fs::path& zeph, Forced
         return 1;
     }
     if (record && record->id == idBefore) record.reset();
-    return playLaunch(world, record, text, forced);
+    if (record && record->colours) loop.colours = record->colours;
+    return playLaunch(world, record, text, loop);
 }
 
-int play(const DosWorld& world, Forced forced) {
+int play(const DosWorld& world, Loop loop) {
     const fs::path zeph = zephProgram();
     if (zeph.empty()) {
         say("no zeph program beside zeph-run or on the PATH");
         return 2;
     }
     for (;;) {
-        if (const std::optional<int> status = playRound(world, zeph, forced)) return *status;
+        if (const std::optional<int> status = playRound(world, zeph, loop)) return *status;
     }
 }
 
@@ -229,9 +267,12 @@ RunSettings settingsForRun(const std::string& config, const fs::path& collection
 
 int main(int argc, char** argv) {
     CLI::App app(kAbout, "zeph-run");
-    zeph::describeProgram(app, "Usage: zeph-run [--headless] [--dosbox|--native] [--config FILE] [again|cleanup]",
+    zeph::describeProgram(app,
+                          "Usage: zeph-run [--once] [--headless] [--dosbox|--native] [--config FILE]\n"
+                          "                [again|cleanup]",
                           kFooter);
-    bool headless = false, dosbox = false, native = false;
+    bool headless = false, dosbox = false, native = false, once = false;
+    app.add_flag("--once", once, "end after one game, with its status, not back in zeph");
     std::string config, command;
     app.add_flag("--headless", headless, "no DOSBox window or sound; what DOS prints is shown here");
     auto* dosboxFlag = app.add_flag("--dosbox", dosbox, "play DOOM, DOOM II and HERETIC in DOSBox this time");
@@ -252,7 +293,8 @@ int main(int argc, char** argv) {
         RunSettings settings = settingsForRun(config, collection, headless, dosbox, command);
         const DosWorld world(std::move(settings), collection);
         const Forced forced = dosbox ? Forced::Dosbox : native ? Forced::Native : Forced::None;
-        return command.empty() ? play(world, forced) : againOrCleanup(world, command, forced);
+        if (!command.empty()) return againOrCleanup(world, command, forced);
+        return play(world, Loop{forced, once || world.settings().headless, std::nullopt});
     } catch (const UsageFailure& failure) {
         std::fprintf(stderr, "zeph-run: %s\n", failure.what());
         return 2;

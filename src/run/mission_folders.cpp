@@ -25,12 +25,26 @@ fs::path placeOf(const std::string& dosPath) {
     return place;
 }
 
-std::optional<HeldFolder> dataFolderIfThere() {
-    const fs::path data = zephDataFolder();
-    std::error_code error;
-    if (!fs::is_directory(data, error)) return std::nullopt;
-    return HeldFolder::open(data);
+// $VARIABLE/zeph when it is absolute, else $HOME/belowHome/zeph; a relative folder would land
+// wherever zeph-run was started.
+fs::path xdgFolder(const char* variable, const char* belowHome, const char* what) {
+    const char* set = std::getenv(variable);
+    if (set != nullptr && *set == '/') return fs::path(set) / "zeph";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home != '/') {
+        throw NoDataFolder(std::string("neither ") + variable + " nor HOME names an absolute folder for zeph-run's " +
+                           what + ": set HOME or " + variable);
+    }
+    return fs::path(home) / belowHome / "zeph";
 }
+
+std::optional<HeldFolder> folderIfThere(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return std::nullopt;
+    return HeldFolder::open(folder);
+}
+
+std::optional<HeldFolder> dataFolderIfThere() { return folderIfThere(zephDataFolder()); }
 
 HeldFolder dataBelow(const std::string& name) { return HeldFolder::make(zephDataFolder()).folder(name, true); }
 
@@ -68,16 +82,9 @@ void moveOldSaves(const HeldFolder& saves, const fs::path& oldPlace, const HeldF
 
 }  // namespace
 
-fs::path zephDataFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && *data == '/') return fs::path(data) / "zeph";
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home != '/') {
-        throw NoDataFolder(
-            "neither XDG_DATA_HOME nor HOME names an absolute folder for zeph-run's data: set HOME or XDG_DATA_HOME");
-    }
-    return fs::path(home) / ".local/share/zeph";
-}
+fs::path zephDataFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share", "data"); }
+
+fs::path zephStateFolder() { return xdgFolder("XDG_STATE_HOME", ".local/state", "port log"); }
 
 std::string cdromKey(const fs::path& cdrom) {
     std::error_code error;
@@ -132,6 +139,7 @@ void removeUnpacked(const LaunchRecord& record, const fs::path& cdrom) {
 
 void sweepDataFolder() {
     try {
+        if (const std::optional<HeldFolder> state = folderIfThere(zephStateFolder())) removeStaleScratchIn(*state);
         const std::optional<HeldFolder> data = dataFolderIfThere();
         if (!data) return;
         removeStaleScratchIn(*data);

@@ -21,6 +21,9 @@ struct NoDataFolder : std::runtime_error {
 // $XDG_DATA_HOME/zeph when that is absolute, else $HOME/.local/share/zeph. Throws NoDataFolder
 // when HOME is not absolute either: a relative folder would land wherever zeph-run was started.
 std::filesystem::path zephDataFolder();
+// $XDG_STATE_HOME/zeph when that is absolute, else $HOME/.local/state/zeph, for the port's log.
+// Throws NoDataFolder when HOME is not absolute either.
+std::filesystem::path zephStateFolder();
 
 // The CD-ROM's short key: sixteen hex digits of the SHA-256 of its canonical path (its folder or
 // its image), so that two collections' CANYON.ZIP are two missions.
@@ -43,7 +46,7 @@ void makeSaveFolder(const LaunchRecord& record, const std::filesystem::path& cdr
 void removeUnpacked(const LaunchRecord& record, const std::filesystem::path& cdrom);
 
 // Removes the scratch files and folders that writers which are gone left in the data folder, in
-// missions/ and in saves/. Quiet: nothing it meets stops a run.
+// missions/ and in saves/, and in the state folder. Quiet: nothing it meets stops a run.
 void sweepDataFolder();
 
 }  // namespace zeph::run

@@ -8,10 +8,12 @@
 #include "run/cd_members.hpp"
 #include "run/child_process.hpp"
 #include "run/dos_world.hpp"
+#include "run/port_log.hpp"
 #include "utility/atomic_replace.hpp"
 #include "utility/cp437.hpp"
 #include "utility/dos_disk.hpp"
 #include "utility/host_file.hpp"
+#include "utility/printable.hpp"
 #include "utility/text.hpp"
 #include "utility/text_file.hpp"
 
@@ -72,6 +74,24 @@ std::vector<std::string> pagerCommand() {
     return words;
 }
 
+// The port started with its output in the log; its end said when it is not 0.
+NativeEnd runPort(const LaunchRecord& record, const NativePlan& plan, const std::vector<std::string>& command,
+                  const PortLog& log) {
+    const std::string mission = missionName(record);
+    std::printf("Starting %s in %s on %s\n", printableText(mission).c_str(), printableText(plan.port.name).c_str(),
+                printableText(plan.iwad.filename().string()).c_str());
+    std::fflush(stdout);
+    ChildOptions options;
+    options.log = log.file.fd();
+    const ChildEnd end = runChild(command, options);
+    if (!end.started) {
+        say("cannot start " + plan.port.program.string());
+        return {1, false};
+    }
+    if (end.status != 0) std::fputs(failedPortReport(mission, plan.port.name, end, log.path).c_str(), stderr);
+    return {end.status, true};
+}
+
 }  // namespace
 
 WayChosen chooseWay(const LaunchRecord& record, const RunSettings& settings, Forced forced) {
@@ -91,32 +111,33 @@ WayChosen chooseWay(const LaunchRecord& record, const RunSettings& settings, For
     return chosen;
 }
 
-int playNatively(const LaunchRecord& record, const RunSettings& settings, const NativePlan& plan, bool again) {
+std::string missionName(const LaunchRecord& record) {
+    return record.title.empty() ? record.archive : cp437ToUtf8(record.title);
+}
+
+NativeEnd playNatively(const LaunchRecord& record, const RunSettings& settings, const NativePlan& plan, bool again) {
     if (!hasGraphicalSession()) {
         say("no display for " + plan.port.name +
             " (neither DISPLAY nor WAYLAND_DISPLAY is set): play from a "
             "graphical session, or use --dosbox");
-        return 1;
+        return {1, false};
     }
     std::vector<std::string> command;
+    PortLog log;
     try {
         if (!again || !missionIsUnpacked(record, settings.cdrom)) unpackMission(record, settings.cdrom);
         makeSaveFolder(record, settings.cdrom);
         command = portCommand(record, plan, settings.cdrom);
+        if (const std::optional<std::string> argument = argumentWithControl(command)) {
+            say("the port would be given " + *argument + ", which holds a control character: it is not started");
+            return {1, false};
+        }
+        log = openPortLog();
     } catch (const std::exception& problem) {
         say(problem.what());
-        return 1;
+        return {1, false};
     }
-    if (const std::optional<std::string> argument = argumentWithControl(command)) {
-        say("the port would be given " + *argument + ", which holds a control character: it is not started");
-        return 1;
-    }
-    const ChildEnd end = runChild(command);
-    if (!end.started) {
-        say("cannot start " + plan.port.program.string());
-        return 1;
-    }
-    return end.status;
+    return runPort(record, plan, command, log);
 }
 
 int cleanUpNatively(const LaunchRecord& record, const fs::path& cdrom) {

@@ -47,7 +47,11 @@ void runStartup(Context& ctx, const StartupSteps& steps) {
     s.startDir = s.loggedDir;
     steps.readSettings(ctx);
     requireWritableFolder(ctx);
-    showWelcome(ctx);
+    if (s.startColours) {
+        takeWelcomeColours(ctx, *s.startColours);
+    } else {
+        showWelcome(ctx);
+    }
     steps.mainLoop(ctx);
     showClosingMessage(ctx);
 }

@@ -3,11 +3,13 @@
 // unused element 0.
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "utility/collection_layout.hpp"
 #include "utility/help_context.hpp"
+#include "utility/welcome_colours.hpp"
 
 namespace zeph {
 
@@ -21,6 +23,7 @@ struct LaunchRequest {
     std::string gameCdDir;
     std::string groupCdDir;
     std::string archiveStem;
+    std::string title;                          // the title the line's description begins with
     std::array<std::string, 11> extractName{};  // 1..10
     std::string soundStem, soundDir, soundFile;
     std::string musicStem, musicDir, musicFile;
@@ -61,6 +64,11 @@ struct State {
     // Mission choice.
     std::string archiveName;
     LaunchRequest launch;
+
+    // From the command line: colours that take the welcome screen's place, and whether a launch
+    // ends without the DOS text on how to start it (zeph-run plays it instead).
+    std::optional<WelcomeColours> startColours;
+    bool noClosingText = false;
 };
 
 }  // namespace zeph

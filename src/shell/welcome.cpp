@@ -5,6 +5,7 @@
 #include "shell/console.hpp"
 #include "utility/cell_routines.hpp"
 #include "utility/keys.hpp"
+#include "utility/screen.hpp"
 
 namespace zeph {
 namespace {
@@ -12,15 +13,12 @@ namespace {
 constexpr int kMonochromePanel = 112;  // black on light grey
 constexpr int kStartPanel = 78;        // yellow on red
 
-// A pair is readable when the text differs from the background and is not its bright form.
-bool acceptable(int fore, int back) { return fore != back && fore != back + 8; }
-
 void stepBackground(int& fore, int& back, int step) {
     do {
         back += step;
         if (back < 0) back = 7;
         if (back > 7) back = 0;
-    } while (!acceptable(fore, back));
+    } while (!readableColours(fore, back));
 }
 
 void stepText(int& fore, int& back, int step) {
@@ -28,7 +26,7 @@ void stepText(int& fore, int& back, int step) {
         fore += step;
         if (fore < 0) fore = 15;
         if (fore > 15) fore = 0;
-    } while (!acceptable(fore, back));
+    } while (!readableColours(fore, back));
 }
 
 // Steps the pair for an arrow key; false for any other key.
@@ -81,10 +79,14 @@ void chooseScreenColours(Context& ctx) {
     } while (stepColours(keyCode(readKey(ctx)), s.screenFore, s.screenBack));
 }
 
-void paintPanelSample(Context& ctx) {
-    State& s = ctx.state;
+// How the sample panel leaves the panels drawn: plain, framed.
+void takePanelLook(State& s) {
     s.panelEffect = 0;
     s.panelFrame = 1;
+}
+
+void paintPanelSample(Context& ctx) {
+    takePanelLook(ctx.state);
     drawPanel(ctx, {11, 10, 14, 68, "Change Help Screen Colors"});
     moveAndWrite(ctx, 12, 12, "USE CURSOR KEYS TO CHANGE TEXT AND BACKGROUND COLORS OF", true);
     moveAndWrite(ctx, 13, 12, "THIS HELP SCREEN SO YOU CAN MORE EASILY READ THESE.", true);
@@ -102,6 +104,24 @@ void choosePanelColours(Context& ctx) {
 }
 
 }  // namespace
+
+void takeWelcomeColours(Context& ctx, const WelcomeColours& colours) {
+    State& s = ctx.state;
+    s.screenFore = colours.screenFore;
+    s.screenBack = colours.screenBack;
+    s.panelAttr = packColour(colours.panelFore, colours.panelBack);
+    // A monochrome display's panels keep their blank frame, as after its welcome.
+    if (detectDisplay(ctx.device) % 2 != 0) takePanelLook(s);
+}
+
+std::optional<WelcomeColours> chosenColours(const State& s) {
+    WelcomeColours colours{s.screenFore, s.screenBack, 0, 0};
+    unpackColour(s.panelAttr, colours.panelFore, colours.panelBack);
+    if (!readableColours(colours.screenFore, colours.screenBack) ||
+        !readableColours(colours.panelFore, colours.panelBack))
+        return std::nullopt;
+    return colours;
+}
 
 void showWelcome(Context& ctx) {
     State& s = ctx.state;

@@ -21,6 +21,10 @@ std::string withoutTrailingBlanks(std::string line) {
 
 LineField fileNameField(std::size_t k) { return {101 + 14 * (k - 1), 12}; }
 
+std::string_view titleOf(std::string_view description) {
+    return description.substr(0, description.find(kTitleSeparator));
+}
+
 std::string lineField(std::string_view line, LineField field) {
     return trimRight(columns(line, field.column, field.width));
 }

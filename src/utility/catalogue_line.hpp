@@ -29,6 +29,11 @@ inline constexpr LineField kAddOnFolderField{90, 14};
 inline constexpr LineField kAddOnFileField{105, 12};
 inline constexpr std::size_t kAddOnDescriptionWidth = kAddOnFolderField.column - kDescriptionColumn;
 
+// A mission's description is its title, then this and what the level's text says of it.
+inline constexpr std::string_view kTitleSeparator = " - ";
+// The title a description begins with: all of it when nothing follows the title.
+std::string_view titleOf(std::string_view description);
+
 // A field of a line, trailing blanks removed.
 std::string lineField(std::string_view line, LineField field);
 

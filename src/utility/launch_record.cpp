@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "utility/catalogue_line.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/dos_names.hpp"
 #include "utility/text.hpp"
@@ -29,6 +30,16 @@ bool isId(std::string_view id) {
         id.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz-") == std::string_view::npos;
 }
 
+// What a catalogue's description may hold: code page 437 text without its control bytes.
+bool isTitle(std::string_view title) {
+    if (title.size() > kShownDescription) return false;
+    for (const char c : title) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return false;
+    }
+    return true;
+}
+
 struct Field {
     std::string_view key;
     std::string LaunchRecord::*member;
@@ -44,6 +55,7 @@ const Field kFields[] = {
     {"sound_file", &LaunchRecord::soundFile, isPlainDosName},
     {"music_archive", &LaunchRecord::musicArchive, isCdPath},
     {"music_file", &LaunchRecord::musicFile, isPlainDosName},
+    {"title", &LaunchRecord::title, isTitle},
 };
 
 // One key = value line into the record; an error text, or empty.
@@ -51,6 +63,12 @@ std::string take(LaunchRecord& record, std::string_view key, const std::string& 
     if (key == "kind") {
         if (value != "mission" && value != "solution") return "kind is neither mission nor solution";
         record.kind = value == "mission" ? LaunchKind::Mission : LaunchKind::Solution;
+        return {};
+    }
+    if (key == "colours") {
+        if (record.colours) return "colours is given twice";
+        record.colours = parseWelcomeColours(value);
+        if (!record.colours) return "colours is not what the welcome screen chooses";
         return {};
     }
     if (key == "file") {
@@ -118,6 +136,8 @@ std::string formatLaunchRecord(const LaunchRecord& r) {
     put(out, "sound_file", r.soundFile);
     put(out, "music_archive", r.musicArchive);
     put(out, "music_file", r.musicFile);
+    put(out, "title", r.title);
+    if (r.colours) put(out, "colours", formatWelcomeColours(*r.colours));
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "utility/collection_layout.hpp"
+#include "utility/welcome_colours.hpp"
 
 namespace zeph {
 
@@ -24,6 +25,11 @@ struct LaunchRecord {
     std::vector<std::string> files;  // the line's files, in its order
     std::string soundArchive, soundFile;
     std::string musicArchive, musicFile;
+    // The title the line's description begins with (code page 437), for zeph-run to name the
+    // mission by; empty when the line has none.
+    std::string title;
+    // The colours chosen at zeph's welcome screen, for zeph to come back in.
+    std::optional<WelcomeColours> colours;
 };
 
 // A fresh id: the time and the process, so two launches never share one.
@@ -31,7 +37,8 @@ std::string newLaunchId();
 // key = value lines, CR LF, as the loader writes its text files.
 std::string formatLaunchRecord(const LaunchRecord& record);
 // The record, or nothing with why set: an unknown key, a value that is no plain DOS name or path,
-// a game not in the table, more files than a line takes.
+// a game not in the table, more files than a line takes, a title with a control byte or longer
+// than the list shows, colours the welcome screen cannot choose.
 std::optional<LaunchRecord> parseLaunchRecord(std::string_view text, std::string& why);
 
 }  // namespace zeph

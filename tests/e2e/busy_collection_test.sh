@@ -29,7 +29,7 @@ printf 'IWAD\002\000\000\000\014\000\000\000\014\000\000\000\000\000\000\000E1M1
     > "$WORK/iwads/doom.wad"
 printf 'cdrom = cd\ndoom_port = %s\n' "$WORK/port/chocolate-doom" > "$COLL/zeph-run.conf"
 ENV="NO_COLOR=1 DISPLAY=:0 DOOMWADDIR=$WORK/iwads XDG_DATA_HOME=$XDG_DATA_HOME XDG_STATE_HOME=$XDG_STATE_HOME"
-[ "$(pick_canyon_with "$COLL" "$ENV" "$RUN")" = 5 ] || fail "the pick did not play in the stand-in port"
+[ "$(pick_canyon_with "$COLL" "$ENV" "$RUN --once")" = 5 ] || fail "the pick did not play in the stand-in port"
 stop_tmux
 
 # Marks on lines of other catalogues too, set as zeph sets them: a star in column 13.

@@ -36,7 +36,7 @@ heretic_port = $WORK/port/chocolate-doom
 CONF
 ENV="NO_COLOR=1 DISPLAY=:0 DOOMWADDIR=$WORK/iwads"
 
-pick_canyon() { pick_canyon_with "$COLL" "$ENV ${1:-}" "$RUN"; }  # extra environment
+pick_canyon() { pick_canyon_with "$COLL" "$ENV ${1:-}" "$RUN --once"; }  # extra environment
 run_again() { (cd "$COLL" && env HOME="$WORK" DISPLAY=:0 DOOMWADDIR="$WORK/iwads" "$@"); }
 
 # The pick plays in the port: the IWAD, the line's WAD from the mission's folder, its saves.

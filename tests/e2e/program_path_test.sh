@@ -26,7 +26,7 @@ CONF
 ENV="NO_COLOR=1 DISPLAY=:0 DOOMWADDIR=$WORK/iwads"
 
 # The pick plays in the port found in an absolute folder, past the empty and relative entries.
-[ "$(pick_canyon_with "$COLL" "$ENV PATH=::bin:.:$WORK/games:$PATH:" "$RUN")" = 0 ] || fail "the pick did not play"
+[ "$(pick_canyon_with "$COLL" "$ENV PATH=::bin:.:$WORK/games:$PATH:" "$RUN --once")" = 0 ] || fail "the pick did not play"
 stop_tmux
 [ "$(cat "$WORK/port.ran" 2>/dev/null)" = "$WORK/games/mydoom" ] || fail "the port ran as: $(cat "$WORK/port.ran")"
 

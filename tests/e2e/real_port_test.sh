@@ -1,6 +1,7 @@
 # The real chocolate-doom under Xvfb: zeph-run plays the demo's DOOM II level ARCOLOGY, picked in
 # zeph, on Freedoom's IWAD, and the port finishes the map from the demo lump the level carries.
-# The port's -timedemo ends with status 255, so the map's statistics decide, not the status.
+# The port's -timedemo ends with status 255, so the map's statistics decide, not the status;
+# --once ends zeph-run there, with the failed port's lines, instead of waiting for Enter.
 source "$(dirname "$0")/lib.sh" "$@"
 CHOCOLATE=$(command -v chocolate-doom || echo /usr/games/chocolate-doom)
 for needed in "$CHOCOLATE" /usr/bin/Xvfb /usr/share/games/doom/freedoom2.wad; do
@@ -26,7 +27,7 @@ PORT
 chmod +x "$WORK/port/chocolate-doom"
 printf 'cdrom = cd\ndoom_port = %s\n' "$WORK/port/chocolate-doom" > "$COLL/zeph-run.conf"
 
-start_zeph "$COLL" "NO_COLOR=1 DISPLAY=:$(cat "$WORK/display") SDL_AUDIODRIVER=dummy" "$RUN"
+start_zeph "$COLL" "NO_COLOR=1 DISPLAY=:$(cat "$WORK/display") SDL_AUDIODRIVER=dummy" "$RUN --once"
 wait_for "3D GAMES FRONT END LOADER"
 keys Down Down Down Enter
 wait_for "MISSIONS FROM LETTER A TO C"
