@@ -42,7 +42,8 @@ constexpr const char* kAbout =
     "drive of its own. A solution is shown in DOSBox, or in $PAGER (else less) when\n"
     "DOSBox is not set up; then zeph starts anew. \"again\" plays the last mission\n"
     "again the same way; \"cleanup\" removes its unpacked files (its saves stay) or,\n"
-    "in DOSBox, puts its game folder back (CLEANUP.BAT).";
+    "in DOSBox, puts its game folder back (CLEANUP.BAT); \"cleanup --all\" removes\n"
+    "every collection's unpacked missions and keeps every save.";
 constexpr const char* kFooter =
     "Files: zeph-run.conf (cdrom, c_drive, dosbox, display, path, collection_drive,\n"
     "play_doom, play_doom2, play_heretic, doom_port, heretic_port), and zeph's\n"
@@ -103,7 +104,8 @@ int againOrCleanup(const DosWorld& world, const std::string& command, Forced for
         say(why.empty() ? "no last launch to run " + command + " for: pick a mission in zeph first" : why);
         return 1;
     }
-    const WayChosen chosen = chooseWay(*record, world.settings(), forced);
+    const WayChosen chosen =
+        chooseWay(*record, world.settings(), forced, command == "cleanup" ? Purpose::CleanUp : Purpose::Play);
     if (chosen.way == PlayWay::Dosbox) {
         if (command == "again" && !world.settings().headless && !hasGraphicalSession()) {
             throw UsageFailure(
@@ -229,19 +231,30 @@ RunSettings settingsForRun(const std::string& config, const fs::path& collection
 
 int main(int argc, char** argv) {
     CLI::App app(kAbout, "zeph-run");
-    zeph::describeProgram(app, "Usage: zeph-run [--headless] [--dosbox|--native] [--config FILE] [again|cleanup]",
+    zeph::describeProgram(app,
+                          "Usage: zeph-run [--headless] [--dosbox|--native] [--config FILE] [again|cleanup]\n"
+                          "       zeph-run cleanup --all",
                           kFooter);
-    bool headless = false, dosbox = false, native = false;
+    bool headless = false, dosbox = false, native = false, all = false;
     std::string config, command;
     app.add_flag("--headless", headless, "no DOSBox window or sound; what DOS prints is shown here");
     auto* dosboxFlag = app.add_flag("--dosbox", dosbox, "play DOOM, DOOM II and HERETIC in DOSBox this time");
     app.add_flag("--native", native, "play them in a source port this time")->excludes(dosboxFlag);
     app.add_option("--config", config, "the settings file (default: ./zeph-run.conf)")->type_name("FILE");
     app.add_option("command", command, "again | cleanup")->check(CLI::IsMember({"again", "cleanup"}));
+    app.add_flag("--all", all, "with cleanup: every mission of every collection");
+    app.parse_complete_callback([&] {
+        if (all && command != "cleanup") throw CLI::ValidationError("--all goes with cleanup only");
+    });
     if (const std::optional<int> status = zeph::parseCommandLine(app, argc, argv)) return *status;
     std::error_code error;
     const fs::path collection = fs::current_path(error);
     try {
+        // Every collection's missions: neither the settings nor this folder count.
+        if (all) {
+            sweepDataFolder();
+            return cleanUpEveryMission();
+        }
         if (error || !isUsableHostPath(collection.string())) {
             throw UsageFailure(
                 zeph::printableText("the collection folder " + collection.string() +
