@@ -84,7 +84,7 @@ WayChosen nativeWay(const LaunchRecord& record, const RunSettings& settings) {
 
 // Why no port's window can open in this run; empty when one can.
 std::string noWindowReason(const RunSettings& settings) {
-    if (settings.headless) return "no window is to open (display = headless, or --headless)";
+    if (settings.headless) return "display = headless (or --headless) asks for no window";
     if (!hasGraphicalSession())
         return "there is no display for its window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return {};
