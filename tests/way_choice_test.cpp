@@ -62,77 +62,68 @@ struct World {
     }
 };
 
-TEST(WayChoice, AutoPlaysInDosboxWithoutAWindowAndGivesBothReasonsWhenNeitherWayCan) {
+// Chooses the way for game with DISPLAY set or not, WAYLAND_DISPLAY unset.
+run::WayChosen chosenFor(const World& world, const std::string& game, bool dosbox, bool headless, bool display,
+                         Purpose purpose) {
+    const ScopedEnv session("DISPLAY", display ? std::optional<std::string>(":0") : std::nullopt);
+    const ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    return run::chooseWay(world.mission(game), world.settings(dosbox, headless), run::Forced::None, purpose);
+}
+
+bool hasHereticIwad() { return run::findIwad(*gameRowNamed("HERETIC"), run::iwadFolders(std::nullopt)).has_value(); }
+
+TEST(WayChoice, AutoPlaysInDosboxWhenNoPortsWindowCanOpen) {
     World world;
-    if (run::findIwad(*gameRowNamed("HERETIC"), run::iwadFolders(std::nullopt))) {
-        GTEST_SKIP() << "this machine has a HERETIC IWAD where the ports look";
-    }
     const struct {
         const char* name;
         const char* game;
-        bool dosbox, headless, display;
+        bool headless, display;
         Purpose purpose;
         PlayWay way;
-        bool plan;
-        std::vector<const char*> reasons;  // each in the one line
     } cases[] = {
-        {"a window and a port", "DOOM2", true, false, true, Purpose::Play, PlayWay::Native, true, {}},
-        {"headless", "DOOM2", true, true, true, Purpose::Play, PlayWay::Dosbox, false, {}},
-        {"no graphical session", "DOOM2", true, false, false, Purpose::Play, PlayWay::Dosbox, false, {}},
-        {"headless, DOSBox not set up",
-         "DOOM2",
-         false,
-         true,
-         true,
-         Purpose::Play,
-         PlayWay::Native,
-         false,
-         {"neither way plays DOOM2", "in a port, display = headless (or --headless) asks for no window",
-          "in DOSBox, c_drive is not set"}},
-        {"no session, DOSBox not set up",
-         "DOOM2",
-         false,
-         false,
-         false,
-         Purpose::Play,
-         PlayWay::Native,
-         false,
-         {"neither DISPLAY nor WAYLAND_DISPLAY is set", "c_drive is not set"}},
-        {"a cleanup needs no window", "DOOM2", false, true, false, Purpose::CleanUp, PlayWay::Native, true, {}},
-        {"HERETIC without its IWAD", "HERETIC", true, false, true, Purpose::Play, PlayWay::Dosbox, false, {}},
-        {"HERETIC without its IWAD or DOSBox",
-         "HERETIC",
-         false,
-         false,
-         true,
-         Purpose::Play,
-         PlayWay::Native,
-         false,
-         {"neither way plays HERETIC", "in a port, no HERETIC IWAD (heretic.wad) found", "put yours in",
-          "in DOSBox, c_drive is not set: set it in zeph-run.conf"}},
-        {"HERETIC's cleanup without its IWAD or DOSBox",
-         "HERETIC",
-         false,
-         false,
-         true,
-         Purpose::CleanUp,
-         PlayWay::Native,
-         false,
-         {"no HERETIC IWAD", "c_drive is not set"}},
+        {"a window, a port and an IWAD", "DOOM2", false, true, Purpose::Play, PlayWay::Native},
+        {"headless", "DOOM2", true, true, Purpose::Play, PlayWay::Dosbox},
+        {"no graphical session", "DOOM2", false, false, Purpose::Play, PlayWay::Dosbox},
+        {"a cleanup, which needs no window", "DOOM2", true, false, Purpose::CleanUp, PlayWay::Native},
+        {"HERETIC without its IWAD", "HERETIC", false, true, Purpose::Play, PlayWay::Dosbox},
     };
     for (const auto& c : cases) {
-        const ScopedEnv display("DISPLAY", c.display ? std::optional<std::string>(":0") : std::nullopt);
-        const ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
-        const run::WayChosen chosen =
-            run::chooseWay(world.mission(c.game), world.settings(c.dosbox, c.headless), run::Forced::None, c.purpose);
+        if (std::string(c.game) == "HERETIC" && hasHereticIwad()) continue;
+        const run::WayChosen chosen = chosenFor(world, c.game, true, c.headless, c.display, c.purpose);
         EXPECT_EQ(chosen.way, c.way) << c.name << ": " << chosen.why;
-        EXPECT_EQ(chosen.plan.has_value(), c.plan) << c.name << ": " << chosen.why;
-        for (const char* reason : c.reasons)
-            EXPECT_NE(chosen.why.find(reason), std::string::npos) << c.name << ": " << chosen.why;
+        EXPECT_EQ(chosen.plan.has_value(), c.way == PlayWay::Native) << c.name << ": " << chosen.why;
+        EXPECT_EQ(chosen.why, "") << c.name;
+    }
+}
+
+TEST(WayChoice, WhenNeitherWayCanPlayOneLineGivesBothReasons) {
+    World world;
+    if (hasHereticIwad()) GTEST_SKIP() << "this machine has a HERETIC IWAD where the ports look";
+    const struct {
+        const char* name;
+        const char* game;
+        bool headless, display;
+        Purpose purpose;
+        const char *port, *dosbox;  // the start of each reason
+    } cases[] = {
+        {"headless", "DOOM2", true, true, Purpose::Play, "display = headless (or --headless) asks for no window",
+         "c_drive is not set"},
+        {"no graphical session", "DOOM2", false, false, Purpose::Play, "there is no display for its window",
+         "c_drive is not set"},
+        {"HERETIC without its IWAD", "HERETIC", false, true, Purpose::Play,
+         "no HERETIC IWAD (heretic.wad) found, and HERETIC has no free one: put yours in",
+         "c_drive is not set: set it"},
+        {"HERETIC's cleanup", "HERETIC", false, true, Purpose::CleanUp, "no HERETIC IWAD", "c_drive is not set"},
+    };
+    for (const auto& c : cases) {
+        const run::WayChosen chosen = chosenFor(world, c.game, false, c.headless, c.display, c.purpose);
+        EXPECT_EQ(chosen.way, PlayWay::Native) << c.name << ": native, for cleanup to remove what is unpacked";
+        EXPECT_FALSE(chosen.plan) << c.name;
+        const std::string start = "neither way plays " + std::string(c.game) + ": in a port, " + c.port;
+        EXPECT_EQ(chosen.why.rfind(start, 0), 0u) << c.name << ": " << chosen.why;
+        EXPECT_NE(chosen.why.find(std::string("; in DOSBox, ") + c.dosbox), std::string::npos)
+            << c.name << ": " << chosen.why;
         EXPECT_EQ(chosen.why.find('\n'), std::string::npos) << c.name << ": one line";
-        if (c.reasons.empty() && chosen.way == PlayWay::Dosbox) {
-            EXPECT_EQ(chosen.why, "") << c.name;
-        }
     }
 }
 

@@ -227,6 +227,19 @@ RunSettings settingsForRun(const std::string& config, const fs::path& collection
     return settings;
 }
 
+// cleanup --all.
+void addAllFlag(CLI::App& app, bool& all, const std::string& command) {
+    app.add_flag("--all", all, "with cleanup: every mission of every collection");
+    app.parse_complete_callback([&all, &command] {
+        if (all && command != "cleanup") throw CLI::ValidationError("--all goes with cleanup only");
+    });
+}
+
+int cleanUpAll() {
+    sweepDataFolder();
+    return cleanUpEveryMission();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,19 +255,13 @@ int main(int argc, char** argv) {
     app.add_flag("--native", native, "play them in a source port this time")->excludes(dosboxFlag);
     app.add_option("--config", config, "the settings file (default: ./zeph-run.conf)")->type_name("FILE");
     app.add_option("command", command, "again | cleanup")->check(CLI::IsMember({"again", "cleanup"}));
-    app.add_flag("--all", all, "with cleanup: every mission of every collection");
-    app.parse_complete_callback([&] {
-        if (all && command != "cleanup") throw CLI::ValidationError("--all goes with cleanup only");
-    });
+    addAllFlag(app, all, command);
     if (const std::optional<int> status = zeph::parseCommandLine(app, argc, argv)) return *status;
     std::error_code error;
     const fs::path collection = fs::current_path(error);
     try {
         // Every collection's missions: neither the settings nor this folder count.
-        if (all) {
-            sweepDataFolder();
-            return cleanUpEveryMission();
-        }
+        if (all) return cleanUpAll();
         if (error || !isUsableHostPath(collection.string())) {
             throw UsageFailure(
                 zeph::printableText("the collection folder " + collection.string() +
