@@ -37,13 +37,14 @@ constexpr const char* kAbout =
     "Freedoom's when you own none; their files are unpacked under\n"
     "$XDG_DATA_HOME/zeph/missions and their saves kept in $XDG_DATA_HOME/zeph/saves\n"
     "(~/.local/share/zeph), never in your DOS games' folders. The other games, and\n"
-    "those three where no port or IWAD is found, run in DOSBox, with C: the folder of\n"
-    "your DOS games, D: the CD-ROM (a folder or an ISO image) and the collection as a\n"
-    "drive of its own. A solution is shown in DOSBox, or in $PAGER (else less) when\n"
-    "DOSBox is not set up; then zeph starts anew. \"again\" plays the last mission\n"
-    "again the same way; \"cleanup\" removes its unpacked files (its saves stay) or,\n"
-    "in DOSBox, puts its game folder back (CLEANUP.BAT); \"cleanup --all\" removes\n"
-    "every collection's unpacked missions and keeps every save.";
+    "those three where no port or IWAD is found or no window can open (headless),\n"
+    "run in DOSBox, with C: the folder of your DOS games, D: the CD-ROM (a folder or\n"
+    "an ISO image) and the collection as a drive of its own. A solution is shown in\n"
+    "DOSBox, or in $PAGER (else less) when DOSBox is not set up; then zeph starts\n"
+    "anew. \"again\" plays the last mission again the same way; \"cleanup\" removes\n"
+    "its unpacked files (its saves stay) or, in DOSBox, puts its game folder back\n"
+    "(CLEANUP.BAT); \"cleanup --all\" removes every collection's unpacked missions\n"
+    "and keeps every save.";
 constexpr const char* kFooter =
     "Files: zeph-run.conf (cdrom, c_drive, dosbox, display, path, collection_drive,\n"
     "play_doom, play_doom2, play_heretic, doom_port, heretic_port), and zeph's\n"
