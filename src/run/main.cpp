@@ -39,16 +39,17 @@ constexpr const char* kAbout =
     "Freedoom's when you own none; their files are unpacked under\n"
     "$XDG_DATA_HOME/zeph/missions and their saves kept in $XDG_DATA_HOME/zeph/saves\n"
     "(~/.local/share/zeph), never in your DOS games' folders. The other games, and\n"
-    "those three where no port or IWAD is found, run in DOSBox, with C: the folder of\n"
-    "your DOS games, D: the CD-ROM (a folder or an ISO image) and the collection as a\n"
-    "drive of its own. A solution is shown in DOSBox, or in $PAGER (else less) when\n"
-    "DOSBox is not set up. After each game zeph comes back at its main menu, until\n"
-    "its exit entry; a port's output goes to $XDG_STATE_HOME/zeph/port.log\n"
-    "(~/.local/state/zeph), and when the port fails its last lines are shown.\n"
-    "\"again\" plays the last mission again the same way; \"cleanup\" removes its\n"
-    "unpacked files (its saves stay) or, in DOSBox, puts its game folder back\n"
-    "(CLEANUP.BAT). With --once, again, cleanup or --headless, zeph-run ends after\n"
-    "one game.";
+    "those three where no port or IWAD is found or no window can open (headless),\n"
+    "run in DOSBox, with C: the folder of your DOS games, D: the CD-ROM (a folder or\n"
+    "an ISO image) and the collection as a drive of its own. A solution is shown in\n"
+    "DOSBox, or in $PAGER (else less) when DOSBox is not set up. After each game\n"
+    "zeph comes back at its main menu, until its exit entry; a port's output goes to\n"
+    "$XDG_STATE_HOME/zeph/port.log (~/.local/state/zeph), and when the port fails\n"
+    "its last lines are shown. \"again\" plays the last mission again the same way;\n"
+    "\"cleanup\" removes its unpacked files (its saves stay) or, in DOSBox, puts its\n"
+    "game folder back (CLEANUP.BAT); \"cleanup --all\" removes every collection's\n"
+    "unpacked missions and keeps every save. With --once, again, cleanup or\n"
+    "--headless, zeph-run ends after one game.";
 constexpr const char* kFooter =
     "Files: zeph-run.conf (cdrom, c_drive, dosbox, display, path, collection_drive,\n"
     "play_doom, play_doom2, play_heretic, doom_port, heretic_port), and zeph's\n"
@@ -110,7 +111,8 @@ int againOrCleanup(const DosWorld& world, const std::string& command, Forced for
         say(why.empty() ? "no last launch to run " + command + " for: pick a mission in zeph first" : why);
         return 1;
     }
-    const WayChosen chosen = chooseWay(*record, world.settings(), forced);
+    const WayChosen chosen =
+        chooseWay(*record, world.settings(), forced, command == "cleanup" ? Purpose::CleanUp : Purpose::Play);
     if (chosen.way == PlayWay::Dosbox) {
         if (command == "again" && !world.settings().headless && !hasGraphicalSession()) {
             throw UsageFailure(
@@ -263,15 +265,29 @@ RunSettings settingsForRun(const std::string& config, const fs::path& collection
     return settings;
 }
 
+// cleanup --all.
+void addAllFlag(CLI::App& app, bool& all, const std::string& command) {
+    app.add_flag("--all", all, "with cleanup: every mission of every collection");
+    app.parse_complete_callback([&all, &command] {
+        if (all && command != "cleanup") throw CLI::ValidationError("--all goes with cleanup only");
+    });
+}
+
+int cleanUpAll() {
+    sweepDataFolder();
+    return cleanUpEveryMission();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app(kAbout, "zeph-run");
     zeph::describeProgram(app,
                           "Usage: zeph-run [--once] [--headless] [--dosbox|--native] [--config FILE]\n"
-                          "                [again|cleanup]",
+                          "                [again|cleanup]\n"
+                          "       zeph-run cleanup --all",
                           kFooter);
-    bool headless = false, dosbox = false, native = false, once = false;
+    bool headless = false, dosbox = false, native = false, once = false, all = false;
     app.add_flag("--once", once, "end after one game, with its status, not back in zeph");
     std::string config, command;
     app.add_flag("--headless", headless, "no DOSBox window or sound; what DOS prints is shown here");
@@ -279,10 +295,13 @@ int main(int argc, char** argv) {
     app.add_flag("--native", native, "play them in a source port this time")->excludes(dosboxFlag);
     app.add_option("--config", config, "the settings file (default: ./zeph-run.conf)")->type_name("FILE");
     app.add_option("command", command, "again | cleanup")->check(CLI::IsMember({"again", "cleanup"}));
+    addAllFlag(app, all, command);
     if (const std::optional<int> status = zeph::parseCommandLine(app, argc, argv)) return *status;
     std::error_code error;
     const fs::path collection = fs::current_path(error);
     try {
+        // Every collection's missions: neither the settings nor this folder count.
+        if (all) return cleanUpAll();
         if (error || !isUsableHostPath(collection.string())) {
             throw UsageFailure(
                 zeph::printableText("the collection folder " + collection.string() +

@@ -2,6 +2,7 @@
 
 #include <nettle/sha2.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include "run/dos_world.hpp"
 #include "utility/atomic_replace.hpp"
 #include "utility/dos_error.hpp"
+#include "utility/dos_names.hpp"
 #include "utility/text.hpp"
 
 namespace zeph::run {
@@ -48,22 +50,93 @@ std::optional<HeldFolder> dataFolderIfThere() { return folderIfThere(zephDataFol
 
 HeldFolder dataBelow(const std::string& name) { return HeldFolder::make(zephDataFolder()).folder(name, true); }
 
-// A folder as an unpack leaves it: plain files, no folder and no link.
-bool holdsOnlyFiles(const HeldFolder& folder) {
-    for (const std::string& name : folder.names()) {
-        if (!folder.holdsFile(name)) return false;
+// The unpacked mission at name: a folder of plain files, removed file by file so that what is
+// counted is what went, then the folder once empty; a link or a file there is removed itself
+// (never what a link points to). A folder holding more is left whole.
+void removeMissionIn(const HeldFolder& parent, const std::string& name, Removal& removal) {
+    if (!parent.holdsFolder(name)) {
+        parent.remove(name);
+        return;
     }
-    return true;
+    const HeldFolder mission = parent.folder(name);
+    std::vector<std::pair<std::string, std::uintmax_t>> files;
+    for (const std::string& file : mission.names()) {
+        const std::optional<std::uintmax_t> size = mission.sizeOf(file);
+        if (size) {
+            files.emplace_back(file, *size);
+        } else if (mission.holds(file)) {
+            throw CdProblem((parent.path() / name).string() +
+                            " holds more than an unpacked mission: it is left as it is");
+        }
+    }
+    for (const auto& [file, size] : files) {
+        mission.remove(file);
+        ++removal.files;
+        removal.bytes += size;
+    }
+    if (parent.removeIfEmpty(name)) ++removal.missions;
 }
 
-void removeUnpackedAt(const HeldFolder& missions, const fs::path& place) {
+void removeUnpackedAt(const HeldFolder& missions, const fs::path& place, Removal& removal) {
     const std::optional<HeldFolder> parent = missions.folderIfThere(place.parent_path());
-    const std::string name = place.filename().string();
-    if (!parent || !parent->holds(name)) return;
-    if (parent->holdsFolder(name) && !holdsOnlyFiles(parent->folder(name))) {
-        throw CdProblem((parent->path() / name).string() + " holds more than an unpacked mission: it is left as it is");
+    if (parent) removeMissionIn(*parent, place.filename().string(), removal);
+}
+
+bool isCdromKey(const std::string& name) {
+    return name.size() == 16 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// A mission's folder has its archive's name (CANYON.ZIP); the CD folders above it have no
+// extension.
+bool isArchiveName(const std::string& name) {
+    const std::size_t dot = name.find('.');
+    return dot != std::string::npos && dot + 1 < name.size();
+}
+
+std::vector<std::string> sortedNames(const HeldFolder& folder) {
+    std::vector<std::string> names = folder.names();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The missions below folder, depth levels below missions/: a collection's key at the top, or a
+// game's CD folder as zeph-run once kept its missions; CD folders and missions below.
+void removeMissionsBelow(const HeldFolder& folder, int depth, Removal& removal) {
+    const bool top = depth == 0;
+    for (const std::string& name : sortedNames(folder)) {
+        // Another run's scratch, and whatever else an unpack never names, is left alone.
+        if (!isPlainDosName(name) && !(top && isCdromKey(name))) continue;
+        try {
+            if (folder.holdsLink(name)) {
+                throw CdProblem((folder.path() / name).string() +
+                                " is a link, which zeph-run never makes: it is left as it is");
+            }
+            if (!folder.holdsFolder(name)) continue;
+            if (isArchiveName(name)) {
+                if (!top) removeMissionIn(folder, name, removal);
+            } else if (depth < kSweepDepth) {
+                removeMissionsBelow(folder.folder(name), depth + 1, removal);
+            }
+        } catch (const std::runtime_error& problem) {
+            say(problem.what());
+            ++removal.left;
+        }
     }
-    parent->removeTree(name);
+}
+
+// "4.2 MB": tenths of the largest unit that leaves fewer than a thousand, rounded half up.
+std::string bytesText(std::uintmax_t bytes) {
+    if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    constexpr std::array<const char*, 6> kUnits = {"kB", "MB", "GB", "TB", "PB", "EB"};
+    std::uintmax_t tenth = 100;
+    std::size_t unit = 0;
+    const auto tenths = [&] { return bytes / tenth + (bytes % tenth >= tenth / 2 ? 1 : 0); };
+    while (unit + 1 < kUnits.size() && tenths() >= 10000) {
+        tenth *= 1000;
+        ++unit;
+    }
+    const std::uintmax_t shown = tenths();
+    return std::to_string(shown / 10) + "." + std::to_string(shown % 10) + " " + kUnits[unit];
 }
 
 // The saves under the CD path alone, when there are any and the new folder has none.
@@ -129,12 +202,27 @@ void makeSaveFolder(const LaunchRecord& record, const fs::path& cdrom) {
     parent.folder(name, true);
 }
 
-void removeUnpacked(const LaunchRecord& record, const fs::path& cdrom) {
+std::string amountText(const Removal& removal) {
+    return std::to_string(removal.files) + (removal.files == 1 ? " file (" : " files (") + bytesText(removal.bytes) +
+        ")";
+}
+
+Removal removeUnpacked(const LaunchRecord& record, const fs::path& cdrom) {
+    Removal removal;
     const std::optional<HeldFolder> data = dataFolderIfThere();
     const std::optional<HeldFolder> missions = data ? data->folderIfThere("missions") : std::nullopt;
-    if (!missions) return;
-    removeUnpackedAt(*missions, missionPlace(record, cdrom));
-    removeUnpackedAt(*missions, placeOf(record.archive));
+    if (!missions) return removal;
+    removeUnpackedAt(*missions, missionPlace(record, cdrom), removal);
+    removeUnpackedAt(*missions, placeOf(record.archive), removal);
+    return removal;
+}
+
+Removal removeEveryUnpacked() {
+    Removal removal;
+    const std::optional<HeldFolder> data = dataFolderIfThere();
+    const std::optional<HeldFolder> missions = data ? data->folderIfThere("missions") : std::nullopt;
+    if (missions) removeMissionsBelow(*missions, 0, removal);
+    return removal;
 }
 
 void sweepDataFolder() {

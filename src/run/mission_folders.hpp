@@ -3,6 +3,7 @@
 // data folder is reached by descriptor, never through a link, and only what zeph-run unpacked is
 // removed.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -41,9 +42,25 @@ std::optional<HeldFolder> missionParent(const LaunchRecord& record, const std::f
 // there when it has none; when it has some, both stay.
 void makeSaveFolder(const LaunchRecord& record, const std::filesystem::path& cdrom);
 
+// What a cleanup removed, and what it left.
+struct Removal {
+    std::uintmax_t files = 0;     // plain files of unpacked missions
+    std::uintmax_t bytes = 0;     // their sizes
+    std::uintmax_t missions = 0;  // the missions' folders
+    std::uintmax_t left = 0;      // what held more than an unpack leaves, each said
+};
+// The files and their bytes for the user: "3 files (4.2 MB)", in units of 1000 as du --si has
+// them.
+std::string amountText(const Removal& removal);
+
 // Removes the mission's unpacked folder, and the one kept under the CD path alone: only a folder
 // of plain files, as an unpack leaves it. Throws CdProblem or DosFailure, said for the user.
-void removeUnpacked(const LaunchRecord& record, const std::filesystem::path& cdrom);
+Removal removeUnpacked(const LaunchRecord& record, const std::filesystem::path& cdrom);
+// Removes every collection's unpacked missions, and those kept under the CD path alone, by the
+// same rule; folders on the way are CD folders (no extension), entered by descriptor only. What
+// another run is unpacking, a link on the way and a folder holding more than an unpack are left,
+// the last two said. The saves are never touched. Throws for a data folder it cannot enter.
+Removal removeEveryUnpacked();
 
 // Removes the scratch files and folders that writers which are gone left in the data folder, in
 // missions/ and in saves/, and in the state folder. Quiet: nothing it meets stops a run.

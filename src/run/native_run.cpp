@@ -92,23 +92,54 @@ NativeEnd runPort(const LaunchRecord& record, const NativePlan& plan, const std:
     return {end.status, true};
 }
 
-}  // namespace
-
-WayChosen chooseWay(const LaunchRecord& record, const RunSettings& settings, Forced forced) {
+// The port and the IWAD, or why they cannot be had.
+WayChosen nativeWay(const LaunchRecord& record, const RunSettings& settings) {
     WayChosen chosen;
-    if (record.kind != LaunchKind::Mission || forced == Forced::Dosbox) return chosen;
-    const GameRow& game = gameOf(record);
-    if (!isPortGame(game)) return chosen;
-    const PlayWay set = forced == Forced::Native ? PlayWay::Native : playWayOf(settings, game);
-    if (set == PlayWay::Dosbox) return chosen;
+    chosen.way = PlayWay::Native;
     // The DOS copy's folder counts for its IWAD, which the ports would not know of.
     chosen.plan = planNative(record, settings, hostFolderOnC(settings, record.gameFolder), chosen.why);
+    return chosen;
+}
+
+// Why no port's window can open in this run; empty when one can.
+std::string noWindowReason(const RunSettings& settings) {
+    if (settings.headless) return "display = headless (or --headless) asks for no window";
+    if (!hasGraphicalSession())
+        return "there is no display for its window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return {};
+}
+
+// The way taken by default: the port when it can play, else DOSBox; when neither can, both
+// reasons, so that the user need not fix one to learn of the other.
+WayChosen automaticWay(const LaunchRecord& record, const RunSettings& settings, Purpose purpose) {
+    std::string portWhy = purpose == Purpose::Play ? noWindowReason(settings) : std::string();
+    if (portWhy.empty()) {
+        WayChosen native = nativeWay(record, settings);
+        if (native.plan) return native;
+        portWhy = native.why;
+    }
+    const std::string dosboxWhy = dosboxLack(settings);
+    if (dosboxWhy.empty()) return {};
+    WayChosen neither;
+    neither.way = PlayWay::Native;
+    neither.why = "neither way plays " + record.game + ": in a port, " + portWhy + "; in DOSBox, " + dosboxWhy;
+    return neither;
+}
+
+}  // namespace
+
+WayChosen chooseWay(const LaunchRecord& record, const RunSettings& settings, Forced forced, Purpose purpose) {
+    if (record.kind != LaunchKind::Mission || forced == Forced::Dosbox) return {};
+    const GameRow& game = gameOf(record);
+    if (!isPortGame(game)) return {};
+    const PlayWay set = forced == Forced::Native ? PlayWay::Native : playWayOf(settings, game);
+    if (set == PlayWay::Dosbox) return {};
     // A port set in zeph-run.conf says the user plays natively: what it lacks is said, not
     // passed over for DOSBox.
-    if (chosen.plan || set == PlayWay::Native || !portSetting(settings, game.native.family).empty()) {
-        chosen.way = PlayWay::Native;
+    if (set == PlayWay::Native || !portSetting(settings, game.native.family).empty()) {
+        return nativeWay(record, settings);
     }
-    return chosen;
+    return automaticWay(record, settings, purpose);
 }
 
 std::string missionName(const LaunchRecord& record) {
@@ -141,13 +172,34 @@ NativeEnd playNatively(const LaunchRecord& record, const RunSettings& settings, 
 }
 
 int cleanUpNatively(const LaunchRecord& record, const fs::path& cdrom) {
+    Removal removal;
     try {
-        removeUnpacked(record, cdrom);
+        removal = removeUnpacked(record, cdrom);
     } catch (const std::exception& problem) {
         say(problem.what());
         return 1;
     }
+    const std::string what = removal.files == 0 ? record.archive + " has no unpacked files to remove"
+                                                : "removed " + amountText(removal) + " of " + record.archive;
+    std::printf("%s; its saves are kept\n", printableText(what).c_str());
     return 0;
+}
+
+int cleanUpEveryMission() {
+    Removal removal;
+    try {
+        removal = removeEveryUnpacked();
+    } catch (const std::exception& problem) {
+        say(problem.what());
+        return 1;
+    }
+    const std::string missions = std::to_string(removal.missions) + (removal.missions == 1 ? " mission" : " missions");
+    if (removal.files == 0 && removal.missions == 0) {
+        std::puts("no unpacked mission to remove; every save is kept");
+    } else {
+        std::printf("removed %s of %s; every save is kept\n", amountText(removal).c_str(), missions.c_str());
+    }
+    return removal.left == 0 ? 0 : 1;
 }
 
 int showSolution(const LaunchRecord& record, const RunSettings& settings, const fs::path& collection) {

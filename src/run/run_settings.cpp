@@ -141,9 +141,20 @@ bool hasGraphicalSession() {
     return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-bool hasDosbox(const RunSettings& s) {
+bool hasDosbox(const RunSettings& s) { return dosboxLack(s).empty(); }
+
+std::string dosboxLack(const RunSettings& s) {
     std::error_code error;
-    return !s.cDrive.empty() && fs::is_directory(s.cDrive, error) && !s.dosbox.empty() && !findOnPath(s.dosbox).empty();
+    if (s.cDrive.empty()) return "c_drive is not set: set it in zeph-run.conf to the folder of your DOS games";
+    if (!fs::is_directory(s.cDrive, error)) {
+        return "c_drive " + s.cDrive.string() +
+            " is not a folder: set it in zeph-run.conf to the folder of your DOS games";
+    }
+    if (s.dosbox.empty() || findOnPath(s.dosbox).empty()) {
+        return "there is no program '" + s.dosbox +
+            "': install DOSBox (apt-get install dosbox) or set dosbox in zeph-run.conf";
+    }
+    return {};
 }
 
 PlayWay playWayOf(const RunSettings& s, const GameRow& game) {

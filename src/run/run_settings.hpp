@@ -45,6 +45,8 @@ bool hasGraphicalSession();
 void requireDosbox(const RunSettings& settings, const std::filesystem::path& config);
 // Whether c_drive and the DOSBox program are there, without a word.
 bool hasDosbox(const RunSettings& settings);
+// What DOSBox lacks and what to set for it, said for the user; empty when it is set up.
+std::string dosboxLack(const RunSettings& settings);
 
 // What a host path (c_drive, cdrom, the collection, the DOSBox program) may not hold: it is
 // written into DOSBox's configuration between double quotes, one line each.

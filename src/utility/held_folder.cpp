@@ -155,6 +155,13 @@ std::optional<unsigned> HeldFolder::permissionsOf(const std::string& name) const
     return mode & 0777;
 }
 
+std::optional<std::uintmax_t> HeldFolder::sizeOf(const std::string& name) const {
+    struct stat st {};
+    if (!isPlainPart(name) || ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return static_cast<std::uintmax_t>(st.st_size);
+}
+
 std::vector<std::string> HeldFolder::names() const { return entriesOf(fd(), path_); }
 
 std::vector<std::string> HeldFolder::fileNames() const { return entriesOf(fd(), path_, true); }

@@ -2,6 +2,7 @@
 // it stays below it: a folder on the way that another process swaps for a symbolic link while a
 // run goes on is never written through, and a link found inside is removed, never followed.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,6 +40,8 @@ public:
     // The permission bits of the regular file at name (never set-uid, set-gid or sticky); none
     // when no regular file is there.
     std::optional<unsigned> permissionsOf(const std::string& name) const;
+    // The size in bytes of the regular file at name; none when no regular file is there.
+    std::optional<std::uintmax_t> sizeOf(const std::string& name) const;
     // The names of everything in the folder, in no particular order.
     std::vector<std::string> names() const;
     // The names of the regular files in the folder (not links to them), in no particular order:

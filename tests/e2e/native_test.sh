@@ -58,7 +58,8 @@ grep -q "^$wad_on_cd  $MISSION/CANYON.WAD" "$WORK/port.files" || fail "the WAD g
 dos_after=$(cd "$COLL/dos/DOOM" && find . -type f -exec md5sum {} + | sort)
 [ "$dos_before" = "$dos_after" ] || fail "the DOS game's folder changed: $dos_after"
 
-# again plays it the same way and passes on the port's status; cleanup keeps the saves.
+# again plays it the same way and passes on the port's status; cleanup keeps the saves and says
+# how much it removed.
 rm -f "$WORK/port.args"
 touch "$SAVES/doomsav0.dsg"
 run_again env PORT_STATUS=7 "$RUN" again; rc=$?
@@ -68,8 +69,23 @@ run_again env PORT_STATUS=7 "$RUN" again; rc=$?
 printf 'stale' > "$MISSION/CANYON.WAD"
 run_again "$RUN" again || fail "again over a stale copy failed"
 grep -q "^$wad_on_cd  $MISSION/CANYON.WAD" "$WORK/port.files" || fail "again played the stale copy"
-run_again "$RUN" cleanup || fail "cleanup failed"
+# cleanup says what it removed: the line's one WAD, its bytes in units of 1000.
+wad_bytes=$(unzip -p "$COLL/cd/DOOM/WADS-A-C/CANYON.ZIP" CANYON.WAD | wc -c)
+amount=$(awk -v b="$wad_bytes" 'BEGIN { if (b < 1000) printf "%d bytes", b; else printf "%.1f kB", b / 1000 }')
+out=$(run_again "$RUN" cleanup) || fail "cleanup failed"
+[ "$out" = "removed 1 file ($amount) of DOOM\WADS-A-C\CANYON.ZIP; its saves are kept" ] || fail "cleanup said: $out"
 [ ! -e "$MISSION" ] && [ -e "$SAVES/doomsav0.dsg" ] || fail "cleanup: the files stayed or the saves went"
+# cleanup --all, from any folder and without settings, removes every collection's and keeps the saves.
+run_again "$RUN" again || fail "again failed"
+mkdir -p "$DATA/missions/0123456789abcdef/DOOM2/WADS-A-C/OTHER.ZIP"
+echo other > "$DATA/missions/0123456789abcdef/DOOM2/WADS-A-C/OTHER.ZIP/OTHER.WAD"
+out=$(cd "$WORK" && env HOME="$WORK" "$RUN" cleanup --all) || fail "cleanup --all failed: $out"
+[ "$out" = "removed 2 files ($(awk -v b="$wad_bytes" 'BEGIN { printf "%.1f kB", (b + 6) / 1000 }')) of 2 missions; every save is kept" ] ||
+    fail "cleanup --all said: $out"
+[ ! -e "$MISSION" ] && [ ! -e "$DATA/missions/0123456789abcdef/DOOM2/WADS-A-C/OTHER.ZIP" ] &&
+    [ -e "$SAVES/doomsav0.dsg" ] || fail "cleanup --all: the files stayed or the saves went"
+out=$(run_again "$RUN" again --all 2>&1); rc=$?
+[ "$rc" = 2 ] && echo "$out" | grep -qF -- "--all goes with cleanup only" || fail "again --all: $rc ($out)"
 
 # Eight again at once with the mission's folder missing: each plays, no scratch is left.
 for i in 1 2 3 4 5 6 7 8; do run_again "$RUN" again > "$WORK/again.$i" 2>&1 & done
