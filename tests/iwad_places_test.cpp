@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cd_fixture.hpp"
+#include "collection/collection_files.hpp"
 #include "level_archives.hpp"
 #include "run/iwad_search.hpp"
 #include "run/native_play.hpp"
@@ -209,6 +210,26 @@ TEST(IwadSettings, ASetIwadIsAWholePathToTheFullGameOrRefusedInOneLine) {
     }
     const ScopedEnv relativeHome("HOME", "home");
     EXPECT_THROW(s.read("heretic_iwad = ~/games/HERETIC.WAD"), run::UsageFailure) << "~ of a relative HOME";
+}
+
+// The settings a new collection is given, and the demo's, name the IWAD settings zeph-run reads,
+// left empty for the search.
+TEST(IwadSettings, ANewCollectionsAndTheDemosSettingsOfferThemEmpty) {
+    IwadSettings s;
+    const DosDisk disk(s.collection, s.collection);
+    collection::writeExtras(disk, collection::BuildOptions{});
+    const fs::path demo = fs::path(ZEPH_TEST_DIR) / "../demo/zeph-run.conf";
+    for (const fs::path& written : {s.collection / "zeph-run.conf", demo}) {
+        const std::string text = collection::readFile(written);
+        fs::remove(s.collection / "zeph-run.conf");
+        put(s.collection / "zeph-run.conf", text + "\ncdrom = cd\nc_drive =\n");
+        const run::RunSettings settings = run::readRunSettings(s.collection / "zeph-run.conf", s.collection);
+        for (const char* game : {"DOOM", "DOOM2", "HERETIC"}) {
+            const GameRow& row = *gameRowNamed(game);
+            EXPECT_NE(text.find("\n" + std::string(row.native.iwadSetting) + " =\n"), std::string::npos) << written;
+            EXPECT_EQ(run::iwadSetting(settings, row), fs::path()) << written;
+        }
+    }
 }
 
 // A DOOM II mission of the CD fixture and a stand-in port set by its path.
