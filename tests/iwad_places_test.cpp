@@ -61,6 +61,7 @@ std::vector<fs::path> steamFolders(const fs::path& home) {
 
 std::vector<fs::path> dataFolders(const std::vector<fs::path>& dirs) {
     std::vector<fs::path> folders;
+    folders.reserve(2 * dirs.size());
     for (const fs::path& dir : dirs) folders.push_back(dir / "games/doom");
     for (const fs::path& dir : dirs) folders.push_back(dir / "games/doom3bfg/base/wads");
     return folders;
@@ -103,47 +104,53 @@ TEST(IwadFolders, TheDataFoldersOfXdgDataDirsReplaceTheFixedOnesAndSteamComesLas
         << "the DOS game's folder, then the user's data folder, before the system's";
 }
 
+// A file below the scratch folder, and the maps of its directory.
+struct Placed {
+    std::string file;
+    std::vector<std::string> maps;
+};
+const std::string kSteam = "home/.steam/root/steamapps/common/";
+const std::vector<std::string> kEpisodeMaps = {"E1M1", "E2M1"}, kDoom2Maps = {"MAP01"};
+
+const struct {
+    const char* what;
+    const char* game;
+    std::vector<Placed> files;
+    std::string found;  // empty for none
+} kSearches[] = {
+    {"every data folder's games/doom before a DOOM 3 BFG folder",
+     "DOOM2",
+     {{"d1/games/doom3bfg/base/wads/DOOM2.WAD", kDoom2Maps}, {"d2/games/doom/doom2.wad", kDoom2Maps}},
+     "d2/games/doom/doom2.wad"},
+    {"the data folders before Steam's",
+     "DOOM",
+     {{kSteam + "Ultimate Doom/base/DOOM.WAD", kEpisodeMaps}, {"d2/games/doom3bfg/base/wads/DOOM.WAD", kEpisodeMaps}},
+     "d2/games/doom3bfg/base/wads/DOOM.WAD"},
+    {"Steam's in its order",
+     "DOOM",
+     {{kSteam + "DOOM 3 BFG Edition/base/wads/DOOM.WAD", kEpisodeMaps},
+      {kSteam + "Ultimate Doom/base/DOOM.WAD", kEpisodeMaps}},
+     kSteam + "Ultimate Doom/base/DOOM.WAD"},
+    {"the game's own in Steam before Freedoom's in a data folder",
+     "DOOM2",
+     {{"d1/games/doom/freedoom2.wad", kDoom2Maps}, {kSteam + "Doom 2/base/DOOM2.WAD", kDoom2Maps}},
+     kSteam + "Doom 2/base/DOOM2.WAD"},
+    {"HERETIC from Steam",
+     "HERETIC",
+     {{kSteam + "Heretic Shadow of the Serpent Riders/base/HERETIC.WAD", kEpisodeMaps}},
+     kSteam + "Heretic Shadow of the Serpent Riders/base/HERETIC.WAD"},
+    {"Steam's shareware HERETIC is no full game",
+     "HERETIC",
+     {{kSteam + "Heretic Shadow of the Serpent Riders/base/heretic.wad", {"E1M1"}}},
+     ""},
+};
+
 TEST(IwadSearch, FindsTheGamesOwnIwadInTheDataFoldersThenInSteamsInThePortsOrder) {
-    const struct {
-        const char* what;
-        const char* game;
-        std::vector<std::pair<std::string, std::vector<std::string>>> files;  // below the scratch folder, and maps
-        std::string found;                                                    // empty for none
-    } cases[] = {
-        {"every data folder's games/doom before a DOOM 3 BFG folder",
-         "DOOM2",
-         {{"d1/games/doom3bfg/base/wads/DOOM2.WAD", {"MAP01"}}, {"d2/games/doom/doom2.wad", {"MAP01"}}},
-         "d2/games/doom/doom2.wad"},
-        {"the data folders before Steam's",
-         "DOOM",
-         {{"home/.steam/root/steamapps/common/Ultimate Doom/base/DOOM.WAD", {"E1M1", "E2M1"}},
-          {"d2/games/doom3bfg/base/wads/DOOM.WAD", {"E1M1", "E2M1"}}},
-         "d2/games/doom3bfg/base/wads/DOOM.WAD"},
-        {"Steam's in its order",
-         "DOOM",
-         {{"home/.steam/root/steamapps/common/DOOM 3 BFG Edition/base/wads/DOOM.WAD", {"E1M1", "E2M1"}},
-          {"home/.steam/root/steamapps/common/Ultimate Doom/base/DOOM.WAD", {"E1M1", "E2M1"}}},
-         "home/.steam/root/steamapps/common/Ultimate Doom/base/DOOM.WAD"},
-        {"the game's own in Steam before Freedoom's in a data folder",
-         "DOOM2",
-         {{"d1/games/doom/freedoom2.wad", {"MAP01"}},
-          {"home/.steam/root/steamapps/common/Doom 2/base/DOOM2.WAD", {"MAP01"}}},
-         "home/.steam/root/steamapps/common/Doom 2/base/DOOM2.WAD"},
-        {"HERETIC from Steam",
-         "HERETIC",
-         {{"home/.steam/root/steamapps/common/Heretic Shadow of the Serpent Riders/base/HERETIC.WAD",
-           {"E1M1", "E2M1"}}},
-         "home/.steam/root/steamapps/common/Heretic Shadow of the Serpent Riders/base/HERETIC.WAD"},
-        {"Steam's shareware HERETIC is no full game",
-         "HERETIC",
-         {{"home/.steam/root/steamapps/common/Heretic Shadow of the Serpent Riders/base/heretic.wad", {"E1M1"}}},
-         ""},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kSearches) {
         IwadEnvironment env;
         const ScopedEnv dataDirs("XDG_DATA_DIRS",
                                  (env.dir.path() / "d1").string() + ":" + (env.dir.path() / "d2").string());
-        for (const auto& [file, maps] : c.files) put(env.dir.path() / file, iwadOf(maps));
+        for (const Placed& placed : c.files) put(env.dir.path() / placed.file, iwadOf(placed.maps));
         const std::optional<fs::path> found = run::findIwad(*gameRowNamed(c.game), run::iwadFolders(std::nullopt));
         EXPECT_EQ(found, c.found.empty() ? std::nullopt : std::optional(env.dir.path() / c.found)) << c.what;
     }

@@ -60,7 +60,7 @@ const GameRow* gameOfSetting(const std::string& key, std::string_view NativePlay
 fs::path iwadFile(const fs::path& config, const std::string& key, const std::string& value, const GameRow& game) {
     if (value.empty()) return {};
     if (holdsControl(value)) refuse(config, key + ": a file's name may not hold a control character");
-    const fs::path path = value.rfind("~/", 0) == 0 ? placed(value, {}) : fs::path(value);
+    fs::path path = value.rfind("~/", 0) == 0 ? placed(value, {}) : fs::path(value);
     if (!path.is_absolute()) {
         refuse(config,
                key + ": '" + value + "' is not a whole path: give the IWAD's from / (or ~/), or leave it empty");
