@@ -106,7 +106,6 @@ TEST(IwadSearch, AnIwadIsKnownByItsHeaderAndTheFullGamesMaps) {
     ASSERT_GE(folders.size(), 4u);
     EXPECT_EQ(std::vector<fs::path>(folders.begin(), folders.begin() + 4),
               (std::vector<fs::path>{dir.path() / "own", first, later, dir.path() / "dos"}));
-    EXPECT_EQ(folders.back(), "/usr/share/games/doom");
 }
 
 TEST(NativePlay, UnpacksTheLineFromTheCdFolderOrImageAndGivesThePortItsFiles) {

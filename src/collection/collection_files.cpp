@@ -50,10 +50,18 @@ constexpr const char* kRunConf =
     "play_doom2 = auto\n"
     "play_heretic = auto\n"
     "\n"
-    "# The port, a name on PATH or a path; empty: the first of doom, crispy-doom, chocolate-doom and\n"
-    "# dsda-doom (heretic, crispy-heretic, ... for HERETIC) on PATH or in /usr/games.\n"
+    "# The port, a name looked for on PATH and then in /usr/games, or a path; empty: the first of\n"
+    "# doom, crispy-doom, chocolate-doom and dsda-doom (heretic, crispy-heretic, ... for HERETIC) there.\n"
     "doom_port =\n"
-    "heretic_port =\n";
+    "heretic_port =\n"
+    "\n"
+    "# The IWAD each game is played on, a whole path (or ~/...); empty: your doom.wad, doom2.wad or\n"
+    "# heretic.wad, else Freedoom's, found where the ports look: DOOMWADDIR, DOOMWADPATH,\n"
+    "# ~/.local/share/games/doom, games/doom in each folder of $XDG_DATA_DIRS (else\n"
+    "# /usr/local/share/games/doom and /usr/share/games/doom), Steam's folders in ~/.steam.\n"
+    "doom_iwad =\n"
+    "doom2_iwad =\n"
+    "heretic_iwad =\n";
 
 }  // namespace
 

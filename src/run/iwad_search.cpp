@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -72,6 +73,57 @@ void addFolders(std::vector<fs::path>& folders, const char* list) {
     }
 }
 
+// A relative folder would be one of the collection's, where zeph-run runs: only whole ones count.
+std::vector<fs::path> wholeFolders(const char* list) {
+    std::vector<fs::path> folders;
+    for (const std::string& folder : splitOn(list != nullptr ? list : "", ':')) {
+        if (!folder.empty() && folder.front() == '/') folders.emplace_back(folder);
+    }
+    return folders;
+}
+
+std::optional<fs::path> homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home != '/') return std::nullopt;
+    return fs::path(home);
+}
+
+void addUserDataFolder(std::vector<fs::path>& folders) {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && *data == '/') {
+        folders.push_back(fs::path(data) / "games/doom");
+    } else if (const std::optional<fs::path> own = homeFolder()) {
+        folders.push_back(*own / ".local/share/games/doom");
+    }
+}
+
+// Every data folder's games/doom before any of their DOOM 3 BFG folders, as the ports take them.
+void addSystemDataFolders(std::vector<fs::path>& folders) {
+    std::vector<fs::path> data = wholeFolders(std::getenv("XDG_DATA_DIRS"));
+    if (data.empty()) data = {"/usr/local/share", "/usr/share"};
+    for (const char* below : {"games/doom", "games/doom3bfg/base/wads"}) {
+        for (const fs::path& folder : data) folders.push_back(folder / below);
+    }
+}
+
+// Where Steam for Linux installs the games whose data the ports play.
+constexpr std::array<std::string_view, 7> kSteamFolders = {
+    "Doom 2/base",
+    "Doom 2/finaldoombase",
+    "Master Levels of Doom/doom2",
+    "Ultimate Doom/base",
+    "Final Doom/base",
+    "DOOM 3 BFG Edition/base/wads",
+    "Heretic Shadow of the Serpent Riders/base",
+};
+
+void addSteamFolders(std::vector<fs::path>& folders) {
+    const std::optional<fs::path> own = homeFolder();
+    if (!own) return;
+    const fs::path common = *own / ".steam/root/steamapps/common";
+    for (std::string_view below : kSteamFolders) folders.push_back(common / below);
+}
+
 // A file of one of names in folder, whatever its case.
 std::optional<fs::path> namedIn(const fs::path& folder, const std::vector<std::string>& names, const GameRow& game) {
     std::error_code error;
@@ -102,15 +154,9 @@ std::vector<fs::path> iwadFolders(const std::optional<fs::path>& dosGameFolder) 
     addFolders(folders, std::getenv("DOOMWADDIR"));
     addFolders(folders, std::getenv("DOOMWADPATH"));
     if (dosGameFolder) folders.push_back(*dosGameFolder);
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    if (data != nullptr && *data == '/') {
-        folders.push_back(fs::path(data) / "games/doom");
-    } else if (home != nullptr && *home != '\0') {
-        folders.push_back(fs::path(home) / ".local/share/games/doom");
-    }
-    folders.emplace_back("/usr/local/share/games/doom");
-    folders.emplace_back("/usr/share/games/doom");
+    addUserDataFolder(folders);
+    addSystemDataFolders(folders);
+    addSteamFolders(folders);
     return folders;
 }
 

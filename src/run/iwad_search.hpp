@@ -14,8 +14,11 @@ namespace zeph::run {
 
 // Whether path is an IWAD holding the full game's maps.
 bool isIwadFor(const std::filesystem::path& path, const GameRow& game);
-// DOOMWADDIR, DOOMWADPATH's folders, the DOS game's own folder when there is one,
-// $XDG_DATA_HOME/games/doom, /usr/local/share/games/doom, /usr/share/games/doom.
+// The folders the ports search, in their order: DOOMWADDIR, DOOMWADPATH's folders, the DOS
+// game's own folder when there is one, $XDG_DATA_HOME/games/doom (~/.local/share/games/doom),
+// games/doom below each whole folder of $XDG_DATA_DIRS (/usr/local/share:/usr/share when it
+// has none), then games/doom3bfg/base/wads below each, then Steam's game folders below
+// ~/.steam/root/steamapps/common.
 std::vector<std::filesystem::path> iwadFolders(const std::optional<std::filesystem::path>& dosGameFolder);
 // The game's own IWAD in the first folder that has one, else Freedoom's for DOOM and DOOM II;
 // nothing for HERETIC without its own.

@@ -179,12 +179,14 @@ std::optional<NativePlan> planNative(const LaunchRecord& record, const RunSettin
                 (heretic ? "heretic_port" : "doom_port") + ") is not there";
         return std::nullopt;
     }
-    const std::optional<fs::path> iwad = findIwad(game, iwadFolders(dosGameFolder));
+    // A set IWAD was checked as the settings were read, and is never searched past.
+    const fs::path& setIwad = iwadSetting(settings, game);
+    const std::optional<fs::path> iwad = setIwad.empty() ? findIwad(game, iwadFolders(dosGameFolder)) : setIwad;
     if (!iwad) {
-        why = heretic
-            ? "no HERETIC IWAD (heretic.wad) found, and HERETIC has no free one: put yours in "
-              "~/.local/share/games/doom or set DOOMWADDIR"
-            : "no IWAD for " + record.game + " found: install freedoom (apt-get install freedoom) or set DOOMWADDIR";
+        why = heretic ? "no HERETIC IWAD (heretic.wad) found, and HERETIC has no free one: put yours in "
+                        "~/.local/share/games/doom, or set heretic_iwad in zeph-run.conf"
+                      : "no IWAD for " + record.game + " found: install freedoom (apt-get install freedoom), or set " +
+                std::string(game.native.iwadSetting) + " in zeph-run.conf";
         return std::nullopt;
     }
     return NativePlan{*port, *iwad};

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "run/iwad_search.hpp"
 #include "run/program_search.hpp"
 #include "utility/dos_names.hpp"
 #include "utility/printable.hpp"
@@ -45,17 +46,46 @@ bool isDosPathList(const std::string& list) {
     return true;
 }
 
-const GameRow* gameOfPlaySetting(const std::string& key) {
+// The game whose row names key as one of its settings (play_doom2, doom2_iwad).
+const GameRow* gameOfSetting(const std::string& key, std::string_view NativePlay::*setting) {
     for (int number = 1; number <= kGames; ++number) {
         const GameRow& game = gameRow(number);
-        if (!game.native.playSetting.empty() && game.native.playSetting == key) return &game;
+        if (!(game.native.*setting).empty() && game.native.*setting == key) return &game;
     }
     return nullptr;
 }
 
-// play_GAME and the ports; false for a key of another kind.
+// A set IWAD is the one played: one that cannot be is refused here, never passed over for
+// another the search would find.
+fs::path iwadFile(const fs::path& config, const std::string& key, const std::string& value, const GameRow& game) {
+    if (value.empty()) return {};
+    if (holdsControl(value)) refuse(config, key + ": a file's name may not hold a control character");
+    fs::path path = value.rfind("~/", 0) == 0 ? placed(value, {}) : fs::path(value);
+    if (!path.is_absolute()) {
+        refuse(config,
+               key + ": '" + value + "' is not a whole path: give the IWAD's from / (or ~/), or leave it empty");
+    }
+    std::error_code error;
+    if (!fs::exists(path, error)) refuse(config, key + ": no file " + path.string() + ": give your IWAD's path");
+    if (!isIwadFor(path, game)) {
+        std::vector<std::string> maps;
+        for (std::string_view map : game.native.fullGameMaps) {
+            if (!map.empty()) maps.emplace_back(map);
+        }
+        refuse(config,
+               key + ": " + path.string() + " is not a full " + std::string(game.shortName) +
+                   " IWAD (an IWAD holding " + joinWith(maps, " and ") + ")");
+    }
+    return path;
+}
+
+// play_GAME, GAME_iwad and the ports; false for a key of another kind.
 bool applyNativeSetting(RunSettings& s, const fs::path& config, const std::string& key, const std::string& value) {
-    if (const GameRow* game = gameOfPlaySetting(key)) {
+    if (const GameRow* game = gameOfSetting(key, &NativePlay::iwadSetting)) {
+        s.iwads[static_cast<std::size_t>(game->number)] = iwadFile(config, key, value, *game);
+        return true;
+    }
+    if (const GameRow* game = gameOfSetting(key, &NativePlay::playSetting)) {
         if (value != "native" && value != "dosbox" && value != "auto")
             refuse(config, key + ": '" + value + "' is none of native, dosbox and auto");
         const PlayWay way = value == "native" ? PlayWay::Native : value == "dosbox" ? PlayWay::Dosbox : PlayWay::Auto;
@@ -101,7 +131,7 @@ void apply(RunSettings& s, const fs::path& config, int lineNumber, const std::st
         refuse(config,
                "line " + std::to_string(lineNumber) + ": unknown setting '" + key +
                    "' (c_drive, cdrom, dosbox, display, path, collection_drive, play_doom, play_doom2, "
-                   "play_heretic, doom_port, heretic_port)");
+                   "play_heretic, doom_port, heretic_port, doom_iwad, doom2_iwad, heretic_iwad)");
     }
 }
 
@@ -164,6 +194,10 @@ PlayWay playWayOf(const RunSettings& s, const GameRow& game) {
 
 const std::string& portSetting(const RunSettings& s, PortFamily family) {
     return family == PortFamily::Heretic ? s.hereticPort : s.doomPort;
+}
+
+const fs::path& iwadSetting(const RunSettings& s, const GameRow& game) {
+    return s.iwads[static_cast<std::size_t>(game.number)];
 }
 
 RunSettings readRunSettings(const fs::path& config, const fs::path& collection) {

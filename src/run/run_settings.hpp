@@ -1,5 +1,6 @@
 // zeph-run.conf: where C: and D: are, the DOSBox program, windowed or headless, DOS's path and
-// the collection's drive letter. Its values reach DOSBox's configuration, so each is checked.
+// the collection's drive letter, the ports and the IWADs. Its values reach DOSBox's
+// configuration or a port's command line, so each is checked.
 #pragma once
 #include <array>
 #include <filesystem>
@@ -28,12 +29,16 @@ struct RunSettings {
     char collectionDrive = 'E';
     std::array<PlayWay, kGames + 1> play{};  // by game number, from its row's play setting
     std::string doomPort, hereticPort;       // a program's name or path; empty: searched for
+    // By game number, from its row's IWAD setting: a whole IWAD, checked; empty: searched for.
+    std::array<std::filesystem::path, kGames + 1> iwads{};
 };
 
 // The way set for a game; DOSBox for the games no port plays.
 PlayWay playWayOf(const RunSettings& settings, const GameRow& game);
 // The port set for a family of games, or empty.
 const std::string& portSetting(const RunSettings& settings, PortFamily family);
+// The IWAD set for a game, or empty.
+const std::filesystem::path& iwadSetting(const RunSettings& settings, const GameRow& game);
 
 // Reads and checks the settings; relative folders are the collection's, ~ is home. A value that
 // is wrong throws UsageFailure naming the file, the setting and what to do.

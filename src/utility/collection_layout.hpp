@@ -24,6 +24,7 @@ enum class PortFamily { None, Doom, Heretic };
 struct NativePlay {
     PortFamily family = PortFamily::None;
     std::string_view playSetting;                  // its way in zeph-run.conf: play_doom
+    std::string_view iwadSetting;                  // its IWAD in zeph-run.conf: doom_iwad
     std::array<std::string_view, 2> iwads;         // its own IWADs, as the ports name them
     std::string_view freeIwad;                     // Freedoom's, or none
     std::array<std::string_view, 2> fullGameMaps;  // what a full IWAD holds and a shareware one lacks
