@@ -41,6 +41,7 @@ private:
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGQUIT, SIG_DFL);
     for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+    if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0) ::_exit(127);
     if (outputFd >= 0) ::dup2(outputFd, STDOUT_FILENO);
     if (options.quiet) {
         const int null = ::open("/dev/null", O_WRONLY);

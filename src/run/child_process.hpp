@@ -4,6 +4,7 @@
 // ever searched.
 #pragma once
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@ struct ChildOptions {
     std::optional<std::chrono::seconds> limit;                     // stopped after this long
     bool quiet = false;                                            // its output goes nowhere
     std::string* output = nullptr;                                 // its standard output, when given
+    std::filesystem::path workingFolder;                           // its current folder; empty: ours
 };
 
 struct ChildEnd {

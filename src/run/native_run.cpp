@@ -99,10 +99,13 @@ int playNatively(const LaunchRecord& record, const RunSettings& settings, const 
         return 1;
     }
     std::vector<std::string> command;
+    NativePlan fitted = plan;
     try {
         if (!again || !missionIsUnpacked(record, settings.cdrom)) unpackMission(record, settings.cdrom);
         makeSaveFolder(record, settings.cdrom);
-        command = portCommand(record, plan, settings.cdrom);
+        const MissionScan scan = scanMission(record, settings.cdrom);
+        fitted = planForMaps(record, settings, plan, scan);
+        command = portCommand(record, fitted, settings.cdrom, scan);
     } catch (const std::exception& problem) {
         say(problem.what());
         return 1;
@@ -111,9 +114,12 @@ int playNatively(const LaunchRecord& record, const RunSettings& settings, const 
         say("the port would be given " + *argument + ", which holds a control character: it is not started");
         return 1;
     }
-    const ChildEnd end = runChild(command);
+    // Whatever the port writes beside itself (screenshots, a configuration) lands with the saves.
+    ChildOptions options;
+    options.workingFolder = saveFolder(record, settings.cdrom);
+    const ChildEnd end = runChild(command, options);
     if (!end.started) {
-        say("cannot start " + plan.port.program.string());
+        say("cannot start " + fitted.port.program.string());
         return 1;
     }
     return end.status;

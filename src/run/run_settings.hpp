@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "utility/collection_layout.hpp"
 
@@ -26,14 +27,18 @@ struct RunSettings {
     bool headless = false;
     std::string dosPath;  // DOS folders separated by semicolons
     char collectionDrive = 'E';
-    std::array<PlayWay, kGames + 1> play{};  // by game number, from its row's play setting
-    std::string doomPort, hereticPort;       // a program's name or path; empty: searched for
+    std::array<PlayWay, kGames + 1> play{};                            // by game number, from its row's play setting
+    std::string doomPort, hereticPort;                                 // a program's name or path; empty: searched for
+    int skill = 0;                                                     // 1 to 5; 0 leaves each port its own
+    std::vector<std::string> doomPortArguments, hereticPortArguments;  // given after the mission's files
 };
 
 // The way set for a game; DOSBox for the games no port plays.
 PlayWay playWayOf(const RunSettings& settings, const GameRow& game);
 // The port set for a family of games, or empty.
 const std::string& portSetting(const RunSettings& settings, PortFamily family);
+// The user's own arguments for a family's port.
+const std::vector<std::string>& portArguments(const RunSettings& settings, PortFamily family);
 
 // Reads and checks the settings; relative folders are the collection's, ~ is home. A value that
 // is wrong throws UsageFailure naming the file, the setting and what to do.
