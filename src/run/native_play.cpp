@@ -284,12 +284,12 @@ MissionScan scanMission(const LaunchRecord& record, const fs::path& cdrom) {
 }
 
 NativePlan planForMaps(const LaunchRecord& record, const RunSettings& settings, const NativePlan& plan,
-                       const MissionScan& scan) {
+                       const MissionScan& scan, const std::vector<fs::path>& folders) {
     const PortFamily family = gameOf(record).native.family;
     if (family != PortFamily::Doom || !scan.all.boom || plan.port.kind->playsBoomMaps) return plan;
     const bool set = !portSetting(settings, family).empty();
     if (!set) {
-        if (const std::optional<Port> port = findPort(family, "", portFolders(), true)) {
+        if (const std::optional<Port> port = findPort(family, "", folders, true)) {
             NativePlan fitted = plan;
             fitted.port = *port;
             return fitted;

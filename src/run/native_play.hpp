@@ -49,7 +49,7 @@ MissionScan scanMission(const LaunchRecord& record, const std::filesystem::path&
 // The plan for what the mission holds: a Boom map takes the first port found that plays one when
 // none is set. Throws NoFittingPort when the port set, or the only one found, cannot.
 NativePlan planForMaps(const LaunchRecord& record, const RunSettings& settings, const NativePlan& plan,
-                       const MissionScan& scan);
+                       const MissionScan& scan, const std::vector<std::filesystem::path>& folders = portFolders());
 // The port's command line for the unpacked mission, as its kind needs it.
 std::vector<std::string> portCommand(const LaunchRecord& record, const NativePlan& plan,
                                      const std::filesystem::path& cdrom, const MissionScan& scan);
