@@ -29,7 +29,7 @@ void program(const fs::path& file, bool executable = true) {
     ::chmod(file.c_str(), executable ? 0755 : 0644);
 }
 
-TEST(PortSearch, NamesInOrderAlongTheFoldersEachPortItsKindAndABoomMapItsOwnSearch) {
+TEST(PortSearch, NamesInOrderAlongTheFoldersAndEachPortItsKind) {
     test::TempDir dir;
     const fs::path a = dir.path() / "a", b = dir.path() / "b";
     EXPECT_EQ(run::portNames(PortFamily::Doom),
@@ -45,26 +45,16 @@ TEST(PortSearch, NamesInOrderAlongTheFoldersEachPortItsKindAndABoomMapItsOwnSear
     ASSERT_TRUE(port);
     EXPECT_EQ(port->program, b / "crispy-doom") << "crispy-doom comes before chocolate-doom, wherever it is";
     EXPECT_EQ(port->kind->saves, SaveOption::Savedir);
-    EXPECT_FALSE(run::findPort(PortFamily::Doom, "", {a, b}, true)) << "neither plays a Boom map";
 
-    // Debian's boom is the Boom port the user chose: known by what it resolves to.
+    // Debian's doom is the port the user chose: known by what it resolves to.
     program(b / "dsda-doom");
-    fs::create_symlink(b / "dsda-doom", a / "boom");
-    port = run::findPort(PortFamily::Doom, "", {a}, true);
-    ASSERT_TRUE(port);
-    EXPECT_EQ(port->program, a / "boom");
-    EXPECT_EQ(port->name, "dsda-doom");
-    EXPECT_EQ(port->kind->saves, SaveOption::Save);
-    EXPECT_EQ(run::findPort(PortFamily::Doom, "", {a, b}, true)->program, b / "dsda-doom")
-        << "dsda-doom comes before the boom alternative";
     fs::remove(a / "doom");
     fs::create_symlink(b / "dsda-doom", a / "doom");
     port = run::findPort(PortFamily::Doom, "", {a, b});
     ASSERT_TRUE(port);
     EXPECT_EQ(port->program, a / "doom");
     EXPECT_EQ(port->name, "dsda-doom");
-    EXPECT_EQ(run::findPort(PortFamily::Doom, (b / "crispy-doom").string(), {a}, true)->program, b / "crispy-doom")
-        << "a set port is the port, Boom map or not";
+    EXPECT_EQ(port->kind->saves, SaveOption::Save);
 
     EXPECT_FALSE(run::findPort(PortFamily::Heretic, "", {a, b})) << "a DOOM port plays no HERETIC";
     program(b / "chocolate-heretic");
@@ -78,6 +68,26 @@ TEST(PortSearch, NamesInOrderAlongTheFoldersEachPortItsKindAndABoomMapItsOwnSear
     program(a / "chocolate-doom-custom");
     EXPECT_TRUE(run::portAt(a / "chocolate-doom-custom").kind->mergesGraphics)
         << "a port is known by its whole name, not a piece of it";
+}
+
+TEST(PortSearch, ABoomMapTakesTheFirstPortThatPlaysOne) {
+    test::TempDir dir;
+    const fs::path a = dir.path() / "a", b = dir.path() / "b";
+    program(a / "chocolate-doom");
+    program(b / "crispy-doom");
+    EXPECT_FALSE(run::findPort(PortFamily::Doom, "", {a, b}, true)) << "neither plays a Boom map";
+    // Debian's boom is the Boom port the user chose: known by what it resolves to.
+    program(b / "dsda-doom");
+    fs::create_symlink(b / "dsda-doom", a / "boom");
+    std::optional<run::Port> port = run::findPort(PortFamily::Doom, "", {a}, true);
+    ASSERT_TRUE(port);
+    EXPECT_EQ(port->program, a / "boom");
+    EXPECT_EQ(port->name, "dsda-doom");
+    EXPECT_EQ(port->kind->saves, SaveOption::Save);
+    EXPECT_EQ(run::findPort(PortFamily::Doom, "", {a, b}, true)->program, b / "dsda-doom")
+        << "dsda-doom comes before the boom alternative";
+    EXPECT_EQ(run::findPort(PortFamily::Doom, (b / "crispy-doom").string(), {a}, true)->program, b / "crispy-doom")
+        << "a set port is the port, Boom map or not";
 }
 
 // A WAD of the kind and lumps given, each lump empty.
@@ -178,11 +188,6 @@ TEST(NativePlay, UnpacksTheLineFromTheCdFolderOrImageAndGivesThePortItsFiles) {
                                         m + "CANYTEX.WAD", "-file", m + "CANYON.WAD", m + "BOOM.WAD", "-deh",
                                         m + "CANYON.DEH", "-dehlump", "-savedir", saves, "-warp", "7"}))
         << "chocolate merges the flats and loads the DEHACKED lump only when told";
-    EXPECT_EQ(line("/usr/games/dsda-doom", 0, {}),
-              (std::vector<std::string>{"/usr/games/dsda-doom", "-iwad", "/iwads/doom2.wad", "-file", m + "CANYTEX.WAD",
-                                        m + "CANYON.WAD", m + "BOOM.WAD", "-deh", m + "CANYON.DEH", "-save", saves,
-                                        "-data", saves, "-shotdir", saves, "-complevel", "2", "-warp", "7"}))
-        << "dsda-doom's data and screenshots with the saves, DOOM II's rules";
 }
 
 TEST(NativePlay, ADamagedOrMissingArchiveLeavesNothingUnpacked) {

@@ -40,7 +40,7 @@ struct StandIns {
         fs::create_directories(bin);
     }
     fs::path port(const std::string& name) const {
-        const fs::path program = bin / name;
+        fs::path program = bin / name;
         std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (f.dir.path() / "args").string()
                                << "'\npwd > '" << (f.dir.path() / "pwd").string() << "'\n";
         ::chmod(program.c_str(), 0755);
@@ -62,17 +62,18 @@ struct StandIns {
     std::string saves() const { return run::saveFolder(f.record, f.cd).string(); }
 };
 
-TEST(PortKinds, EachKindIsStartedInTheSaveFolderWithTheOptionsItNeeds) {
+struct Case {
+    const char* port;
+    const char* game;
+    std::string map;
+    // What follows the IWAD, with T, C, B, D and S for the textures, the map, the add-on, the
+    // patch and the save folder.
+    Lines expected;
+};
+
+std::vector<Case> kindCases() {
     const std::string map07 = wadOf("PWAD", mapLumps("MAP07") + Lumps{{"DEHACKED", "Patch File"}});
-    struct Case {
-        const char* port;
-        const char* game;
-        std::string map;
-        // What follows the IWAD, with T, C, B, D and S for the textures, the map, the add-on, the
-        // patch and the save folder.
-        Lines expected;
-    };
-    const Case cases[] = {
+    return {
         {"chocolate-doom",
          "DOOM2",
          map07,
@@ -102,7 +103,10 @@ TEST(PortKinds, EachKindIsStartedInTheSaveFolderWithTheOptionsItNeeds) {
          {"-merge", "T", "-file", "C", "B", "-deh", "D", "-savedir", "S", "-warp", "2", "3"}},
         {"some-other-port", "DOOM2", map07, {"-file", "T", "C", "B", "-deh", "D", "-savedir", "S", "-warp", "7"}},
     };
-    for (const Case& c : cases) {
+}
+
+TEST(PortKinds, EachKindIsStartedInTheSaveFolderWithTheOptionsItNeeds) {
+    for (const Case& c : kindCases()) {
         const StandIns s(c.game, kSprites, c.map);
         ASSERT_EQ(s.play(c.port), 0) << c.port;
         Lines expected{"-iwad", s.iwad.string()};

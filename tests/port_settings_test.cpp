@@ -15,16 +15,16 @@ using run::RunSettings;
 using run::UsageFailure;
 using Words = std::vector<std::string>;
 
-TEST(PortSettings, TheSkillAndEachFamilysArgumentsAreReadWordByWord) {
-    test::TempDir dir;
-    fs::create_directories(dir.path() / "cd");
-    const struct {
-        const char* what;
-        std::string lines;
-        int skill;
-        Words doom, heretic;
-        const char* refusal;
-    } cases[] = {
+struct SettingsCase {
+    const char* what;
+    std::string lines;
+    int skill;
+    Words doom, heretic;
+    const char* refusal;
+};
+
+std::vector<SettingsCase> settingsCases() {
+    return {
         {"none set", "", 0, {}, {}, nullptr},
         {"each set",
          "skill = 4\ndoom_port_args = -nomusic  -geometry\t640x480\nheretic_port_args = -nosound\n",
@@ -56,7 +56,12 @@ TEST(PortSettings, TheSkillAndEachFamilysArgumentsAreReadWordByWord) {
          {},
          "heretic_port_args: "},
     };
-    for (const auto& c : cases) {
+}
+
+TEST(PortSettings, TheSkillAndEachFamilysArgumentsAreReadWordByWord) {
+    test::TempDir dir;
+    fs::create_directories(dir.path() / "cd");
+    for (const SettingsCase& c : settingsCases()) {
         std::ofstream(dir.path() / "zeph-run.conf", std::ios::binary) << "cdrom = cd\n" << c.lines;
         try {
             const RunSettings s = run::readRunSettings(dir.path() / "zeph-run.conf", dir.path());

@@ -183,7 +183,7 @@ void addComplevel(std::vector<std::string>& command, const PortKind& kind, const
 // The lowest of the game's maps when the first slot is not among them: -warp 7, -warp 2 3.
 void addWarp(std::vector<std::string>& command, const GameRow& game, const std::vector<std::string>& maps) {
     const std::string_view first = game.native.firstMap;
-    const bool episodes = first.rfind("E", 0) == 0;
+    const bool episodes = first.rfind('E', 0) == 0;
     std::string lowest;
     for (const std::string& map : maps) {
         if ((map[0] == 'E') != episodes) continue;

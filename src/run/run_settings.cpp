@@ -63,10 +63,13 @@ bool applyPortExtra(RunSettings& s, const fs::path& config, const std::string& k
         return true;
     }
     if (key != "doom_port_args" && key != "heretic_port_args") return false;
+    const auto refuseWord = [&](const std::string& word) {
+        refuse(config, key + ": '" + word + "' holds a control character");
+    };
     std::vector<std::string> words;
     for (const std::string& word : splitOn(value, ' ')) {
         for (const std::string& piece : splitOn(word, '\t')) {
-            if (holdsControl(piece)) refuse(config, key + ": '" + piece + "' holds a control character");
+            if (holdsControl(piece)) refuseWord(piece);
             if (!piece.empty()) words.push_back(piece);
         }
     }
