@@ -53,7 +53,14 @@ constexpr const char* kRunConf =
     "# The port, a name on PATH or a path; empty: the first of doom, crispy-doom, chocolate-doom and\n"
     "# dsda-doom (heretic, crispy-heretic, ... for HERETIC) on PATH or in /usr/games.\n"
     "doom_port =\n"
-    "heretic_port =\n";
+    "heretic_port =\n"
+    "\n"
+    "# The skill a mission starts at, 1 to 5; empty: the port's own.\n"
+    "skill =\n\n"
+    "# Your own options for the port, apart by blanks, given after the mission's files; no shell\n"
+    "# reads them. For example: -nomusic -fullscreen\n"
+    "doom_port_args =\n"
+    "heretic_port_args =\n";
 
 }  // namespace
 
