@@ -34,11 +34,16 @@ void writeCatalogue(const fs::path& path) {
     }
 }
 
+// A map whose linedefs fill the WAD, each of a vanilla special, so that zeph-run's scan reads
+// every one of them before the port starts; the rest of each record is noise that does not pack.
 void writeMission(const fs::path& cd) {
     std::mt19937 random(7);
-    std::string wad = "PWAD";
-    wad.resize(kMissionBytes);
-    for (std::size_t k = 4; k < wad.size(); ++k) wad[k] = static_cast<char>(random() % 64 + 32);
+    std::string linedefs(kMissionBytes / 14 * 14, '\0');
+    for (std::size_t k = 0; k < linedefs.size(); ++k) {
+        const std::size_t at = k % 14;
+        linedefs[k] = at == 6 ? '\1' : at == 7 ? '\0' : static_cast<char>(random() % 64 + 32);
+    }
+    const std::string wad = zeph::levels::wadOf("PWAD", {{"MAP01", ""}, {"LINEDEFS", linedefs}});
     zeph::levels::writeZip(cd / "DOOM2" / "WADS-A-C" / "BIG.ZIP", {{"BIG.WAD", wad}});
 }
 

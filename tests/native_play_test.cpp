@@ -9,6 +9,7 @@
 
 #include "cd_fixture.hpp"
 #include "level_archives.hpp"
+#include "map_lumps.hpp"
 #include "run/cd_members.hpp"
 #include "run/iwad_search.hpp"
 #include "run/native_play.hpp"
@@ -20,7 +21,7 @@ namespace zeph {
 namespace {
 
 namespace fs = std::filesystem;
-using run::SaveOption;
+using test::operator+;
 
 void program(const fs::path& file, bool executable = true) {
     fs::create_directories(file.parent_path());
@@ -28,35 +29,65 @@ void program(const fs::path& file, bool executable = true) {
     ::chmod(file.c_str(), executable ? 0755 : 0644);
 }
 
-TEST(PortSearch, NamesInOrderAlongTheFoldersAndEachPortItsOwnSaveOption) {
+TEST(PortSearch, NamesInOrderAlongTheFoldersAndEachPortItsKind) {
     test::TempDir dir;
     const fs::path a = dir.path() / "a", b = dir.path() / "b";
+    EXPECT_EQ(run::portNames(PortFamily::Doom),
+              (std::vector<std::string>{"doom", "crispy-doom", "chocolate-doom", "dsda-doom"}));
+    EXPECT_EQ(run::portNames(PortFamily::Doom, true),
+              (std::vector<std::string>{"doom", "crispy-doom", "chocolate-doom", "dsda-doom", "boom", "prboom-plus"}));
+    EXPECT_EQ(run::portNames(PortFamily::Heretic, true),
+              (std::vector<std::string>{"heretic", "crispy-heretic", "chocolate-heretic", "dsda-heretic"}));
     program(a / "chocolate-doom");
     program(b / "crispy-doom");
     program(a / "doom", false);  // not a program: passed over
     std::optional<run::Port> port = run::findPort(PortFamily::Doom, "", {a, b});
     ASSERT_TRUE(port);
     EXPECT_EQ(port->program, b / "crispy-doom") << "crispy-doom comes before chocolate-doom, wherever it is";
-    EXPECT_EQ(port->saves, SaveOption::Savedir);
+    EXPECT_EQ(port->kind->saves, SaveOption::Savedir);
 
     // Debian's doom is the port the user chose: known by what it resolves to.
-    fs::remove(a / "doom");
     program(b / "dsda-doom");
+    fs::remove(a / "doom");
     fs::create_symlink(b / "dsda-doom", a / "doom");
     port = run::findPort(PortFamily::Doom, "", {a, b});
     ASSERT_TRUE(port);
     EXPECT_EQ(port->program, a / "doom");
     EXPECT_EQ(port->name, "dsda-doom");
-    EXPECT_EQ(port->saves, SaveOption::Save);
+    EXPECT_EQ(port->kind->saves, SaveOption::Save);
 
     EXPECT_FALSE(run::findPort(PortFamily::Heretic, "", {a, b})) << "a DOOM port plays no HERETIC";
     program(b / "chocolate-heretic");
     port = run::findPort(PortFamily::Heretic, "", {a, b});
     ASSERT_TRUE(port);
     EXPECT_EQ(port->program, b / "chocolate-heretic");
+    EXPECT_FALSE(port->kind->mergesGraphics) << "chocolate-heretic is of chocolate's kind";
     EXPECT_FALSE(run::findPort(PortFamily::Doom, (dir.path() / "gone").string(), {a, b}))
         << "a port that is set and missing is missing, not searched for";
     EXPECT_EQ(run::findPort(PortFamily::Doom, (a / "chocolate-doom").string(), {b})->program, a / "chocolate-doom");
+    program(a / "chocolate-doom-custom");
+    EXPECT_TRUE(run::portAt(a / "chocolate-doom-custom").kind->mergesGraphics)
+        << "a port is known by its whole name, not a piece of it";
+}
+
+TEST(PortSearch, ABoomMapTakesTheFirstPortThatPlaysOne) {
+    test::TempDir dir;
+    const fs::path a = dir.path() / "a", b = dir.path() / "b";
+    program(a / "chocolate-doom");
+    program(b / "crispy-doom");
+    EXPECT_FALSE(run::findPort(PortFamily::Doom, "", {a, b}, true)) << "neither plays a Boom map";
+    // Debian's boom is the Boom port the user chose: known by what it resolves to.
+    program(b / "dsda-doom");
+    fs::create_symlink(b / "dsda-doom", a / "boom");
+    std::optional<run::Port> port = run::findPort(PortFamily::Doom, "", {a}, true);
+    ASSERT_TRUE(port);
+    EXPECT_EQ(port->program, a / "boom");
+    EXPECT_EQ(port->name, "dsda-doom");
+    EXPECT_EQ(port->kind->saves, SaveOption::Save);
+    EXPECT_EQ(run::findPort(PortFamily::Doom, "", {a, b}, true)->program, b / "dsda-doom")
+        << "dsda-doom comes before the boom alternative";
+    EXPECT_EQ(run::findPort(PortFamily::Doom, (b / "crispy-doom").string(), {a}, true)->program, b / "crispy-doom")
+        << "a set port is the port, Boom map or not";
 }
 
 // A WAD of the kind and lumps given, each lump empty.
@@ -131,16 +162,31 @@ TEST(NativePlay, UnpacksTheLineFromTheCdFolderOrImageAndGivesThePortItsFiles) {
                   "sounds");
         EXPECT_TRUE(run::missionIsUnpacked(f.record, cdrom)) << cdrom;
     }
-    const run::NativePlan plan{{"/usr/games/crispy-doom", "crispy-doom", SaveOption::Savedir}, "/iwads/doom2.wad"};
-    const std::string m = mission.string() + "/";
-    EXPECT_EQ(run::portCommand(f.record, plan, f.cd),
+    // The mission's WADs as a player meets them: textures with flats, a map past the first slot
+    // with a DEHACKED lump.
+    CdFixture::writeZip(
+        f.cd, "DOOM2/WADS-A-C/CANYON.ZIP",
+        {CdFixture::stored("CANYON.WAD",
+                           levels::wadOf("PWAD", test::mapLumps("MAP07") + levels::Lumps{{"DEHACKED", "Patch File"}})),
+         CdFixture::stored("CANYTEX.WAD", levels::wadOf("PWAD", {{"F_START", ""}, {"FLOOR0_1", "x"}, {"F_END", ""}})),
+         CdFixture::stored("CANYON.DEH", "patch")});
+    run::unpackMission(f.record, f.cd);
+    const run::MissionScan scan = run::scanMission(f.record, f.cd);
+    const std::string m = mission.string() + "/", saves = run::saveFolder(f.record, f.cd).string();
+    const auto line = [&](const char* port, int skill, std::vector<std::string> arguments) {
+        return run::portCommand(f.record, {run::portAt(port), "/iwads/doom2.wad", skill, std::move(arguments)}, f.cd,
+                                scan);
+    };
+    EXPECT_EQ(line("/usr/games/crispy-doom", 4, {"-nomusic", "-width", "640"}),
               (std::vector<std::string>{"/usr/games/crispy-doom", "-iwad", "/iwads/doom2.wad", "-file",
                                         m + "CANYTEX.WAD", m + "CANYON.WAD", m + "BOOM.WAD", "-deh", m + "CANYON.DEH",
-                                        "-savedir", run::saveFolder(f.record, f.cd).string()}))
-        << "the line's WADs in its order, the add-on after them, the archive's patch";
-    const run::NativePlan dsda{{"/usr/bin/dsda-doom", "dsda-doom", SaveOption::Save}, "/iwads/doom2.wad"};
-    const std::vector<std::string> command = run::portCommand(f.record, dsda, f.cd);
-    EXPECT_EQ(command[command.size() - 2], "-save");
+                                        "-savedir", saves, "-warp", "7", "-skill", "4", "-nomusic", "-width", "640"}))
+        << "the line's WADs in its order, the add-on after them, the archive's patch, the warp to MAP07";
+    EXPECT_EQ(line("/usr/games/chocolate-doom", 0, {}),
+              (std::vector<std::string>{"/usr/games/chocolate-doom", "-iwad", "/iwads/doom2.wad", "-merge",
+                                        m + "CANYTEX.WAD", "-file", m + "CANYON.WAD", m + "BOOM.WAD", "-deh",
+                                        m + "CANYON.DEH", "-dehlump", "-savedir", saves, "-warp", "7"}))
+        << "chocolate merges the flats and loads the DEHACKED lump only when told";
 }
 
 TEST(NativePlay, ADamagedOrMissingArchiveLeavesNothingUnpacked) {

@@ -11,7 +11,6 @@ namespace zeph {
 namespace {
 
 namespace fs = std::filesystem;
-using run::SaveOption;
 
 const std::string kTitleChange = "\x1b]0;owned\x07.deh";
 
@@ -35,8 +34,8 @@ TEST(PortArguments, APatchOfNoPlainDosNameIsLeftOutAndSaid) {
     EXPECT_EQ(said.find('\x1b'), std::string::npos) << "the name was printed raw";
     EXPECT_TRUE(run::missionIsUnpacked(f.record, f.cd)) << "what is left out is no part of a whole copy";
 
-    const run::NativePlan plan{{"/usr/games/crispy-doom", "crispy-doom", SaveOption::Savedir}, "/iwads/doom2.wad"};
-    const std::vector<std::string> command = run::portCommand(f.record, plan, f.cd);
+    const run::NativePlan plan{run::portAt("/usr/games/crispy-doom"), "/iwads/doom2.wad"};
+    const std::vector<std::string> command = run::portCommand(f.record, plan, f.cd, run::scanMission(f.record, f.cd));
     for (const std::string& argument : command) {
         for (const char c : argument) {
             EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) << "argument " << argument;
@@ -92,7 +91,7 @@ TEST(PortArguments, ThePortIsNotStartedWithAControlCharacterInItsCommand) {
     ::chmod(port.c_str(), 0755);
     run::RunSettings settings;
     settings.cdrom = f.cd;
-    const run::NativePlan plan{{port, "crispy-doom", SaveOption::Savedir}, "/iwads/doom2.wad"};
+    const run::NativePlan plan{run::portAt(port), "/iwads/doom2.wad"};
     testing::internal::CaptureStderr();
     EXPECT_EQ(run::playNatively(f.record, settings, plan, false).status, 1);
     const std::string said = testing::internal::GetCapturedStderr();

@@ -109,7 +109,7 @@ TEST(PortLog, AFailedPortIsSaidWithItsLastLinesAndNothingOfItReachesTheTerminal)
     run::RunSettings settings;
     settings.cdrom = f.cd;
     f.record.title = "SEVENTH HEAVEN \x84";  // code page 437's a with dots
-    const run::NativePlan plan{{port, "chocolate-doom", run::SaveOption::Savedir}, "/iwads/freedoom2.wad"};
+    const run::NativePlan plan{run::portAt(port), "/iwads/freedoom2.wad"};
     const fs::path log = f.dir.path() / "state/zeph/port.log";
     for (const char* status : {"0", "3"}) {
         const ScopedEnv portStatus("PORT_STATUS", status);

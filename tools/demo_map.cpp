@@ -37,13 +37,13 @@ struct Textures {
 
 // Room A (0..512 x 0..256) and room B east of it, the line between them the exit (walked over
 // once, special 52). Vertices go clockwise round each room, so each line's right side faces in.
-Lumps mapLumps(const std::string& map, const Textures& t) {
+Lumps mapLumps(const std::string& map, const Textures& t, int startSpecial) {
     const int vertices[][2] = {{0, 0}, {0, 256}, {512, 256}, {512, 0}, {768, 256}, {768, 0}};
     std::string vertexes;
     for (const auto& v : vertices) vertexes += le16(v[0]) + le16(v[1]);
     std::string sectors;
-    for (int k = 0; k < 2; ++k) {
-        sectors += le16(0) + le16(128) + name8(t.floor) + name8(t.ceiling) + le16(192) + le16(0) + le16(0);
+    for (const int special : {startSpecial, 0}) {
+        sectors += le16(0) + le16(128) + name8(t.floor) + name8(t.ceiling) + le16(192) + le16(special) + le16(0);
     }
     std::string sidedefs;
     const auto side = [&](const std::string& middle, int sector) {
@@ -102,10 +102,31 @@ void runZdbsp(const fs::path& in, const fs::path& out) {
 
 }  // namespace
 
-std::string playableWad(const std::string& map, bool heretic, const Lumps& extra) {
+Lumps spriteAndFlatLumps() {
+    // An 8 x 8 picture: its size and offsets, each column's start, then one post of 8 pixels.
+    std::string picture = le16(8) + le16(8) + le16(4) + le16(8);
+    for (int column = 0; column < 8; ++column) {
+        const int at = 8 + 8 * 4 + column * 13;
+        picture += le16(at) + le16(0);
+    }
+    for (int column = 0; column < 8; ++column) {
+        picture += std::string{0, 8, 0} + std::string(8, '\xB0') + std::string("\0\xFF", 2);
+    }
+    return {
+        {"S_START", ""}, {"BON1A0", picture}, {"S_END", ""}, {"F_START", ""}, {"FLOOR4_8", std::string(4096, '\x70')},
+        {"F_END", ""}};
+}
+
+Lumps dehackedLump() {
+    return {{"DEHACKED",
+             "Patch File for DeHackEd v3.0\n\nDoom version = 21\nPatch format = 6\n\n"
+             "Misc 0\nInitial Health = 42\nInitial Bullets = 77\n"}};
+}
+
+std::string playableWad(const std::string& map, bool heretic, const Lumps& extra, int startSpecial) {
     const Textures textures =
         heretic ? Textures{"GRSTNPB", "FLOOR00", "FLOOR04"} : Textures{"STARTAN3", "FLOOR4_8", "CEIL3_5"};
-    Lumps lumps = mapLumps(map, textures);
+    Lumps lumps = mapLumps(map, textures, startSpecial);
     lumps.emplace_back(kDemoLump, walkOverTheExit(map));
     lumps.insert(lumps.end(), extra.begin(), extra.end());
     char pattern[] = "/tmp/zeph-demo-map.XXXXXX";

@@ -11,7 +11,16 @@ namespace zeph::levels {
 inline constexpr const char* kDemoLump = "ZEPHDEMO";
 
 // A PWAD of the map (E1M1, MAP01 ...) for DOOM's textures, or HERETIC's, with its nodes, the
-// demo and the extra lumps after them. Throws when zdbsp cannot be run or fails.
-std::string playableWad(const std::string& map, bool heretic, const Lumps& extra);
+// demo and the extra lumps after them; the first room, where the player starts, of the sector
+// special given. Throws when zdbsp cannot be run or fails.
+std::string playableWad(const std::string& map, bool heretic, const Lumps& extra, int startSpecial = 0);
+
+// Boom's generalized sector special of 5 damage a second: the player walks through it to the
+// exit, and no vanilla port knows it.
+inline constexpr int kBoomDamageSector = 32;
+// Lumps that a mission adds to its map: a sprite (the health bonus's first frame, replaced)
+// with a flat between their markers, and a DEHACKED patch of 42 % health and 77 bullets.
+Lumps spriteAndFlatLumps();
+Lumps dehackedLump();
 
 }  // namespace zeph::levels

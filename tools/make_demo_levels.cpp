@@ -39,16 +39,34 @@ bool isMapName(const std::string& lump) {
     return episodic || (lump.size() == 5 && lump.rfind("MAP", 0) == 0);
 }
 
-// NAME.WAD=LUMP is a WAD of that lump and a stand-in text, a map lump a real, small map a port
-// plays; anything else the text alone.
+// What a map's WAD adds after +: SPRITES (a sprite and a flat), DEHACKED, BOOM (a generalized
+// sector on the way to the exit).
+zeph::levels::Lumps addedLumps(const std::vector<std::string>& words, int& startSpecial) {
+    zeph::levels::Lumps lumps;
+    for (std::size_t k = 1; k < words.size(); ++k) {
+        const zeph::levels::Lumps more = words[k] == "SPRITES" ? zeph::levels::spriteAndFlatLumps()
+            : words[k] == "DEHACKED"                           ? zeph::levels::dehackedLump()
+                                                               : zeph::levels::Lumps{};
+        if (words[k] == "BOOM") startSpecial = zeph::levels::kBoomDamageSector;
+        lumps.insert(lumps.end(), more.begin(), more.end());
+    }
+    return lumps;
+}
+
+// NAME.WAD=LUMP is a WAD of that lump and a stand-in text, a map lump (with what + adds) a real,
+// small map a port plays; anything else the text alone.
 Member member(const std::string& described, const std::string& title, bool heretic) {
     const std::size_t equals = described.find('=');
     const std::string name = described.substr(0, equals);
     if (equals == std::string::npos) return {name, standIn(name, title)};
-    const std::string lump = described.substr(equals + 1);
-    const zeph::levels::Lumps readme = {{"README", standIn(name, title)}};
-    if (isMapName(lump)) return {name, zeph::levels::playableWad(lump, heretic, readme)};
-    return {name, zeph::levels::wadOf("PWAD", {{lump, ""}, readme.front()})};
+    const std::vector<std::string> words = fields(described.substr(equals + 1), '+');
+    const std::string& lump = words.front();
+    zeph::levels::Lumps lumps = {{"README", standIn(name, title)}};
+    if (!isMapName(lump)) return {name, zeph::levels::wadOf("PWAD", {{lump, ""}, lumps.front()})};
+    int startSpecial = 0;
+    const zeph::levels::Lumps added = addedLumps(words, startSpecial);
+    lumps.insert(lumps.begin(), added.begin(), added.end());
+    return {name, zeph::levels::playableWad(lump, heretic, lumps, startSpecial)};
 }
 
 void makeArchive(const fs::path& target, const std::vector<std::string>& f) {

@@ -61,7 +61,13 @@ constexpr const char* kRunConf =
     "# /usr/local/share/games/doom and /usr/share/games/doom), Steam's folders in ~/.steam.\n"
     "doom_iwad =\n"
     "doom2_iwad =\n"
-    "heretic_iwad =\n";
+    "heretic_iwad =\n\n"
+    "# The skill a mission starts at, 1 to 5; empty: the port's own.\n"
+    "skill =\n\n"
+    "# Your own options for the port, apart by blanks, given after the mission's files; no shell\n"
+    "# reads them. For example: -nomusic -fullscreen\n"
+    "doom_port_args =\n"
+    "heretic_port_args =\n";
 
 }  // namespace
 

@@ -45,6 +45,7 @@ private:
         ::dup2(options.log, STDOUT_FILENO);
         ::dup2(options.log, STDERR_FILENO);
     }
+    if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0) ::_exit(127);
     if (outputFd >= 0) ::dup2(outputFd, STDOUT_FILENO);
     if (options.quiet) {
         const int null = ::open("/dev/null", O_WRONLY);

@@ -4,6 +4,7 @@
 // ever searched.
 #pragma once
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@ struct ChildOptions {
     bool quiet = false;                                            // its output goes nowhere
     std::string* output = nullptr;                                 // its standard output, when given
     int log = -1;  // a file open for writing that takes its standard output and error, when given
+    std::filesystem::path workingFolder;  // its current folder; empty: ours
 };
 
 struct ChildEnd {

@@ -148,6 +148,57 @@ std::vector<fs::path> unpackedPatches(const fs::path& folder) {
     return patches;
 }
 
+// The WADs after -file, and those of sprites or flats after -merge for a port that does not
+// merge them itself (which loads those first).
+void addFiles(std::vector<std::string>& command, const MissionScan& scan, const PortKind& kind) {
+    for (const bool merged : {true, false}) {
+        std::vector<std::string> files;
+        for (const ScannedWad& wad : scan.wads) {
+            if ((!kind.mergesGraphics && wad.facts.graphics) == merged) files.push_back(wad.file.string());
+        }
+        if (files.empty()) continue;
+        command.emplace_back(merged ? "-merge" : "-file");
+        command.insert(command.end(), files.begin(), files.end());
+    }
+}
+
+// The saves, and for a port that keeps its own data and screenshots elsewhere, those too, in
+// the mission's save folder.
+void addFolders(std::vector<std::string>& command, const PortKind& kind, const fs::path& saves) {
+    command.insert(command.end(), {kind.saves == SaveOption::Save ? "-save" : "-savedir", saves.string()});
+    for (const std::string_view option : {kind.dataOption, kind.shotOption}) {
+        if (!option.empty()) command.insert(command.end(), {std::string(option), saves.string()});
+    }
+}
+
+// The rules the map was made for, unless the WAD names its own: Boom's, the Ultimate DOOM's for a
+// fourth episode, else DOOM II's.
+void addComplevel(std::vector<std::string>& command, const PortKind& kind, const GameRow& game, const WadFacts& all) {
+    if (!kind.takesComplevel || game.native.family != PortFamily::Doom || all.complevel) return;
+    const bool fourth =
+        std::any_of(all.maps.begin(), all.maps.end(), [](const std::string& map) { return map.rfind("E4M", 0) == 0; });
+    command.insert(command.end(), {"-complevel", all.boom ? "9" : fourth ? "3" : "2"});
+}
+
+// The lowest of the game's maps when the first slot is not among them: -warp 7, -warp 2 3.
+void addWarp(std::vector<std::string>& command, const GameRow& game, const std::vector<std::string>& maps) {
+    const std::string_view first = game.native.firstMap;
+    const bool episodes = first.rfind('E', 0) == 0;
+    std::string lowest;
+    for (const std::string& map : maps) {
+        if ((map[0] == 'E') != episodes) continue;
+        if (map == first) return;
+        if (lowest.empty() || map < lowest) lowest = map;
+    }
+    if (lowest.empty()) return;
+    command.emplace_back("-warp");
+    if (episodes) {
+        command.insert(command.end(), {lowest.substr(1, 1), lowest.substr(3, 1)});
+    } else {
+        command.push_back(std::to_string(std::stoi(lowest.substr(3))));
+    }
+}
+
 }  // namespace
 
 std::string fileNamed(const std::vector<std::string>& files, std::string_view member) {
@@ -189,7 +240,7 @@ std::optional<NativePlan> planNative(const LaunchRecord& record, const RunSettin
                 std::string(game.native.iwadSetting) + " in zeph-run.conf";
         return std::nullopt;
     }
-    return NativePlan{*port, *iwad};
+    return NativePlan{*port, *iwad, settings.skill, portArguments(settings, game.native.family)};
 }
 
 void unpackMission(const LaunchRecord& record, const fs::path& cdrom) {
@@ -220,29 +271,56 @@ bool missionIsUnpacked(const LaunchRecord& record, const fs::path& cdrom) {
     return parent && holdsWholeCopy(*parent, missionPlace(record, cdrom).filename().string(), record, cdrom);
 }
 
-std::vector<std::string> portCommand(const LaunchRecord& record, const NativePlan& plan, const fs::path& cdrom) {
+MissionScan scanMission(const LaunchRecord& record, const fs::path& cdrom) {
     const fs::path folder = missionFolder(record, cdrom);
-    std::vector<std::string> command{plan.port.program.string(), "-iwad", plan.iwad.string()};
-    std::vector<std::string> files;
     std::vector<std::string> names = record.files;
     for (const std::string& addOn : {record.soundFile, record.musicFile}) {
         if (!addOn.empty()) names.push_back(addOn);
     }
     // Every name is a whole path below the mission's folder: none can be read as an option.
+    std::vector<fs::path> files;
     for (const std::string& name : names) {
-        if (!isPatch(name) && !isText(name)) files.push_back((folder / name).string());
+        if (!isPatch(name) && !isText(name)) files.push_back(folder / name);
     }
-    if (!files.empty()) {
-        command.emplace_back("-file");
-        command.insert(command.end(), files.begin(), files.end());
+    return scanWads(files);
+}
+
+NativePlan planForMaps(const LaunchRecord& record, const RunSettings& settings, const NativePlan& plan,
+                       const MissionScan& scan, const std::vector<fs::path>& folders) {
+    const PortFamily family = gameOf(record).native.family;
+    if (family != PortFamily::Doom || !scan.all.boom || plan.port.kind->playsBoomMaps) return plan;
+    const bool set = !portSetting(settings, family).empty();
+    if (!set) {
+        if (const std::optional<Port> port = findPort(family, "", folders, true)) {
+            NativePlan fitted = plan;
+            fitted.port = *port;
+            return fitted;
+        }
     }
-    const std::vector<fs::path> patches = unpackedPatches(folder);
+    throw NoFittingPort(record.archive + " holds a Boom map, which " + plan.port.name +
+                        " cannot play: it needs a Boom-compatible port such as dsda-doom " +
+                        (set ? "(set doom_port = dsda-doom in zeph-run.conf)"
+                             : "(apt-get install dsda-doom, or set doom_port in zeph-run.conf)"));
+}
+
+std::vector<std::string> portCommand(const LaunchRecord& record, const NativePlan& plan, const fs::path& cdrom,
+                                     const MissionScan& scan) {
+    const GameRow& game = gameOf(record);
+    const PortKind& kind = *plan.port.kind;
+    std::vector<std::string> command{plan.port.program.string(), "-iwad", plan.iwad.string()};
+    addFiles(command, scan, kind);
+    const std::vector<fs::path> patches = unpackedPatches(missionFolder(record, cdrom));
     if (!patches.empty()) {
         command.emplace_back("-deh");
         for (const fs::path& patch : patches) command.push_back(patch.string());
     }
-    command.emplace_back(plan.port.saves == SaveOption::Save ? "-save" : "-savedir");
-    command.push_back(saveFolder(record, cdrom).string());
+    if (!kind.loadsDehackedLumps && game.native.family == PortFamily::Doom && scan.all.dehacked)
+        command.emplace_back("-dehlump");
+    addFolders(command, kind, saveFolder(record, cdrom));
+    addComplevel(command, kind, game, scan.all);
+    addWarp(command, game, scan.all.maps);
+    if (plan.skill != 0) command.insert(command.end(), {"-skill", std::to_string(plan.skill)});
+    command.insert(command.end(), plan.arguments.begin(), plan.arguments.end());
     return command;
 }
 

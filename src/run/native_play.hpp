@@ -10,6 +10,7 @@
 #include "run/mission_folders.hpp"
 #include "run/port_search.hpp"
 #include "run/run_settings.hpp"
+#include "run/wad_scan.hpp"
 #include "utility/launch_record.hpp"
 
 namespace zeph::run {
@@ -23,6 +24,13 @@ std::string fileNamed(const std::vector<std::string>& files, std::string_view me
 struct NativePlan {
     Port port;
     std::filesystem::path iwad;
+    int skill = 0;                         // 1 to 5; 0 leaves the port's own
+    std::vector<std::string> arguments{};  // the user's own, after the mission's files
+};
+
+// Why no port can play what the mission holds, said for the user.
+struct NoFittingPort : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 // The port and the IWAD for the mission, or nothing with why said for the user. dosGameFolder is
 // the DOS copy's folder on the host, whose IWAD counts too.
@@ -36,9 +44,15 @@ void unpackMission(const LaunchRecord& record, const std::filesystem::path& cdro
 // Whether the mission's folder holds what an unpack gives, file by file, by the sizes and CRCs
 // the CD's archives give their members. Throws CdProblem when the CD does not hold them.
 bool missionIsUnpacked(const LaunchRecord& record, const std::filesystem::path& cdrom);
-// The port's command line for the unpacked mission.
+// The files the port is given from the unpacked mission, read for what they hold.
+MissionScan scanMission(const LaunchRecord& record, const std::filesystem::path& cdrom);
+// The plan for what the mission holds: a Boom map takes the first port found that plays one when
+// none is set. Throws NoFittingPort when the port set, or the only one found, cannot.
+NativePlan planForMaps(const LaunchRecord& record, const RunSettings& settings, const NativePlan& plan,
+                       const MissionScan& scan, const std::vector<std::filesystem::path>& folders = portFolders());
+// The port's command line for the unpacked mission, as its kind needs it.
 std::vector<std::string> portCommand(const LaunchRecord& record, const NativePlan& plan,
-                                     const std::filesystem::path& cdrom);
+                                     const std::filesystem::path& cdrom, const MissionScan& scan);
 // The first argument of a command that holds a control character, which the port would print
 // raw; nothing when none does.
 std::optional<std::string> argumentWithControl(const std::vector<std::string>& command);

@@ -76,13 +76,15 @@ std::vector<std::string> pagerCommand() {
 
 // The port started with its output in the log; its end said when it is not 0.
 NativeEnd runPort(const LaunchRecord& record, const NativePlan& plan, const std::vector<std::string>& command,
-                  const PortLog& log) {
+                  const PortLog& log, const fs::path& saves) {
     const std::string mission = missionName(record);
     std::printf("Starting %s in %s on %s\n", printableText(mission).c_str(), printableText(plan.port.name).c_str(),
                 printableText(plan.iwad.filename().string()).c_str());
     std::fflush(stdout);
     ChildOptions options;
     options.log = log.file.fd();
+    // Whatever the port writes beside itself (screenshots, a configuration) lands with the saves.
+    options.workingFolder = saves;
     const ChildEnd end = runChild(command, options);
     if (!end.started) {
         say("cannot start " + plan.port.program.string());
@@ -154,11 +156,14 @@ NativeEnd playNatively(const LaunchRecord& record, const RunSettings& settings, 
         return {1, false};
     }
     std::vector<std::string> command;
+    NativePlan fitted = plan;
     PortLog log;
     try {
         if (!again || !missionIsUnpacked(record, settings.cdrom)) unpackMission(record, settings.cdrom);
         makeSaveFolder(record, settings.cdrom);
-        command = portCommand(record, plan, settings.cdrom);
+        const MissionScan scan = scanMission(record, settings.cdrom);
+        fitted = planForMaps(record, settings, plan, scan);
+        command = portCommand(record, fitted, settings.cdrom, scan);
         if (const std::optional<std::string> argument = argumentWithControl(command)) {
             say("the port would be given " + *argument + ", which holds a control character: it is not started");
             return {1, false};
@@ -168,7 +173,7 @@ NativeEnd playNatively(const LaunchRecord& record, const RunSettings& settings, 
         say(problem.what());
         return {1, false};
     }
-    return runPort(record, plan, command, log);
+    return runPort(record, fitted, command, log, saveFolder(record, settings.cdrom));
 }
 
 int cleanUpNatively(const LaunchRecord& record, const fs::path& cdrom) {

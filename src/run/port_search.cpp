@@ -5,9 +5,10 @@
 namespace zeph::run {
 namespace fs = std::filesystem;
 
-std::vector<std::string> portNames(PortFamily family) {
-    if (family == PortFamily::Heretic) return {"heretic", "crispy-heretic", "chocolate-heretic", "dsda-heretic"};
-    return {"doom", "crispy-doom", "chocolate-doom", "dsda-doom"};
+std::vector<std::string> portNames(PortFamily family, bool boomMap) {
+    std::vector<std::string> names;
+    for (const std::string_view name : portSearchNames(family, boomMap)) names.emplace_back(name);
+    return names;
 }
 
 std::vector<fs::path> portFolders() {
@@ -20,16 +21,20 @@ Port portAt(const fs::path& program) {
     std::error_code error;
     const fs::path real = fs::canonical(program, error);
     const std::string name = (error ? program : real).filename().string();
-    Port port{program, name, SaveOption::Savedir};
-    if (name.find("dsda") != std::string::npos || name.find("prboom") != std::string::npos) {
-        port.saves = SaveOption::Save;
-    }
-    return port;
+    return Port{program, name, &portKindOf(name)};
 }
 
-std::optional<Port> findPort(PortFamily family, const std::string& setting, const std::vector<fs::path>& folders) {
-    for (const std::string& name : setting.empty() ? portNames(family) : std::vector<std::string>{setting}) {
-        if (const fs::path program = findProgram(name, folders); !program.empty()) return portAt(program);
+std::optional<Port> findPort(PortFamily family, const std::string& setting, const std::vector<fs::path>& folders,
+                             bool boomMap) {
+    if (!setting.empty()) {
+        if (const fs::path program = findProgram(setting, folders); !program.empty()) return portAt(program);
+        return std::nullopt;
+    }
+    for (const std::string& name : portNames(family, boomMap)) {
+        const fs::path program = findProgram(name, folders);
+        if (program.empty()) continue;
+        Port port = portAt(program);
+        if (!boomMap || port.kind->playsBoomMaps) return port;
     }
     return std::nullopt;
 }

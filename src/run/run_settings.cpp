@@ -79,6 +79,30 @@ fs::path iwadFile(const fs::path& config, const std::string& key, const std::str
     return path;
 }
 
+// skill, and the words of doom_port_args and heretic_port_args, which reach the port as they are
+// and are printed by it; false for a key of another kind.
+bool applyPortExtra(RunSettings& s, const fs::path& config, const std::string& key, const std::string& value) {
+    if (key == "skill") {
+        if (!value.empty() && (value.size() != 1 || value[0] < '1' || value[0] > '5'))
+            refuse(config, "skill: '" + value + "' is not a skill from 1 to 5 (empty: the port's own)");
+        s.skill = value.empty() ? 0 : value[0] - '0';
+        return true;
+    }
+    if (key != "doom_port_args" && key != "heretic_port_args") return false;
+    const auto refuseWord = [&](const std::string& word) {
+        refuse(config, key + ": '" + word + "' holds a control character");
+    };
+    std::vector<std::string> words;
+    for (const std::string& word : splitOn(value, ' ')) {
+        for (const std::string& piece : splitOn(word, '\t')) {
+            if (holdsControl(piece)) refuseWord(piece);
+            if (!piece.empty()) words.push_back(piece);
+        }
+    }
+    (key == "doom_port_args" ? s.doomPortArguments : s.hereticPortArguments) = std::move(words);
+    return true;
+}
+
 // play_GAME, GAME_iwad and the ports; false for a key of another kind.
 bool applyNativeSetting(RunSettings& s, const fs::path& config, const std::string& key, const std::string& value) {
     if (const GameRow* game = gameOfSetting(key, &NativePlay::iwadSetting)) {
@@ -121,7 +145,7 @@ void apply(RunSettings& s, const fs::path& config, int lineNumber, const std::st
         if (!isDosPathList(value))
             refuse(config, "path: '" + value + "' is not DOS folders such as C:\\TOOLS, apart by semicolons");
         s.dosPath = value;
-    } else if (applyNativeSetting(s, config, key, value)) {
+    } else if (applyNativeSetting(s, config, key, value) || applyPortExtra(s, config, key, value)) {
     } else if (key == "collection_drive") {
         const char letter = value.size() == 1 ? upperAscii(value)[0] : '\0';
         if (letter < 'E' || letter > 'Y')
@@ -131,7 +155,8 @@ void apply(RunSettings& s, const fs::path& config, int lineNumber, const std::st
         refuse(config,
                "line " + std::to_string(lineNumber) + ": unknown setting '" + key +
                    "' (c_drive, cdrom, dosbox, display, path, collection_drive, play_doom, play_doom2, "
-                   "play_heretic, doom_port, heretic_port, doom_iwad, doom2_iwad, heretic_iwad)");
+                   "play_heretic, doom_port, heretic_port, doom_iwad, doom2_iwad, heretic_iwad, skill, "
+                   "doom_port_args, heretic_port_args)");
     }
 }
 
@@ -198,6 +223,10 @@ const std::string& portSetting(const RunSettings& s, PortFamily family) {
 
 const fs::path& iwadSetting(const RunSettings& s, const GameRow& game) {
     return s.iwads[static_cast<std::size_t>(game.number)];
+}
+
+const std::vector<std::string>& portArguments(const RunSettings& s, PortFamily family) {
+    return family == PortFamily::Heretic ? s.hereticPortArguments : s.doomPortArguments;
 }
 
 RunSettings readRunSettings(const fs::path& config, const fs::path& collection) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "utility/collection_layout.hpp"
 
@@ -31,6 +32,8 @@ struct RunSettings {
     std::string doomPort, hereticPort;       // a program's name or path; empty: searched for
     // By game number, from its row's IWAD setting: a whole IWAD, checked; empty: searched for.
     std::array<std::filesystem::path, kGames + 1> iwads{};
+    int skill = 0;                                                     // 1 to 5; 0 leaves each port its own
+    std::vector<std::string> doomPortArguments, hereticPortArguments;  // given after the mission's files
 };
 
 // The way set for a game; DOSBox for the games no port plays.
@@ -39,6 +42,8 @@ PlayWay playWayOf(const RunSettings& settings, const GameRow& game);
 const std::string& portSetting(const RunSettings& settings, PortFamily family);
 // The IWAD set for a game, or empty.
 const std::filesystem::path& iwadSetting(const RunSettings& settings, const GameRow& game);
+// The user's own arguments for a family's port.
+const std::vector<std::string>& portArguments(const RunSettings& settings, PortFamily family);
 
 // Reads and checks the settings; relative folders are the collection's, ~ is home. A value that
 // is wrong throws UsageFailure naming the file, the setting and what to do.

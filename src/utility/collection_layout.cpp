@@ -24,7 +24,13 @@ constexpr std::array<GameRow, 7> kGameRows = {{
      "C:\\DOOM",
      {},
      {},
-     {PortFamily::Doom, "play_doom", "doom_iwad", {"doom.wad", "doomu.wad"}, "freedoom1.wad", {"E1M1", "E2M1"}}},
+     {PortFamily::Doom,
+      "play_doom",
+      "doom_iwad",
+      {"doom.wad", "doomu.wad"},
+      "freedoom1.wad",
+      {"E1M1", "E2M1"},
+      "E1M1"}},
     {2,
      "DOOM2",
      "DOOM2\\",
@@ -40,7 +46,7 @@ constexpr std::array<GameRow, 7> kGameRows = {{
      "C:\\DOOM2",
      {},
      {},
-     {PortFamily::Doom, "play_doom2", "doom2_iwad", {"doom2.wad", ""}, "freedoom2.wad", {"MAP01", ""}}},
+     {PortFamily::Doom, "play_doom2", "doom2_iwad", {"doom2.wad", ""}, "freedoom2.wad", {"MAP01", ""}, "MAP01"}},
     {3,
      "TRIAD",
      "TRIAD\\",
@@ -120,7 +126,7 @@ constexpr std::array<GameRow, 7> kGameRows = {{
      "C:\\HERETIC",
      {},
      {},
-     {PortFamily::Heretic, "play_heretic", "heretic_iwad", {"heretic.wad", ""}, "", {"E1M1", "E2M1"}}},
+     {PortFamily::Heretic, "play_heretic", "heretic_iwad", {"heretic.wad", ""}, "", {"E1M1", "E2M1"}, "E1M1"}},
 }};
 
 std::string joined(std::initializer_list<std::string_view> pieces) {

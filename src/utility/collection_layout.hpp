@@ -28,6 +28,7 @@ struct NativePlay {
     std::array<std::string_view, 2> iwads;         // its own IWADs, as the ports name them
     std::string_view freeIwad;                     // Freedoom's, or none
     std::array<std::string_view, 2> fullGameMaps;  // what a full IWAD holds and a shareware one lacks
+    std::string_view firstMap;                     // the slot a new game starts in: E1M1, MAP01
 };
 
 struct GameRow {
