@@ -1,61 +1,23 @@
 #include "run/iwad_search.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
-#include "utility/host_file.hpp"
-#include "utility/little_endian.hpp"
+#include "run/wad_file.hpp"
 #include "utility/text.hpp"
 
 namespace zeph::run {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::uint32_t kMostLumps = 1 << 16;
-
-// The file at path when it is a plain file. It is opened without waiting, so that a FIFO or a
-// device of that name holds nothing up, and judged by what was opened, not by a look before.
-HostFile openPlainFile(const fs::path& path) {
-    HostFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat st {};
-    if (file.fd() < 0 || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    return file;
-}
-
-// Exactly into's size of bytes at offset; false when the file is shorter or cannot be read.
-bool readAt(const HostFile& file, std::uint64_t offset, std::string& into) {
-    std::size_t done = 0;
-    while (done < into.size()) {
-        const ssize_t got =
-            ::pread(file.fd(), into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-// The lump names of a WAD's directory, read with its count bounded; empty for no IWAD.
+// The lump names of an IWAD's directory; empty for a file that is no IWAD.
 std::vector<std::string> iwadLumps(const fs::path& path) {
-    const HostFile file = openPlainFile(path);
-    std::string header(12, '\0');
-    if (file.fd() < 0 || !readAt(file, 0, header) || header.compare(0, 4, "IWAD") != 0) return {};
-    const std::uint64_t count = littleEndian(header, 4, 4), offset = littleEndian(header, 8, 4);
-    if (count == 0 || count > kMostLumps) return {};
-    std::string directory(count * 16, '\0');
-    if (!readAt(file, offset, directory)) return {};
+    const WadDirectory directory = wadDirectory(openWadFile(path));
+    if (!directory.iwad) return {};
     std::vector<std::string> names;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::string_view entry(directory.data() + k * 16 + 8, 8);
-        names.emplace_back(entry.substr(0, entry.find('\0')));
-    }
+    for (const Lump& lump : directory.lumps) names.push_back(lump.name);
     return names;
 }
 

@@ -1,15 +1,10 @@
 #include "run/wad_scan.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <string_view>
 
-#include "utility/host_file.hpp"
+#include "run/wad_file.hpp"
 #include "utility/little_endian.hpp"
 #include "utility/text.hpp"
 
@@ -17,57 +12,8 @@ namespace zeph::run {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::uint64_t kMostLumps = 1 << 16;
 constexpr std::size_t kLinedefBytes = 14, kLinedefSpecialAt = 6;
 constexpr std::size_t kSectorBytes = 26, kSectorSpecialAt = 22;
-
-struct Lump {
-    std::string name;
-    std::uint64_t offset = 0, size = 0;
-};
-
-// A plain file, opened without waiting so that a FIFO or a device of the name holds nothing up.
-struct OpenWad {
-    HostFile file;
-    std::uint64_t size = 0;
-};
-OpenWad openWad(const fs::path& path) {
-    HostFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat st {};
-    if (file.fd() < 0 || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    return {std::move(file), static_cast<std::uint64_t>(st.st_size)};
-}
-
-// Exactly into's size of bytes at offset; false when the file is shorter or cannot be read.
-bool readAt(const HostFile& file, std::uint64_t offset, std::string& into) {
-    std::size_t done = 0;
-    while (done < into.size()) {
-        const ssize_t got =
-            ::pread(file.fd(), into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-std::vector<Lump> directoryOf(const OpenWad& wad) {
-    std::string header(12, '\0');
-    if (wad.file.fd() < 0 || !readAt(wad.file, 0, header)) return {};
-    if (header.compare(0, 4, "PWAD") != 0 && header.compare(0, 4, "IWAD") != 0) return {};
-    const std::uint64_t count = littleEndian(header, 4, 4), offset = littleEndian(header, 8, 4);
-    if (count > kMostLumps || offset + count * 16 > wad.size) return {};
-    std::string directory(count * 16, '\0');
-    if (!readAt(wad.file, offset, directory)) return {};
-    std::vector<Lump> lumps;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::string_view entry(directory.data() + k * 16, 16);
-        const std::string_view name = entry.substr(8, 8);
-        lumps.push_back(
-            {upperAscii(name.substr(0, name.find('\0'))), littleEndian(entry, 0, 4), littleEndian(entry, 4, 4)});
-    }
-    return lumps;
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -88,7 +34,7 @@ bool isBoomLump(std::string_view name) { return name == "SWITCHES" || name == "A
 // Whether a map lump's records hold a special of Boom's; a lump of records of width bytes, the
 // special at its offset. A lump past the end of the file, or past what is left of budget, is not
 // read: every lump of an honest WAD is in it once.
-bool holdsBoomSpecial(const OpenWad& wad, const Lump& lump, std::uint64_t& budget, std::size_t width, std::size_t at) {
+bool holdsBoomSpecial(const WadFile& wad, const Lump& lump, std::uint64_t& budget, std::size_t width, std::size_t at) {
     if (lump.size == 0 || lump.size > budget || lump.offset + lump.size > wad.size) return false;
     budget -= lump.size;
     std::string records(lump.size, '\0');
@@ -102,13 +48,13 @@ bool holdsBoomSpecial(const OpenWad& wad, const Lump& lump, std::uint64_t& budge
     return false;
 }
 
-bool isBoomMapLump(const OpenWad& wad, const Lump& lump, std::uint64_t& budget) {
+bool isBoomMapLump(const WadFile& wad, const Lump& lump, std::uint64_t& budget) {
     if (lump.name == "LINEDEFS") return holdsBoomSpecial(wad, lump, budget, kLinedefBytes, kLinedefSpecialAt);
     if (lump.name == "SECTORS") return holdsBoomSpecial(wad, lump, budget, kSectorBytes, kSectorSpecialAt);
     return false;
 }
 
-void noteLump(WadFacts& facts, const OpenWad& wad, const Lump& lump, std::uint64_t& budget) {
+void noteLump(WadFacts& facts, const WadFile& wad, const Lump& lump, std::uint64_t& budget) {
     if (isMapMarker(lump.name)) facts.maps.push_back(lump.name);
     facts.graphics = facts.graphics || isGraphicsStart(lump.name);
     facts.dehacked = facts.dehacked || lump.name == "DEHACKED";
@@ -123,10 +69,10 @@ bool isVanillaLinedefSpecial(unsigned special) {
 }
 
 WadFacts scanWad(const fs::path& path) {
-    const OpenWad wad = openWad(path);
+    const WadFile wad = openWadFile(path);
     WadFacts facts;
     std::uint64_t budget = wad.size;
-    for (const Lump& lump : directoryOf(wad)) noteLump(facts, wad, lump, budget);
+    for (const Lump& lump : wadDirectory(wad).lumps) noteLump(facts, wad, lump, budget);
     return facts;
 }
 
