@@ -23,12 +23,14 @@ echo $$ >&9
 grep -q "is being built by process $$" "$WORK/err" || fail "the holder is not named: $(cat "$WORK/err")"
 [ ! -e "$WORK/collection/zeph-make-collection.cache" ] || fail "--no-wait did not stop at once"
 
-"$BUILDER" -q "$WORK/src" "$WORK/collection" > "$WORK/report" 2> "$WORK/err" 9>&- &
+# A new file: the first run's line must not pass for the second's before it is written.
+"$BUILDER" -q "$WORK/src" "$WORK/collection" > "$WORK/report" 2> "$WORK/err-waiting" 9>&- &
 second=$!
 for _ in $(seq 100); do
-    [ -s "$WORK/err" ] && break
+    grep -q "waiting" "$WORK/err-waiting" 2>/dev/null && break
     sleep 0.1
 done
+mv "$WORK/err-waiting" "$WORK/err"
 grep -q "is being built by process $$; waiting" "$WORK/err" || fail "the wait is not said: $(cat "$WORK/err")"
 sleep 0.5
 kill -0 "$second" 2>/dev/null || fail "the second builder did not wait"
