@@ -52,8 +52,10 @@ constexpr const char* kAbout =
     "--headless, zeph-run ends after one game.";
 constexpr const char* kFooter =
     "Files: zeph-run.conf (cdrom, c_drive, dosbox, display, path, collection_drive,\n"
-    "play_doom, play_doom2, play_heretic, doom_port, heretic_port), and zeph's\n"
-    "batch files and launch record (ZEPHLAST.INI), in the collection folder.\n"
+    "play_doom, play_doom2, play_heretic, doom_port, heretic_port, doom_iwad,\n"
+    "doom2_iwad, heretic_iwad, skill, doom_port_args, heretic_port_args), and zeph's\n"
+    "batch files and launch record (ZEPHLAST.INI), in the collection folder; the\n"
+    "port's output in $XDG_STATE_HOME/zeph/port.log.\n"
     "Exit status: 0 after zeph's exit entry; zeph's own when it fails; the port's\n"
     "after one game (--once, again); 1 when something a launch needs is\n"
     "missing (a port, an IWAD, an archive, a display, a setting) or DOSBox fails;\n"
