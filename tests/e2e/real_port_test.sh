@@ -20,7 +20,8 @@ play_to_exit() {  # GROUP_ROWS MISSION_ROWS TITLE MAP
     status=$(wait_run)
     [ -s "$WORK/port.args" ] || fail "$3: the port was not started"
     expect_argument -iwad "^$FREEDOOM2\$"
-    [ -s "$WORK/stats.txt" ] || fail "$3: the port wrote no statistics (status $status): $(tail -3 "$PORT_LOG")"
+    [ -s "$WORK/stats.txt" ] ||
+        fail "$3: no statistics (status $status): $(grep -m2 -iE 'invalid|error|unknown' "$PORT_LOG" || tail -3 "$PORT_LOG")"
     grep -qE "(^| )$4\$" "$WORK/stats.txt" && grep -q "^Time: " "$WORK/stats.txt" ||
         fail "$3: $4 was not finished: $(cat "$WORK/stats.txt")"
 }
