@@ -2,6 +2,7 @@
 # stand-in ports that start the real one, and picks of the demo's DOOM II missions in zeph, made
 # with zeph-run --once so the run ends after the game.
 RUN="$(dirname "$ZEPH")/zeph-run"
+FREEDOOM1=/usr/share/games/doom/freedoom1.wad
 FREEDOOM2=/usr/share/games/doom/freedoom2.wad
 
 # Skips the test, with the reason, when one of the files it needs is not installed.
@@ -44,24 +45,27 @@ PORT
     printf 'cdrom = cd\ndoom_port = %s\n' "$WORK/port/$name" > "$WORK/collection/zeph-run.conf"
 }
 
-# Picks a DOOM II mission in zeph without music or sounds: the letter group and the mission by
-# how many rows down they are, and the mission's title to wait for.
-pick_doom2() {  # GROUP_ROWS MISSION_ROWS TITLE
+# Picks a mission in zeph without music or sounds: the game in the main menu, the letter group
+# and the mission by how many rows down they are, and the mission's title to wait for.
+pick_mission() {  # GAME_ROWS GROUP_ROWS MISSION_ROWS TITLE
     rm -f "$WORK/port.args" "$WORK/port.pid" "$WORK/port.cwd"
     start_zeph "$WORK/collection" "$DISPLAY_ENV" "$RUN --once"
     wait_for "3D GAMES FRONT END LOADER"
-    keys Down Down Down Enter
-    wait_for "MISSIONS FROM LETTER A TO C"
     for _ in $(seq "$1"); do keys Down; done
     keys Enter
-    wait_for "$3"
+    wait_for "MISSIONS FROM LETTER A TO C"
     for _ in $(seq "$2"); do keys Down; done
+    keys Enter
+    wait_for "$4"
+    for _ in $(seq "$3"); do keys Down; done
     keys Enter
     wait_for "new music?"
     keys n
     wait_for "new sound?"
     keys n
 }
+pick_doom() { pick_mission 2 "$@"; }
+pick_doom2() { pick_mission 3 "$@"; }
 
 # Waits up to a minute for zeph-run to end and prints its exit status.
 wait_run() {
