@@ -4,7 +4,7 @@
 SHELL := /bin/bash
 BUILD ?= build
 PACKAGES := cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libbenchmark-dev libzip-dev libarchive-dev zlib1g-dev nettle-dev libsqlite3-dev \
-            libcli11-dev libarchive-tools zip unzip p7zip-full freedoom chocolate-doom xvfb zdbsp time tmux dosbox nasm \
+            libcli11-dev libarchive-tools zip unzip p7zip-full freedoom chocolate-doom crispy-doom dsda-doom xvfb zdbsp time tmux dosbox nasm \
             clang-format clang-tidy
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc)

@@ -1,51 +1,54 @@
-# The real chocolate-doom under Xvfb: zeph-run plays the demo's DOOM II level ARCOLOGY, picked in
-# zeph, on Freedoom's IWAD, and the port finishes the map from the demo lump the level carries.
+# The real chocolate-doom under Xvfb plays missions picked in zeph on Freedoom's IWADs, each to
+# its exit from the demo lump the level carries: ARCOLOGY, SEVENTH HEAVEN (its one map is MAP07),
+# SECOND WIND (DOOM's E2M3 only) and NEW LOOK, whose sprite and flat crash chocolate-doom unless
+# given with -merge. BOOMTOWN, a Boom map, is refused with a line that names a port that plays
+# it, and nothing is started.
 # The port's -timedemo ends with status 255, so the map's statistics decide, not the status;
 # --once ends zeph-run there, with the failed port's lines, instead of waiting for Enter.
 source "$(dirname "$0")/lib.sh" "$@"
-CHOCOLATE=$(command -v chocolate-doom || echo /usr/games/chocolate-doom)
-for needed in "$CHOCOLATE" /usr/bin/Xvfb /usr/share/games/doom/freedoom2.wad; do
-    [ -e "$needed" ] || { echo "SKIP: $needed is not installed (make deps installs chocolate-doom, xvfb, freedoom)"; exit 77; }
-done
-RUN="$(dirname "$ZEPH")/zeph-run"
+source "$(dirname "$0")/real_ports.sh"
+CHOCOLATE=$(port_path chocolate-doom)
+need "$CHOCOLATE" /usr/bin/Xvfb "$FREEDOOM1" "$FREEDOOM2"
 make_collection
-COLL="$WORK/collection"
+start_xvfb
+port_wrapper chocolate-doom "$CHOCOLATE" -timedemo ZEPHDEMO -nogui -nosound -statdump "$WORK/stats.txt"
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 3> "$WORK/display" 2>/dev/null &
-XVFB=$!
-trap 'kill $XVFB 2>/dev/null; tmux -S "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
-for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || fail "Xvfb did not start"
+# Plays the mission picked by pick_doom2's arguments and checks that the statistics, which hold
+# only the maps that were finished, name map $4 (grep -E) with its time.
+play_to_exit() {  # GROUP_ROWS MISSION_ROWS TITLE MAP [IWAD]
+    rm -f "$WORK/stats.txt"
+    if [ -n "${5:-}" ]; then pick_doom "$1" "$2" "$3"; else pick_doom2 "$1" "$2" "$3"; fi
+    status=$(wait_run)
+    [ -s "$WORK/port.args" ] || fail "$3: the port was not started"
+    expect_argument -iwad "^${5:-$FREEDOOM2}\$"
+    [ -s "$WORK/stats.txt" ] ||
+        fail "$3: no statistics (status $status): $(grep -m2 -iE 'invalid|error|unknown' "$PORT_LOG" || tail -3 "$PORT_LOG")"
+    grep -qE "(^| )$4\$" "$WORK/stats.txt" && grep -q "^Time: " "$WORK/stats.txt" ||
+        fail "$3: $4 was not finished: $(cat "$WORK/stats.txt")"
+}
 
-# The port as zeph-run finds it, started with the options that play the level's demo unattended.
-mkdir -p "$WORK/port"
-cat > "$WORK/port/chocolate-doom" <<PORT
-#!/bin/sh
-printf '%s\n' "\$@" > "$WORK/port.args"
-exec "$CHOCOLATE" "\$@" -timedemo ZEPHDEMO -nogui -nosound -statdump "$WORK/stats.txt"
-PORT
-chmod +x "$WORK/port/chocolate-doom"
-printf 'cdrom = cd\ndoom_port = %s\n' "$WORK/port/chocolate-doom" > "$COLL/zeph-run.conf"
-
-start_zeph "$COLL" "NO_COLOR=1 DISPLAY=:$(cat "$WORK/display") SDL_AUDIODRIVER=dummy" "$RUN --once"
-wait_for "3D GAMES FRONT END LOADER"
-keys Down Down Down Enter
-wait_for "MISSIONS FROM LETTER A TO C"
-keys Down Enter
-wait_for "ARCOLOGY"
-keys Enter
-wait_for "new music?"
-keys n
-wait_for "new sound?"
-keys n
-for _ in $(seq 600); do [ -s "$WORK/status" ] && break; sleep 0.1; done
-status=$(cat "$WORK/status" 2>/dev/null)
-grep -qx -- "-iwad" "$WORK/port.args" && grep -qx "/usr/share/games/doom/freedoom2.wad" "$WORK/port.args" ||
-    fail "the port was not given Freedoom's IWAD: $(cat "$WORK/port.args" 2>/dev/null)"
-grep -q "/ARCOLOGY.WAD$" "$WORK/port.args" || fail "the port was not given the level: $(cat "$WORK/port.args")"
-[ -s "$WORK/stats.txt" ] || fail "the port wrote no statistics (status $status)"
-# The statistics hold only the maps that were finished, each with its time.
-grep -q "/ MAP01$" "$WORK/stats.txt" && grep -q "^Time: " "$WORK/stats.txt" ||
-    fail "the map was not finished: $(cat "$WORK/stats.txt")"
+play_to_exit 1 0 "ARCOLOGY" MAP01
+expect_argument -file '/ARCOLOGY\.WAD$'
 stop_tmux
-echo "real port: ok"
+
+play_to_exit 7 1 "SEVENTH HEAVEN" MAP07
+expect_argument -warp '^7$'
+stop_tmux
+
+play_to_exit 7 1 "SECOND WIND" E2M3 "$FREEDOOM1"
+tr '\n' ' ' < "$WORK/port.args" | grep -q -- " -warp 2 3 " || fail "SECOND WIND: not warped to E2M3"
+stop_tmux
+
+play_to_exit 5 1 "NEW LOOK" MAP01
+expect_argument -merge '/NEWLOOK\.WAD$'
+grep -q "invalid sprite\|W_CacheLumpNum" "$PORT_LOG" && fail "NEW LOOK: the port failed: $(tail -3 "$PORT_LOG")"
+stop_tmux
+
+pick_doom2 1 2 "BOOMTOWN"
+status=$(wait_run)
+[ -e "$WORK/port.args" ] && fail "BOOMTOWN: chocolate-doom was started: $(tr '\n' ' ' < "$WORK/port.args")"
+[ "$status" != 0 ] || fail "BOOMTOWN: zeph-run ended with status 0"
+screen_joined | grep -q "BOOMTOWN.* holds a Boom map, which chocolate-doom cannot play: it needs a Boom-compatible port such as dsda-doom" ||
+    fail "BOOMTOWN: no line saying which port it needs"
+stop_tmux
+echo "real chocolate-doom: ok"
