@@ -1,5 +1,7 @@
 #include "control/catalogue.hpp"
 
+#include <optional>
+
 #include "launch/chain_checks.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/line_names.hpp"
@@ -129,12 +131,16 @@ bool hasLines(const Context& ctx, const std::string& catalogue) {
 }
 
 ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, LineCheck check) {
-    CatalogueIndex index(ctx.disk, pick.file);
-    if (index.count() == 0) {
+    std::optional<CatalogueIndex> read;
+    if (ctx.disk.exists(pick.file)) read.emplace(ctx.disk, pick.file);
+    if (read && read->count() == 0) {
         showEmptyList(ctx, pick);
         return {0, {}, true};
     }
     paintPickerScreen(ctx, pick.title);
+    // A missing catalogue's error panel comes over the picker it was to fill.
+    if (!read) read.emplace(ctx.disk, pick.file);
+    CatalogueIndex& index = *read;
     const int chosen = chooseLine(ctx, index);
     if (chosen == 0) return {};
     ChosenLine line{chosen, index.line(chosen)};
