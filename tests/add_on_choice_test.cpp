@@ -129,6 +129,40 @@ TEST(AddOnChoice, Doom2UsesItsOwnCataloguesAndGame) {
     EXPECT_EQ(h.state.launch.gameCdDir, "DOOM2\\");
 }
 
+// A question whose catalogue has no line to pick is not asked: the chain goes on as after N.
+TEST(AddOnChoice, AQuestionWithNothingToChooseIsNotAsked) {
+    struct Case {
+        const char* name;
+        std::string emptied;
+        bool removed;
+        std::vector<std::string> keys;
+        std::string music, sound;
+    };
+    const Case cases[] = {
+        {"no music", "MUSIC1.DAT", false, {"y", kEnterKey}, "", "BOOM.WAD"},
+        {"no music catalogue at all", "MUSIC1.DAT", true, {"y", kEnterKey}, "", "BOOM.WAD"},
+        {"no sounds", "SOUNDS1.DAT", false, {"y", kEnterKey}, "TUNES.WAD", ""},
+    };
+    for (const Case& c : cases) {
+        AddOnHarness h;
+        if (c.removed) {
+            std::filesystem::remove(h.dir.path() / c.emptied);
+        } else {
+            h.dir.write(c.emptied, "");
+        }
+        h.keys(c.keys);
+        ASSERT_TRUE(h.run()) << c.name << ": launched";
+        EXPECT_EQ(h.device.keysLeft(), 0u) << c.name;
+        EXPECT_EQ(h.state.launch.musicFile, c.music) << c.name;
+        EXPECT_EQ(h.state.launch.soundFile, c.sound) << c.name;
+        EXPECT_TRUE(h.dir.has("PLAYIT.BAT")) << c.name;
+    }
+    AddOnHarness h;
+    h.dir.write("MUSIC1.DAT", "");
+    h.dir.write("SOUNDS1.DAT", "");
+    EXPECT_TRUE(h.run()) << "neither asked: launched without a key";
+}
+
 // On a monochrome display the welcome screen sets no panel frame, so panels are drawn with a
 // blank one until the first add-on question sets it; from then on they are framed.
 TEST(AddOnChoice, MonochromePanelsGetTheirFrameFromTheFirstQuestion) {
@@ -138,6 +172,8 @@ TEST(AddOnChoice, MonochromePanelsGetTheirFrameFromTheFirstQuestion) {
     h.keys({"x"});
     showHelp(h.ctx);  // no help file in the folder: its panel
     EXPECT_TRUE(test::matchesGolden(h.screen, "monochrome_panel_before_add_on"));
+    h.state.launch.game = &gameRow(1);
+    h.dir.write("MUSIC1.DAT", crlf({addOnLine("TUNES.ZIP", ' ', "Loud tunes", "MUSIC", "TUNES.WAD")}));
     h.keys({"n"});
     askAddOn(h.ctx, " music?", 0);
     h.keys({"x"});

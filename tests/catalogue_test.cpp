@@ -340,14 +340,20 @@ TEST(PickDescription, ARefusedLineIsNeitherMarkedNorLaunched) {
     }
 }
 
-TEST(PickDescription, OnAnEmptyListNoKeyAcceptsALineAndOnlyEscapeGoesBack) {
-    const std::string altQ = extendedKey(ScanCode::AltQ);
-    PickerHarness h("SOLVES.DAT", "");
-    h.keys({kEnterKey, altQ, extendedKey(ScanCode::End), altQ, kEnterKey, kF1, extendedKey(ScanCode::F9),
-            extendedKey(ScanCode::F10), kEscapeKey});
-    EXPECT_EQ(pickDescription(h.ctx, h.pick).number, 0);
-    EXPECT_EQ(h.device.keysLeft(), 0u) << "every key before Escape left the list as it was";
-    EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"SOLVES.DAT"}));
+// An empty list has its panel instead of a pick list: whatever the key, it only goes back.
+TEST(PickDescription, OnAnEmptyListAnyKeyGoesBackWithNothingChosen) {
+    const std::string keys[] = {kEnterKey, extendedKey(ScanCode::AltQ), kF1, extendedKey(ScanCode::End), "x",
+                                kEscapeKey};
+    for (const std::string& key : keys) {
+        PickerHarness h("SOLVES.DAT", "");
+        h.keys({key, kEnterKey});
+        const ChosenLine chosen = pickDescription(h.ctx, h.pick);
+        EXPECT_EQ(chosen.number, 0);
+        EXPECT_TRUE(chosen.listEmpty);
+        EXPECT_EQ(h.device.keysLeft(), 1u) << "one key, whichever, leaves the panel";
+        EXPECT_EQ(h.dir.names(), (std::vector<std::string>{"SOLVES.DAT"}));
+        EXPECT_EQ(h.dir.read("SOLVES.DAT"), "");
+    }
 }
 
 TEST(ReadChosenEntry, SplitsTheLineIntoTheLaunchRequest) {

@@ -28,6 +28,11 @@ void clearAddOns(LaunchRequest& r) {
 
 Answer askAddOn(Context& ctx, const std::string& word, int base) {
     State& s = ctx.state;
+    const GameRow& game = *s.launch.game;
+    const CataloguePick pick{addOnCatalogue(word == kMusic ? AddOn::Music : AddOn::Sound, game),
+                             std::string(game.pickerTitle), "add-ons"};
+    // Nothing to choose: a Yes could only lead to an empty list.
+    if (!hasLines(ctx, pick.file)) return Answer::No;
     s.panelEffect = 0;
     s.panelFrame = 1;
     drawPanel(ctx, {base + 8, 10, base + 12, 68, "Answer Y for Yes, N for No"});
@@ -37,9 +42,6 @@ Answer askAddOn(Context& ctx, const std::string& word, int base) {
     std::string answer = readKey(ctx);
     setColours(ctx, s.screenFore, s.screenBack);
     if (isYes(answer)) {
-        const GameRow& game = *s.launch.game;
-        const CataloguePick pick{addOnCatalogue(word == kMusic ? AddOn::Music : AddOn::Sound, game),
-                                 std::string(game.pickerTitle)};
         const ChosenLine chosen = pickDescription(ctx, pick, checkAddOnLine);
         if (chosen.number == 0) return Answer::BackToMain;
         takeAddOnFields(s, word == kMusic ? AddOnKind::Music : AddOnKind::Sound, chosen.text);

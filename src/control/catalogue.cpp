@@ -1,5 +1,7 @@
 #include "control/catalogue.hpp"
 
+#include <optional>
+
 #include "launch/chain_checks.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/line_names.hpp"
@@ -69,6 +71,20 @@ int chooseLine(Context& ctx, const CatalogueIndex& index) {
     }
 }
 
+// Over the screen the user came from, as the other messages are.
+void showEmptyList(Context& ctx, const CataloguePick& pick) {
+    State& s = ctx.state;
+    drawPanel(ctx, {10, 7, 14, 73, "Empty List"});
+    const std::string lines[] = {
+        "There are no " + pick.lines + " in this list yet.",
+        "zeph-make-collection adds them from a folder of level archives.",
+        "Hit any key to go back.",
+    };
+    for (int k = 0; k < 3; ++k) moveAndWrite(ctx, 11 + k, 9, lines[k], true);
+    waitKey(ctx);
+    setColours(ctx, s.screenFore, s.screenBack);
+}
+
 // How many names of a line the chosen game's launch reads: four for the solutions.
 std::size_t namesRead(const State& s) { return s.launch.game != nullptr ? s.launch.game->lineNames : 4; }
 
@@ -110,9 +126,21 @@ std::string archiveStemOf(const std::string& archiveName) {
     return archiveName.size() < 3 ? std::string() : archiveName.substr(0, archiveName.size() - 3);
 }
 
+bool hasLines(const Context& ctx, const std::string& catalogue) {
+    return ctx.disk.exists(catalogue) && CatalogueIndex(ctx.disk, catalogue).count() > 0;
+}
+
 ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, LineCheck check) {
+    std::optional<CatalogueIndex> read;
+    if (ctx.disk.exists(pick.file)) read.emplace(ctx.disk, pick.file);
+    if (read && read->count() == 0) {
+        showEmptyList(ctx, pick);
+        return {0, {}, true};
+    }
     paintPickerScreen(ctx, pick.title);
-    CatalogueIndex index(ctx.disk, pick.file);
+    // A missing catalogue's error panel comes over the picker it was to fill.
+    if (!read) read.emplace(ctx.disk, pick.file);
+    CatalogueIndex& index = *read;
     const int chosen = chooseLine(ctx, index);
     if (chosen == 0) return {};
     ChosenLine line{chosen, index.line(chosen)};
@@ -122,11 +150,12 @@ ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, LineCheck ch
     return line;
 }
 
-bool readChosenEntry(Context& ctx, const CataloguePick& pick, LineCheck check) {
+Entry readChosenEntry(Context& ctx, const CataloguePick& pick, LineCheck check) {
     const ChosenLine chosen = pickDescription(ctx, pick, check);
-    if (chosen.number == 0) return false;
+    if (chosen.listEmpty) return Entry::ListEmpty;
+    if (chosen.number == 0) return Entry::Escaped;
     takeMissionFields(ctx.state, chosen.text);
-    return true;
+    return Entry::Chosen;
 }
 
 void takeAddOnFields(State& s, AddOnKind kind, const std::string& line) {

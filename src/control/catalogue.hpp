@@ -14,24 +14,32 @@ using LineCheck = void (*)(Context& ctx, const std::string& line);
 struct ChosenLine {
     int number = 0;
     std::string text;
+    bool listEmpty = false;
 };
 
-// A catalogue to pick a line of, and the words the picker ends "THESE DESCRIPTIONS ARE FOR" with.
+// A catalogue to pick a line of, the words the picker ends "THESE DESCRIPTIONS ARE FOR" with,
+// and what its lines are, for the panel of an empty one.
 struct CataloguePick {
     std::string file;
     std::string title;
+    std::string lines = "missions";
 };
 
 // Shows the catalogue in the pick list; a choice marks the line played in the file, once check
-// has passed it. Escape gives line 0 and leaves the file as it was.
+// has passed it. Escape gives line 0 and leaves the file as it was. A catalogue without lines
+// gets a panel that says so instead, until a key, and line 0 with listEmpty set.
 ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, LineCheck check = nullptr);
+
+// Whether the catalogue is there and holds a line to pick.
+bool hasLines(const Context& ctx, const std::string& catalogue);
 
 void checkMissionLine(Context& ctx, const std::string& line);
 void checkSolutionLine(Context& ctx, const std::string& line);
 void checkAddOnLine(Context& ctx, const std::string& line);
 
-// pickDescription, then the chosen line's archive name, stem and file names; false after Escape.
-bool readChosenEntry(Context& ctx, const CataloguePick& pick, LineCheck check = checkMissionLine);
+enum class Entry { Chosen, Escaped, ListEmpty };
+// pickDescription, then the chosen line's archive name, stem and file names.
+Entry readChosenEntry(Context& ctx, const CataloguePick& pick, LineCheck check = checkMissionLine);
 
 // The archive name, stem and file names of a mission or solution line; names 5 to 10 only for
 // DOOM and DOOM2.

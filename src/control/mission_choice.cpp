@@ -25,19 +25,23 @@ std::string chooseLetterGroupCatalogue(State& s, const GameRow& game) {
     return letterGroupCatalogue(game, letters);
 }
 
+// An empty group's panel leads back to the groups, to choose another.
 void runLetterGroupChain(Context& ctx, const GameRow& game) {
     State& s = ctx.state;
-    if (runMenu(ctx, menuScreen(HelpContext::DoomLists)) != BackOut::None) return;
-    const std::string catalogue = chooseLetterGroupCatalogue(s, game);
-    s.currentMenu = HelpContext::DoomLists;
-    if (!readChosenEntry(ctx, {catalogue, std::string(game.pickerTitle)})) return;
-    chooseAddOns(ctx);
+    Entry entry = Entry::ListEmpty;
+    while (entry == Entry::ListEmpty) {
+        if (runMenu(ctx, menuScreen(HelpContext::DoomLists)) != BackOut::None) return;
+        const std::string catalogue = chooseLetterGroupCatalogue(s, game);
+        s.currentMenu = HelpContext::DoomLists;
+        entry = readChosenEntry(ctx, {catalogue, std::string(game.pickerTitle)});
+    }
+    if (entry == Entry::Chosen) chooseAddOns(ctx);
 }
 
 void runOneCatalogueChain(Context& ctx, const GameRow& game) {
     State& s = ctx.state;
     s.currentMenu = game.helpContext;
-    if (!readChosenEntry(ctx, {std::string(game.catalogue), std::string(game.pickerTitle)})) return;
+    if (readChosenEntry(ctx, {std::string(game.catalogue), std::string(game.pickerTitle)}) != Entry::Chosen) return;
     s.launch.gameCdDir = game.cdDir;
     writeLaunchScripts(ctx);
 }
@@ -58,7 +62,8 @@ void runSolutionsChain(Context& ctx) {
     State& s = ctx.state;
     s.launch = LaunchRequest{};
     s.currentMenu = HelpContext::SolutionsList;
-    if (!readChosenEntry(ctx, {std::string(kSolutionsCatalogue), "GAME SOLUTIONS!"}, checkSolutionLine)) return;
+    const CataloguePick pick{std::string(kSolutionsCatalogue), "GAME SOLUTIONS!", "solutions"};
+    if (readChosenEntry(ctx, pick, checkSolutionLine) != Entry::Chosen) return;
     writeSolutionScript(ctx);
 }
 

@@ -30,10 +30,11 @@ wait_for "MISSIONS FROM LETTER A TO C"
 keys Down Enter
 wait_for "CANYON RUN - A long run down a dry canyon"
 keys C Enter
-wait_for "new music?"
-keys n
-wait_for "new sound?"
-keys n
+# No archive gave music or sounds: neither question is asked (no key answers one here), and
+# the pick goes straight on to the launch.
+for add_on in MUSIC2.DAT SOUNDS2.DAT; do
+    [ ! -s "$WORK/collection/$add_on" ] || fail "$add_on has lines: $(cat "$WORK/collection/$add_on")"
+done
 status=$(wait_exit)
 [ "$status" = 0 ] || fail "exit status $status"
 
