@@ -483,8 +483,9 @@ std::string letterGroup(const std::string& description) {
 }
 
 bool isArchiveName(const fs::path& path) {
-    static const std::set<std::string> kExtensions = {".ZIP", ".7Z",  ".RAR", ".LHA", ".LZH", ".TAR", ".TGZ", ".GZ",
-                                                      ".BZ2", ".TBZ", ".XZ",  ".TXZ", ".EXE", ".ARJ", ".ZOO", ".ARC"};
+    static const std::set<std::string> kExtensions = {".ZIP", ".7Z",  ".RAR", ".LHA", ".LZH", ".TAR",
+                                                      ".TGZ", ".GZ",  ".BZ2", ".TBZ", ".XZ",  ".TXZ",
+                                                      ".Z",   ".EXE", ".ARJ", ".ZOO", ".ARC"};
     return kExtensions.count(upperAscii(path.extension().string())) != 0;
 }
 
