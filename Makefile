@@ -29,15 +29,17 @@ demo-build: deps
 	cmake -S . -B $(BUILD) -G Ninja >/dev/null
 	cmake --build $(BUILD) --target $(DEMO_TARGETS)
 
-# The loader on a scratch copy of the demo collection, so the demo files stay as they are. After
-# a pick, zeph-run plays a DOOM, DOOM II or HERETIC level in a source port where there is a
-# display (and the other games in a DOSBox window), else the batch files in DOSBox without a
-# window, showing what they did.
+# The loader on the demo collection, built afresh in $(DEMO) at each run so that every run starts
+# from the demo as it comes (the tests have their own copy, in $(BUILD)/demo-collection). After a
+# pick, zeph-run plays a DOOM, DOOM II or HERETIC level in a source port where there is a display
+# (and the other games in a DOSBox window), else the batch files in DOSBox without a window,
+# showing what they did.
+DEMO := $(BUILD)/demo
 demo: demo-build
-	@scratch=$$(mktemp -d) && tools/make-demo-collection.sh $(BUILD) "$$scratch" && cd "$$scratch" && \
-	  if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then "$(CURDIR)/$(BUILD)/zeph-run"; \
-	  else "$(CURDIR)/$(BUILD)/zeph-run" --headless --dosbox; fi; \
-	status=$$?; echo "(the demo collection is in $$scratch)"; exit $$status
+	@rm -rf "$(DEMO)" && tools/make-demo-collection.sh "$(BUILD)" "$(DEMO)" && \
+	  run="$$(cd "$(BUILD)" && pwd)/zeph-run" && cd "$(DEMO)" && \
+	  if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then "$$run"; else "$$run" --headless --dosbox; fi; \
+	status=$$?; echo "(the demo collection is in $(DEMO))"; exit $$status
 
 # Warnings are errors here: what `make test` passes, CI passes.
 test: deps

@@ -285,16 +285,20 @@ bool isDosReady(const LevelArchive& archive, const ArchivePlan& plan) {
     });
 }
 
-// A patch is for DOS players to know of: it has to be loaded with the game's -deh option.
+// A patch is for players to know of: DOS has to load it with the game's -deh option. The mark
+// ends the part of the description the picker shows, or it would be cut off there.
 std::string withPatchMark(const std::string& description) {
     const std::string mark = " (DEH)";
-    if (description.size() + mark.size() <= kDescriptionWidth) return description + mark;
-    return description.substr(0, kDescriptionWidth - mark.size()) + mark;
+    if (description.size() + mark.size() <= kShownDescription) return description + mark;
+    std::string shown = description.substr(0, kShownDescription - mark.size());
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    return shown + mark;
 }
 
 // What the WADs and files say, sorted by what they are for.
 struct Sorted {
     std::vector<const Candidate*> doomMaps, doom2Maps, support, music, sounds, patches, texts;
+    std::set<const Candidate*> withDehacked;  // WADs that hold their own patch
     std::map<Game, std::vector<const Candidate*>> gameFiles;
     bool iwad = false, hexen = false, textMaps = false, doomMusic = false, doom2Music = false;
 };
@@ -307,6 +311,7 @@ Sorted sortCandidates(const Listing& listing, const Findings& found) {
         if (c.role == Role::GameFile) s.gameFiles[*gameOfFile(c.upperName, extensionOf(c.upperName))].push_back(&c);
         if (c.role != Role::WadFile) continue;
         const WadContents& wad = found.wads.at(c.member->index);
+        if (wad.dehacked) s.withDehacked.insert(&c);
         s.hexen = s.hexen || wad.hexenMaps;
         s.textMaps = s.textMaps || wad.textMaps;
         if (wad.iwad) {
@@ -379,6 +384,8 @@ std::optional<ArchivePlan> missionPlan(const Context& c, const Sorted& s, const 
     plan.source = c.source;
     plan.kind = Kind::Mission;
     pick(plan, named, beside);
+    plan.patch = plan.patch ||
+        std::any_of(named.begin(), named.end(), [&](const Candidate* n) { return s.withDehacked.count(n) != 0; });
     plan.description = catalogueDescription(c.level, c.stem);
     if (plan.patch) plan.description = withPatchMark(plan.description);
     plan.entries = missionEntries(level.game, level.maps.size(), plan.description);
@@ -424,6 +431,12 @@ std::optional<Analysis> analyseInner(const LevelArchive& archive, const Listing&
     return analysis;
 }
 
+// What the log says of a level's patch: a file DOS loads with -deh, or a lump only ports read.
+std::string patchNote(const Sorted& sorted) {
+    if (!sorted.patches.empty()) return "comes with a DEHACKED patch, on the CD beside its WADs: load it with -deh";
+    return "holds its DEHACKED patch inside its WAD, which DOS DOOM does not load";
+}
+
 // Why an archive of one of the games gives no line.
 std::string whyNothing(const std::string& whyNot, const Sorted& sorted, const Listing& listing) {
     if (!whyNot.empty()) return whyNot;
@@ -462,7 +475,7 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
     }
     const bool patched =
         std::any_of(analysis.plans.begin(), analysis.plans.end(), [](const ArchivePlan& p) { return p.patch; });
-    if (patched) analysis.notes.push_back("comes with a DEHACKED patch, on the CD beside its WADs: load it with -deh");
+    if (patched) analysis.notes.push_back(patchNote(sorted));
     if (analysis.plans.empty() && whyNot.empty() && outermost && !sorted.iwad) {
         if (auto inner = analyseInner(archive, listing, source, text, scratchFolder)) return std::move(*inner);
     }
@@ -483,8 +496,9 @@ std::string letterGroup(const std::string& description) {
 }
 
 bool isArchiveName(const fs::path& path) {
-    static const std::set<std::string> kExtensions = {".ZIP", ".7Z",  ".RAR", ".LHA", ".LZH", ".TAR", ".TGZ", ".GZ",
-                                                      ".BZ2", ".TBZ", ".XZ",  ".TXZ", ".EXE", ".ARJ", ".ZOO", ".ARC"};
+    static const std::set<std::string> kExtensions = {".ZIP", ".7Z",  ".RAR", ".LHA", ".LZH", ".TAR",
+                                                      ".TGZ", ".GZ",  ".BZ2", ".TBZ", ".XZ",  ".TXZ",
+                                                      ".Z",   ".EXE", ".ARJ", ".ZOO", ".ARC"};
     return kExtensions.count(upperAscii(path.extension().string())) != 0;
 }
 

@@ -16,9 +16,16 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
+// The host name a plan's CD archive is named after: a tarball's stem before its double
+// extension (depot.tar.gz is DEPOT.ZIP), for its stem alone may fit 8.3 where "depot.tar" cannot.
+std::string hostName(const ArchivePlan& plan) {
+    if (!isArchiveName(plan.source)) return plan.source.filename().string();
+    return archiveStem(plan.source) + ".zip";
+}
+
 // The 8.3 name of a plan's archive: its own, then others made from it for sources of one name.
 std::string planName(const ArchivePlan& plan, int attempt) {
-    const std::string host = plan.source.filename().string();
+    const std::string host = hostName(plan);
     const std::string seed = attempt == 0 ? host
         : attempt == 1                    ? "zeph " + host
                                           : "zeph " + std::to_string(attempt) + " " + host;

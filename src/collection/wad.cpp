@@ -51,6 +51,7 @@ void noteLump(WadContents& wad, const std::string& name) {
     if (name.size() > 2 && (name.rfind("DS", 0) == 0 || name.rfind("DP", 0) == 0)) wad.sounds = true;
     if (name == "BEHAVIOR") wad.hexenMaps = true;
     if (name == "TEXTMAP") wad.textMaps = true;
+    if (name == "DEHACKED") wad.dehacked = true;
 }
 
 constexpr std::uint64_t kMostLumps = 1u << 20;

@@ -19,6 +19,7 @@ struct WadContents {
     bool sounds = false;      // DS or DP lumps
     bool hexenMaps = false;   // BEHAVIOR lumps: HEXEN's map format
     bool textMaps = false;    // TEXTMAP lumps: maps in text form, for newer ports only
+    bool dehacked = false;    // a DEHACKED lump: a patch inside the WAD
     std::uint64_t lumps = 0;
 };
 
