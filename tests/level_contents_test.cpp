@@ -150,6 +150,16 @@ TEST(LevelContents, EachGameGetsItsOwnAndOtherGamesAreCountedNotFailed) {
              {{"HEX.WAD", wadOf("PWAD", {{"MAP01", ""}, {"THINGS", "t"}, {"BEHAVIOR", "acs"}})}});
     writeZip(c.src / "other/hexentext.zip",
              {{"HEX.WAD", madeUpMap("MAP01")}, {"HEX.TXT", levelText("Hex", "x", "Hexen")}});
+    writeZip(c.src / "other/hexenlines.zip",
+             {{"HEX.WAD", wadOf("PWAD", {{"MAP01", ""}, {"THINGS", "t"}, {"LINEDEFS", std::string(3 * 16, 'l')}})}});
+    // The Game line of real level texts: it names every game the maps may be played in.
+    const std::string everyGame = "Doom (all), Freedoom, Chex, HacX, Harmony, Heretic, Hexen";
+    writeZip(c.src / "doom2/gates.zip", {{"GATES.WAD", doom2Map()}, {"GATES.TXT", levelText("Gates", "x", everyGame)}});
+    writeZip(c.src / "doom2/grove.zip",
+             {{"GROVE.WAD", madeUpMap("MAP01")}, {"GROVE.TXT", levelText("Grove", "x", everyGame)}});
+    writeZip(c.src / "doom/dunes.zip", {{"DUNES.WAD", doomMap()}, {"DUNES.TXT", levelText("Dunes", "x", everyGame)}});
+    writeZip(c.src / "doom2/hexnot.zip",
+             {{"HEXNOT.WAD", doom2Map()}, {"HEXNOT.TXT", levelText("Hexnot", "x", "Hexen (and ZDoom)")}});
     writeZip(c.src / "other/strife.zip",
              {{"STR.WAD", madeUpMap("MAP01")}, {"STR.TXT", levelText("Str", "x", "Strife")}});
     writeZip(c.src / "other/udmf.zip",
@@ -168,6 +178,14 @@ TEST(LevelContents, EachGameGetsItsOwnAndOtherGamesAreCountedNotFailed) {
         << "DOOM's version";
     EXPECT_EQ(namesOf(c.lines("DOOM2S-U.DAT").at("TWIN.ZIP")), std::vector<std::string>{"TWIN2.WAD"}) << "DOOM II's";
     EXPECT_EQ(membersOf(c.out / "cd/DOOM/WADS-S-U/TWIN.ZIP"), (std::vector<std::string>{"TWIN.TXT", "TWIN1.WAD"}));
+    EXPECT_EQ(namesOf(c.lines("DOOM2G-I.DAT").at("GATES.ZIP")), std::vector<std::string>{"GATES.WAD"})
+        << "a line for several games: DOOM II by its MAPxx maps in DOOM's format";
+    EXPECT_EQ(namesOf(c.lines("DOOM2G-I.DAT").at("GROVE.ZIP")), std::vector<std::string>{"GROVE.WAD"})
+        << "nor is it HEXEN when its maps do not say which game they are for";
+    EXPECT_EQ(namesOf(c.lines("DOOMD-F.DAT").at("DUNES.ZIP")), std::vector<std::string>{"DUNES.WAD"})
+        << "DOOM rather than HERETIC, which the line also names";
+    EXPECT_EQ(namesOf(c.lines("DOOM2G-I.DAT").at("HEXNOT.ZIP")), std::vector<std::string>{"HEXNOT.WAD"})
+        << "a text naming HEXEN alone, but maps in DOOM's format";
     EXPECT_EQ(namesOf(c.lines("SPEAR.DAT").at("SOD.ZIP")),
               (std::vector<std::string>{"GAMEMAPS.SOD", "MAPHEAD.SOD", "VSWAP.SOD"}));
     EXPECT_EQ(namesOf(c.lines("WOLF.DAT").at("SHARE.ZIP")), (std::vector<std::string>{"GAMEMAPS.WL1", "MAPHEAD.WL1"}));
@@ -178,7 +196,8 @@ TEST(LevelContents, EachGameGetsItsOwnAndOtherGamesAreCountedNotFailed) {
         bool failure;
     };
     const Case cases[] = {
-        {"hexen.zip", "HEXEN level (its maps have BEHAVIOR lumps)", false},
+        {"hexen.zip", "HEXEN level (its maps are in HEXEN's format)", false},
+        {"hexenlines.zip", "HEXEN level (its maps are in HEXEN's format)", false},
         {"hexentext.zip", "HEXEN level", false},
         {"strife.zip", "STRIFE level", false},
         {"udmf.zip", "text form (TEXTMAP)", false},

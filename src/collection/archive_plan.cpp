@@ -70,27 +70,54 @@ bool pathMentionsHeretic(const fs::path& archive) {
     return false;
 }
 
-// The game a text names, its blanks and case aside: "Doom 2", "Doom II", "DOOM2" are DOOM II;
-// "Doom / Doom 2" both.
+// The games a Game line names, one part each: "Doom (all), Heretic" is two parts, DOOM and
+// HERETIC, with blanks, dashes and what is in brackets left out.
+std::vector<std::string> gameParts(const std::string& field) {
+    std::vector<std::string> parts(1);
+    int depth = 0;
+    const std::string upper = upperAscii(field) + ",";
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        const char c = upper[i];
+        if (c == '(') ++depth;
+        if (c == ')' && depth > 0) --depth;
+        if (depth > 0 || c == ')') continue;
+        const std::size_t joiner = upper.compare(i, 5, " AND ") == 0 ? 4 : upper.compare(i, 4, " OR ") == 0 ? 3 : 0;
+        if (joiner > 0 || std::string_view(",/&+;").find(c) != std::string_view::npos) {
+            if (!parts.back().empty()) parts.emplace_back();
+            i += joiner;
+        } else if (std::string_view(" \t-_").find(c) == std::string_view::npos) {
+            parts.back() += c;
+        }
+    }
+    if (parts.back().empty()) parts.pop_back();
+    return parts;
+}
+
+// "Doom 2", "Doom II", "DOOM2" are DOOM II; "Doom / Doom 2" both. A game that zeph does not run,
+// or HERETIC, counts only when the line names it alone: a line for several games decides nothing.
 struct NamedGames {
     bool doom = false, doom2 = false, hexen = false, strife = false, heretic = false;
 };
 
 NamedGames gamesNamed(const std::string& field) {
-    std::string word;
-    for (char c : upperAscii(field)) {
-        if (c != ' ' && c != '\t' && c != '-' && c != '_') word += c;
-    }
+    const std::vector<std::string> parts = gameParts(field);
+    const auto alone = [&](std::string_view game) {
+        return !parts.empty() && std::all_of(parts.begin(), parts.end(), [&](const std::string& part) {
+            return part.find(game) != std::string::npos;
+        });
+    };
     NamedGames named;
-    named.hexen = word.find("HEXEN") != std::string::npos;
-    named.strife = word.find("STRIFE") != std::string::npos;
-    named.heretic = mentionsHeretic(word);
-    for (std::size_t at = word.find("DOOM"); at != std::string::npos; at = word.find("DOOM", at + 4)) {
-        const std::string after = word.substr(at + 4, 2);
-        if (after.rfind('2', 0) == 0 || after == "II") {
-            named.doom2 = true;
-        } else {
-            named.doom = true;
+    named.hexen = alone("HEXEN");
+    named.strife = alone("STRIFE");
+    named.heretic = alone(gameRow(static_cast<int>(Game::Heretic)).shortName);
+    for (const std::string& word : parts) {
+        for (std::size_t at = word.find("DOOM"); at != std::string::npos; at = word.find("DOOM", at + 4)) {
+            const std::string after = word.substr(at + 4, 2);
+            if (after.rfind('2', 0) == 0 || after == "II") {
+                named.doom2 = true;
+            } else {
+                named.doom = true;
+            }
         }
     }
     return named;
@@ -296,7 +323,7 @@ std::string withPatchMark(const std::string& description) {
 struct Sorted {
     std::vector<const Candidate*> doomMaps, doom2Maps, support, music, sounds, patches, texts;
     std::map<Game, std::vector<const Candidate*>> gameFiles;
-    bool iwad = false, hexen = false, textMaps = false, doomMusic = false, doom2Music = false;
+    bool iwad = false, hexen = false, doomLines = false, textMaps = false, doomMusic = false, doom2Music = false;
 };
 
 Sorted sortCandidates(const Listing& listing, const Findings& found) {
@@ -308,6 +335,7 @@ Sorted sortCandidates(const Listing& listing, const Findings& found) {
         if (c.role != Role::WadFile) continue;
         const WadContents& wad = found.wads.at(c.member->index);
         s.hexen = s.hexen || wad.hexenMaps;
+        s.doomLines = s.doomLines || wad.doomLines;
         s.textMaps = s.textMaps || wad.textMaps;
         if (wad.iwad) {
             s.iwad = true;
@@ -329,8 +357,9 @@ Sorted sortCandidates(const Listing& listing, const Findings& found) {
 
 // Why an archive of another game is left out; empty when it is one of ours.
 std::string otherGame(const Sorted& s, const Listing& listing, const NamedGames& named) {
-    if (s.hexen) return "is a HEXEN level (its maps have BEHAVIOR lumps), a game zeph does not run";
-    if (named.hexen) return "is a HEXEN level, a game zeph does not run";
+    if (s.hexen) return "is a HEXEN level (its maps are in HEXEN's format), a game zeph does not run";
+    // DOOM's lines or DOOM's ExMy maps say the text is wrong: HEXEN has neither.
+    if (named.hexen && !s.doomLines && s.doomMaps.empty()) return "is a HEXEN level, a game zeph does not run";
     if (named.strife) return "is a STRIFE level, a game zeph does not run";
     if (s.textMaps) return "holds maps in text form (TEXTMAP), which no DOS game reads";
     if (listing.descent2) return "is a DESCENT II mission (.MN2), a game zeph does not run";
