@@ -108,7 +108,9 @@ TEST(LevelContents, EverythingTheLevelNeedsGoesInAndStraysStayOut) {
               {"SETUP.EXE", "MZ a program"},
               {"__MACOSX/._CANYON.WAD", "resource fork"},
               {"EMPTY.WAD", ""},
-              {"FILLER.DAT", std::string(4 << 20, '\0')}});
+              {"FILLER.DAT", std::string(4 << 20, '\0')},
+              {"docs/SPARE.TXT", std::string(512 << 10, ' ')},
+              {"OLD.DEH", std::string(512 << 10, '\0')}});
     writeZip(c.src / "doom2/combo.zip", {{"PART1.WAD", madeUpMap("MAP01")}, {"PART2.WAD", madeUpMap("MAP02")}});
     // Only the first eight texts are read for a description, whatever follows them.
     std::vector<levels::Member> manyTexts = {{"MANY.WAD", madeUpMap("MAP04")}};
@@ -129,8 +131,15 @@ TEST(LevelContents, EverythingTheLevelNeedsGoesInAndStraysStayOut) {
               (std::vector<std::string>{"CANMUS.WAD", "CANTEX.WAD", "CANYON.DEH", "CANYON.TXT", "CANYON.WAD"}))
         << "the patch and one text beside the WADs; no program, Mac fork, empty WAD, filler or second copy";
     EXPECT_EQ(c.reasonFor("canyon.zip"), "(taken)");
-    EXPECT_NE(c.dir.read("collection/zeph-make-collection.log").find("canyon.zip: comes with a DEHACKED patch"),
-              std::string::npos);
+    const std::string log = c.dir.read("collection/zeph-make-collection.log");
+    EXPECT_NE(log.find("canyon.zip: comes with a DEHACKED patch"), std::string::npos);
+    const std::string strays = "unpacks to more than 100 times its packed size";
+    EXPECT_NE(log.find("canyon.zip: left out of it: SETUP.EXE (a program), EMPTY.WAD (empty), FILLER.DAT (no game "
+                       "reads it), docs/SPARE.TXT (" +
+                       strays + "), OLD.DEH (" + strays + ")\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("combo.zip: left out"), std::string::npos) << "nothing was";
 
     EXPECT_EQ(namesOf(c.lines("COMBOS2.DAT").at("COMBO.ZIP")), (std::vector<std::string>{"PART1.WAD", "PART2.WAD"}));
     EXPECT_EQ(descriptionOf(c.lines("DOOM2A-C.DAT").at("TEXTS.ZIP")),

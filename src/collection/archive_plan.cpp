@@ -156,7 +156,43 @@ struct Listing {
     std::vector<Candidate> candidates;
     bool descent2 = false;
     std::vector<std::string> innerArchives;  // ZIPs inside it, for an archive that holds only those
+    std::vector<std::string> leftOut;        // for the log: each stray's name and why
 };
+
+std::optional<Role> roleOf(const std::string& name, const std::string& ext) {
+    if (ext == "WAD") return Role::WadFile;
+    if (gameOfFile(name, ext)) return Role::GameFile;
+    if (ext == "DEH" || ext == "BEX") return Role::Patch;
+    if (ext == "TXT") return Role::Text;
+    return std::nullopt;
+}
+
+// Why a member stays off the CD, or empty when it may go on; throws when the archive cannot be used.
+std::string whyStray(const ArchiveMember& member, const std::string& name, std::optional<Role>& role) {
+    if (isProgramName(name)) return "a program";
+    role = roleOf(name, extensionOf(name));
+    if (!role) return "no game reads it";
+    if (*role == Role::WadFile && member.size == 0) return "empty";
+    const std::string problem = oversizeProblem(member);
+    const bool needed = *role == Role::WadFile || *role == Role::GameFile;
+    if (needed && member.encrypted) throw ArchiveProblem("it is encrypted");
+    if (needed && !problem.empty()) throw ArchiveProblem(problem);
+    if (member.encrypted) return "encrypted";
+    // The problem begins with the member's name.
+    if (!problem.empty()) return problem.substr(std::min(problem.size(), member.name.size() + 1));
+    if (*role == Role::Text && member.size > kMostTextBytes) return "larger than a text is";
+    if (*role == Role::Patch && member.size > kMostPatchBytes) return "larger than a patch is";
+    return {};
+}
+
+// A member's name as the log shows it: its control bytes would break the build cache's records.
+std::string loggedName(const std::string& name) {
+    std::string shown = name;
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return shown;
+}
 
 Listing listMembers(const LevelArchive& archive) {
     Listing listing;
@@ -165,31 +201,22 @@ Listing listMembers(const LevelArchive& archive) {
         if (climbs(member.name)) throw ArchiveProblem(member.name + " climbs out of its folder");
         const std::string name = upperAscii(baseName(member.name));
         const std::string ext = extensionOf(name);
-        if (isProgramName(name)) continue;
         if (ext == "MN2") listing.descent2 = true;
         if (ext == "ZIP" && oversizeProblem(member).empty()) listing.innerArchives.push_back(member.name);
         std::optional<Role> role;
-        if (ext == "WAD") {
-            if (member.size == 0) continue;
-            role = Role::WadFile;
-        } else if (gameOfFile(name, ext)) {
-            role = Role::GameFile;
-        } else if (ext == "DEH" || ext == "BEX") {
-            role = Role::Patch;
-        } else if (ext == "TXT") {
-            role = Role::Text;
+        if (const std::string why = whyStray(member, name, role); !why.empty()) {
+            listing.leftOut.push_back(loggedName(member.name) + " (" + why + ")");
+            continue;
         }
-        if (!role) continue;
-        const std::string problem = oversizeProblem(member);
-        const bool needed = *role == Role::WadFile || *role == Role::GameFile;
-        if (needed && member.encrypted) throw ArchiveProblem("it is encrypted");
-        if (needed && !problem.empty()) throw ArchiveProblem(problem);
-        if (member.encrypted || !problem.empty()) continue;
-        if (*role == Role::Text && member.size > kMostTextBytes) continue;
-        if (*role == Role::Patch && member.size > kMostPatchBytes) continue;
         listing.candidates.push_back({&member, *role, name});
     }
     return listing;
+}
+
+// The log's note of what the archive's strays were.
+std::vector<std::string> strayNotes(const Listing& listing) {
+    if (listing.leftOut.empty()) return {};
+    return {"left out of it: " + joinWith(listing.leftOut, ", ")};
 }
 
 // What reading the candidates found: each WAD's contents and each text's bytes. Every candidate
@@ -492,6 +519,7 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
     const bool patched =
         std::any_of(analysis.plans.begin(), analysis.plans.end(), [](const ArchivePlan& p) { return p.patch; });
     if (patched) analysis.notes.push_back("comes with a DEHACKED patch, on the CD beside its WADs: load it with -deh");
+    for (std::string& note : strayNotes(listing)) analysis.notes.push_back(std::move(note));
     if (analysis.plans.empty() && whyNot.empty() && outermost && !sorted.iwad) {
         if (auto inner = analyseInner(archive, listing, source, text, scratchFolder)) return std::move(*inner);
     }
@@ -575,7 +603,7 @@ Analysis analyseSolution(const fs::path& file) {
         pick(plan, texts, {});
         plan.dosReady = isDosReady(*archive, plan);
         plan.entries = {{std::string(kSolutionsCatalogue), std::string(kSolutionsFolder)}};
-        return {{std::move(plan)}, {}, false, {}};
+        return {{std::move(plan)}, {}, false, strayNotes(listing)};
     } catch (const ArchiveProblem& problem) {
         return {{}, problem.what(), true, {}};
     }
