@@ -16,6 +16,7 @@
 #include "utility/catalogue_file.hpp"
 #include "utility/catalogue_line.hpp"
 #include "utility/dos_disk.hpp"
+#include "utility/text.hpp"
 
 namespace zeph {
 namespace {
@@ -268,6 +269,63 @@ TEST(LevelContents, SoundsAndMusicGoToTheirGamesCatalogues) {
     for (const Case& k : cases) {
         EXPECT_EQ(c.lines(k.doom).count(k.archive), k.inDoom ? 1u : 0u) << k.archive;
         EXPECT_EQ(c.lines(k.doom2).count(k.archive), k.inDoom2 ? 1u : 0u) << k.archive;
+    }
+}
+
+}  // namespace
+}  // namespace zeph
+
+namespace zeph {
+namespace {
+
+// A level packed once more, or with a text beside it: the text in the template describes it,
+// outside or in.
+TEST(LevelContents, TheTemplateTextDescribesTheLevelWhereverItIs) {
+    Collection c;
+    const std::string readme = "Unzip NESTED.ZIP into your DOOM2 folder.\r\n";
+    const auto zipOf = [&](const std::vector<levels::Member>& members) {
+        const fs::path scratch = c.dir.path() / "inner.zip";
+        writeZip(scratch, members);
+        std::string bytes = c.dir.read("inner.zip");
+        fs::remove(scratch);
+        return bytes;
+    };
+    const std::string level = madeUpMap("MAP01");
+    struct Case {
+        const char* archive;
+        std::vector<levels::Member> members;
+        const char* beside;  // the NAME.TXT beside the archive, if any
+        const char* description;
+    };
+    const std::vector<Case> cases = {
+        {"nested.zip",
+         {{"README.TXT", readme},
+          {"NESTED.ZIP", zipOf({{"BRINE.WAD", level}, {"BRINE.TXT", levelText("Brine works", "Deep in")}})}},
+         nullptr,
+         "BRINE WORKS - Deep in and more of it on the next line."},
+        {"outer.zip",
+         {{"OUTER.TXT", levelText("Outer", "Around it")},
+          {"INNER.ZIP", zipOf({{"OUTER.WAD", level}, {"README.TXT", readme}})}},
+         nullptr,
+         "OUTER - Around it and more of it on the next line."},
+        {"beside.zip",
+         {{"BESIDE.WAD", level}, {"INFO.TXT", levelText("Inside", "Its own")}},
+         "just a readme\n",
+         "INSIDE - Its own and more of it on the next line."},
+        {"plain.zip", {{"PLAIN.WAD", level}, {"PLAIN.TXT", readme}}, nullptr, "PLAIN"},
+    };
+    for (const Case& k : cases) {
+        writeZip(c.src / k.archive, k.members);
+        if (k.beside) c.dir.write("src/" + fs::path(k.archive).stem().string() + ".txt", k.beside);
+    }
+    c.build();
+    std::map<std::string, std::string> descriptions;
+    for (const char* group : {"A-C", "G-I", "M-O", "P-R"}) {
+        for (const auto& [archive, line] : c.lines("DOOM2" + std::string(group) + ".DAT"))
+            descriptions[archive] = descriptionOf(line);
+    }
+    for (const Case& k : cases) {
+        EXPECT_EQ(descriptions[upperAscii(k.archive)], k.description) << k.archive << ": " << c.reasonFor(k.archive);
     }
 }
 

@@ -466,6 +466,16 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
                        const std::optional<std::string>& siblingText, const fs::path& scratchFolder,
                        bool outermost = true);
 
+// The text that describes the level: of the one from outside (beside the archive, or around an
+// inner one) and the archive's own, the first in the template; else the outside one, as before.
+std::optional<std::string> describingText(const std::optional<std::string>& outside,
+                                          const std::optional<std::string>& own) {
+    for (const auto* text : {&outside, &own}) {
+        if (*text && hasTemplateFields(**text)) return *text;
+    }
+    return outside ? outside : own;
+}
+
 // A level packed once more, as a ZIP inside the ZIP: the one inner archive that holds it.
 std::optional<Analysis> analyseInner(const LevelArchive& archive, const Listing& listing, const fs::path& source,
                                      const std::optional<std::string>& siblingText, const fs::path& scratchFolder) {
@@ -493,7 +503,7 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
     const Listing listing = listMembers(archive);
     const Findings found = readCandidates(archive, listing.candidates);
     const std::string stem = archiveStem(source);
-    const std::optional<std::string> text = siblingText ? siblingText : innerText(listing, found, stem);
+    const std::optional<std::string> text = describingText(siblingText, innerText(listing, found, stem));
     const LevelText level = readLevelText(text.value_or(""));
     const NamedGames named = gamesNamed(level.game);
     const Sorted sorted = sortCandidates(listing, found);
