@@ -63,7 +63,7 @@ struct Collection {
     fs::path src = dir.path() / "src";
     fs::path out = dir.path() / "collection";
     collection::BuildReport report;
-    void build(std::vector<fs::path> sources = {}) {
+    void build(const std::vector<fs::path>& sources = {}) {
         collection::BuildOptions options;
         options.sources = sources.empty() ? std::vector<fs::path>{src} : sources;
         options.collection = out;
