@@ -498,6 +498,14 @@ std::string whyNothing(const std::string& whyNot, const Sorted& sorted, const Li
     return "holds nothing a game can play";
 }
 
+// The log's notes of an archive taken: a patch that comes with it, and its strays.
+void addNotes(Analysis& analysis, const Listing& listing) {
+    const bool patched =
+        std::any_of(analysis.plans.begin(), analysis.plans.end(), [](const ArchivePlan& p) { return p.patch; });
+    if (patched) analysis.notes.push_back("comes with a DEHACKED patch, on the CD beside its WADs: load it with -deh");
+    for (std::string& note : strayNotes(listing)) analysis.notes.push_back(std::move(note));
+}
+
 Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
                        const std::optional<std::string>& siblingText, const fs::path& scratchFolder, bool outermost) {
     const Listing listing = listMembers(archive);
@@ -526,10 +534,7 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
         if (std::optional<ArchivePlan> plan = addOnPlan(context, sorted, named, whyNot))
             analysis.plans.push_back(std::move(*plan));
     }
-    const bool patched =
-        std::any_of(analysis.plans.begin(), analysis.plans.end(), [](const ArchivePlan& p) { return p.patch; });
-    if (patched) analysis.notes.push_back("comes with a DEHACKED patch, on the CD beside its WADs: load it with -deh");
-    for (std::string& note : strayNotes(listing)) analysis.notes.push_back(std::move(note));
+    addNotes(analysis, listing);
     if (analysis.plans.empty() && whyNot.empty() && outermost && !sorted.iwad) {
         if (auto inner = analyseInner(archive, listing, source, text, scratchFolder)) return std::move(*inner);
     }
