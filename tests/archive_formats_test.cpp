@@ -155,6 +155,7 @@ std::string sampleLevel() {
     for (int i = 0; i < 1500; ++i) things += static_cast<char>((i * 7919 / 13) % 251);
     std::string text;
     for (int i = 0; i < 40; ++i) text += "Sector " + std::to_string(i % 7) + " lights up; the imp waits. \x90\x90\x90";
+    text.resize(109 * 14);  // as many bytes as DOOM's lines take, not HEXEN's
     return levels::wadOf(
         "PWAD", {{"MAP01", ""}, {"THINGS", things}, {"LINEDEFS", text}, {"SIDEDEFS", std::string(700, '\x90')}});
 }

@@ -16,6 +16,7 @@
 #include "utility/catalogue_file.hpp"
 #include "utility/catalogue_line.hpp"
 #include "utility/dos_disk.hpp"
+#include "utility/text.hpp"
 
 namespace zeph {
 namespace {
@@ -62,7 +63,7 @@ struct Collection {
     fs::path src = dir.path() / "src";
     fs::path out = dir.path() / "collection";
     collection::BuildReport report;
-    void build(std::vector<fs::path> sources = {}) {
+    void build(const std::vector<fs::path>& sources = {}) {
         collection::BuildOptions options;
         options.sources = sources.empty() ? std::vector<fs::path>{src} : sources;
         options.collection = out;
@@ -108,7 +109,9 @@ TEST(LevelContents, EverythingTheLevelNeedsGoesInAndStraysStayOut) {
               {"SETUP.EXE", "MZ a program"},
               {"__MACOSX/._CANYON.WAD", "resource fork"},
               {"EMPTY.WAD", ""},
-              {"FILLER.DAT", std::string(4 << 20, '\0')}});
+              {"FILLER.DAT", std::string(4 << 20, '\0')},
+              {"docs/SPARE.TXT", std::string(512 << 10, ' ')},
+              {"OLD.DEH", std::string(512 << 10, '\0')}});
     writeZip(c.src / "doom2/combo.zip", {{"PART1.WAD", madeUpMap("MAP01")}, {"PART2.WAD", madeUpMap("MAP02")}});
     // Only the first eight texts are read for a description, whatever follows them.
     std::vector<levels::Member> manyTexts = {{"MANY.WAD", madeUpMap("MAP04")}};
@@ -129,8 +132,15 @@ TEST(LevelContents, EverythingTheLevelNeedsGoesInAndStraysStayOut) {
               (std::vector<std::string>{"CANMUS.WAD", "CANTEX.WAD", "CANYON.DEH", "CANYON.TXT", "CANYON.WAD"}))
         << "the patch and one text beside the WADs; no program, Mac fork, empty WAD, filler or second copy";
     EXPECT_EQ(c.reasonFor("canyon.zip"), "(taken)");
-    EXPECT_NE(c.dir.read("collection/zeph-make-collection.log").find("canyon.zip: comes with a DEHACKED patch"),
-              std::string::npos);
+    const std::string log = c.dir.read("collection/zeph-make-collection.log");
+    EXPECT_NE(log.find("canyon.zip: comes with a DEHACKED patch"), std::string::npos);
+    const std::string strays = "unpacks to more than 100 times its packed size";
+    EXPECT_NE(log.find("canyon.zip: left out of it: SETUP.EXE (a program), EMPTY.WAD (empty), FILLER.DAT (no game "
+                       "reads it), docs/SPARE.TXT (" +
+                       strays + "), OLD.DEH (" + strays + ")\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("combo.zip: left out"), std::string::npos) << "nothing was";
 
     EXPECT_EQ(namesOf(c.lines("COMBOS2.DAT").at("COMBO.ZIP")), (std::vector<std::string>{"PART1.WAD", "PART2.WAD"}));
     EXPECT_EQ(descriptionOf(c.lines("DOOM2A-C.DAT").at("TEXTS.ZIP")),
@@ -150,6 +160,16 @@ TEST(LevelContents, EachGameGetsItsOwnAndOtherGamesAreCountedNotFailed) {
              {{"HEX.WAD", wadOf("PWAD", {{"MAP01", ""}, {"THINGS", "t"}, {"BEHAVIOR", "acs"}})}});
     writeZip(c.src / "other/hexentext.zip",
              {{"HEX.WAD", madeUpMap("MAP01")}, {"HEX.TXT", levelText("Hex", "x", "Hexen")}});
+    writeZip(c.src / "other/hexenlines.zip",
+             {{"HEX.WAD", wadOf("PWAD", {{"MAP01", ""}, {"THINGS", "t"}, {"LINEDEFS", std::string(3 * 16, 'l')}})}});
+    // The Game line of real level texts: it names every game the maps may be played in.
+    const std::string everyGame = "Doom (all), Freedoom, Chex, HacX, Harmony, Heretic, Hexen";
+    writeZip(c.src / "doom2/gates.zip", {{"GATES.WAD", doom2Map()}, {"GATES.TXT", levelText("Gates", "x", everyGame)}});
+    writeZip(c.src / "doom2/grove.zip",
+             {{"GROVE.WAD", madeUpMap("MAP01")}, {"GROVE.TXT", levelText("Grove", "x", everyGame)}});
+    writeZip(c.src / "doom/dunes.zip", {{"DUNES.WAD", doomMap()}, {"DUNES.TXT", levelText("Dunes", "x", everyGame)}});
+    writeZip(c.src / "doom2/hexnot.zip",
+             {{"HEXNOT.WAD", doom2Map()}, {"HEXNOT.TXT", levelText("Hexnot", "x", "Hexen (and ZDoom)")}});
     writeZip(c.src / "other/strife.zip",
              {{"STR.WAD", madeUpMap("MAP01")}, {"STR.TXT", levelText("Str", "x", "Strife")}});
     writeZip(c.src / "other/udmf.zip",
@@ -168,6 +188,14 @@ TEST(LevelContents, EachGameGetsItsOwnAndOtherGamesAreCountedNotFailed) {
         << "DOOM's version";
     EXPECT_EQ(namesOf(c.lines("DOOM2S-U.DAT").at("TWIN.ZIP")), std::vector<std::string>{"TWIN2.WAD"}) << "DOOM II's";
     EXPECT_EQ(membersOf(c.out / "cd/DOOM/WADS-S-U/TWIN.ZIP"), (std::vector<std::string>{"TWIN.TXT", "TWIN1.WAD"}));
+    EXPECT_EQ(namesOf(c.lines("DOOM2G-I.DAT").at("GATES.ZIP")), std::vector<std::string>{"GATES.WAD"})
+        << "a line for several games: DOOM II by its MAPxx maps in DOOM's format";
+    EXPECT_EQ(namesOf(c.lines("DOOM2G-I.DAT").at("GROVE.ZIP")), std::vector<std::string>{"GROVE.WAD"})
+        << "nor is it HEXEN when its maps do not say which game they are for";
+    EXPECT_EQ(namesOf(c.lines("DOOMD-F.DAT").at("DUNES.ZIP")), std::vector<std::string>{"DUNES.WAD"})
+        << "DOOM rather than HERETIC, which the line also names";
+    EXPECT_EQ(namesOf(c.lines("DOOM2G-I.DAT").at("HEXNOT.ZIP")), std::vector<std::string>{"HEXNOT.WAD"})
+        << "a text naming HEXEN alone, but maps in DOOM's format";
     EXPECT_EQ(namesOf(c.lines("SPEAR.DAT").at("SOD.ZIP")),
               (std::vector<std::string>{"GAMEMAPS.SOD", "MAPHEAD.SOD", "VSWAP.SOD"}));
     EXPECT_EQ(namesOf(c.lines("WOLF.DAT").at("SHARE.ZIP")), (std::vector<std::string>{"GAMEMAPS.WL1", "MAPHEAD.WL1"}));
@@ -178,7 +206,8 @@ TEST(LevelContents, EachGameGetsItsOwnAndOtherGamesAreCountedNotFailed) {
         bool failure;
     };
     const Case cases[] = {
-        {"hexen.zip", "HEXEN level (its maps have BEHAVIOR lumps)", false},
+        {"hexen.zip", "HEXEN level (its maps are in HEXEN's format)", false},
+        {"hexenlines.zip", "HEXEN level (its maps are in HEXEN's format)", false},
         {"hexentext.zip", "HEXEN level", false},
         {"strife.zip", "STRIFE level", false},
         {"udmf.zip", "text form (TEXTMAP)", false},
@@ -240,6 +269,63 @@ TEST(LevelContents, SoundsAndMusicGoToTheirGamesCatalogues) {
     for (const Case& k : cases) {
         EXPECT_EQ(c.lines(k.doom).count(k.archive), k.inDoom ? 1u : 0u) << k.archive;
         EXPECT_EQ(c.lines(k.doom2).count(k.archive), k.inDoom2 ? 1u : 0u) << k.archive;
+    }
+}
+
+}  // namespace
+}  // namespace zeph
+
+namespace zeph {
+namespace {
+
+// A level packed once more, or with a text beside it: the text in the template describes it,
+// outside or in.
+TEST(LevelContents, TheTemplateTextDescribesTheLevelWhereverItIs) {
+    Collection c;
+    const std::string readme = "Unzip NESTED.ZIP into your DOOM2 folder.\r\n";
+    const auto zipOf = [&](const std::vector<levels::Member>& members) {
+        const fs::path scratch = c.dir.path() / "inner.zip";
+        writeZip(scratch, members);
+        std::string bytes = c.dir.read("inner.zip");
+        fs::remove(scratch);
+        return bytes;
+    };
+    const std::string level = madeUpMap("MAP01");
+    struct Case {
+        const char* archive;
+        std::vector<levels::Member> members;
+        const char* beside;  // the NAME.TXT beside the archive, if any
+        const char* description;
+    };
+    const std::vector<Case> cases = {
+        {"nested.zip",
+         {{"README.TXT", readme},
+          {"NESTED.ZIP", zipOf({{"BRINE.WAD", level}, {"BRINE.TXT", levelText("Brine works", "Deep in")}})}},
+         nullptr,
+         "BRINE WORKS - Deep in and more of it on the next line."},
+        {"outer.zip",
+         {{"OUTER.TXT", levelText("Outer", "Around it")},
+          {"INNER.ZIP", zipOf({{"OUTER.WAD", level}, {"README.TXT", readme}})}},
+         nullptr,
+         "OUTER - Around it and more of it on the next line."},
+        {"beside.zip",
+         {{"BESIDE.WAD", level}, {"INFO.TXT", levelText("Inside", "Its own")}},
+         "just a readme\n",
+         "INSIDE - Its own and more of it on the next line."},
+        {"plain.zip", {{"PLAIN.WAD", level}, {"PLAIN.TXT", readme}}, nullptr, "PLAIN"},
+    };
+    for (const Case& k : cases) {
+        writeZip(c.src / k.archive, k.members);
+        if (k.beside) c.dir.write("src/" + fs::path(k.archive).stem().string() + ".txt", k.beside);
+    }
+    c.build();
+    std::map<std::string, std::string> descriptions;
+    for (const char* group : {"A-C", "G-I", "M-O", "P-R"}) {
+        for (const auto& [archive, line] : c.lines("DOOM2" + std::string(group) + ".DAT"))
+            descriptions[archive] = descriptionOf(line);
+    }
+    for (const Case& k : cases) {
+        EXPECT_EQ(descriptions[upperAscii(k.archive)], k.description) << k.archive << ": " << c.reasonFor(k.archive);
     }
 }
 

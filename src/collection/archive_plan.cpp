@@ -70,27 +70,54 @@ bool pathMentionsHeretic(const fs::path& archive) {
     return false;
 }
 
-// The game a text names, its blanks and case aside: "Doom 2", "Doom II", "DOOM2" are DOOM II;
-// "Doom / Doom 2" both.
+// The games a Game line names, one part each: "Doom (all), Heretic" is two parts, DOOM and
+// HERETIC, with blanks, dashes and what is in brackets left out.
+std::vector<std::string> gameParts(const std::string& field) {
+    std::vector<std::string> parts(1);
+    int depth = 0;
+    const std::string upper = upperAscii(field) + ",";
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        const char c = upper[i];
+        if (c == '(') ++depth;
+        if (c == ')' && depth > 0) --depth;
+        if (depth > 0 || c == ')') continue;
+        const std::size_t joiner = upper.compare(i, 5, " AND ") == 0 ? 4 : upper.compare(i, 4, " OR ") == 0 ? 3 : 0;
+        if (joiner > 0 || std::string_view(",/&+;").find(c) != std::string_view::npos) {
+            if (!parts.back().empty()) parts.emplace_back();
+            i += joiner;
+        } else if (std::string_view(" \t-_").find(c) == std::string_view::npos) {
+            parts.back() += c;
+        }
+    }
+    if (parts.back().empty()) parts.pop_back();
+    return parts;
+}
+
+// "Doom 2", "Doom II", "DOOM2" are DOOM II; "Doom / Doom 2" both. A game that zeph does not run,
+// or HERETIC, counts only when the line names it alone: a line for several games decides nothing.
 struct NamedGames {
     bool doom = false, doom2 = false, hexen = false, strife = false, heretic = false;
 };
 
 NamedGames gamesNamed(const std::string& field) {
-    std::string word;
-    for (char c : upperAscii(field)) {
-        if (c != ' ' && c != '\t' && c != '-' && c != '_') word += c;
-    }
+    const std::vector<std::string> parts = gameParts(field);
+    const auto alone = [&](std::string_view game) {
+        return !parts.empty() && std::all_of(parts.begin(), parts.end(), [&](const std::string& part) {
+            return part.find(game) != std::string::npos;
+        });
+    };
     NamedGames named;
-    named.hexen = word.find("HEXEN") != std::string::npos;
-    named.strife = word.find("STRIFE") != std::string::npos;
-    named.heretic = mentionsHeretic(word);
-    for (std::size_t at = word.find("DOOM"); at != std::string::npos; at = word.find("DOOM", at + 4)) {
-        const std::string after = word.substr(at + 4, 2);
-        if (after.rfind('2', 0) == 0 || after == "II") {
-            named.doom2 = true;
-        } else {
-            named.doom = true;
+    named.hexen = alone("HEXEN");
+    named.strife = alone("STRIFE");
+    named.heretic = alone(gameRow(static_cast<int>(Game::Heretic)).shortName);
+    for (const std::string& word : parts) {
+        for (std::size_t at = word.find("DOOM"); at != std::string::npos; at = word.find("DOOM", at + 4)) {
+            const std::string after = word.substr(at + 4, 2);
+            if (after.rfind('2', 0) == 0 || after == "II") {
+                named.doom2 = true;
+            } else {
+                named.doom = true;
+            }
         }
     }
     return named;
@@ -129,7 +156,43 @@ struct Listing {
     std::vector<Candidate> candidates;
     bool descent2 = false;
     std::vector<std::string> innerArchives;  // ZIPs inside it, for an archive that holds only those
+    std::vector<std::string> leftOut;        // for the log: each stray's name and why
 };
+
+std::optional<Role> roleOf(const std::string& name, const std::string& ext) {
+    if (ext == "WAD") return Role::WadFile;
+    if (gameOfFile(name, ext)) return Role::GameFile;
+    if (ext == "DEH" || ext == "BEX") return Role::Patch;
+    if (ext == "TXT") return Role::Text;
+    return std::nullopt;
+}
+
+// Why a member stays off the CD, or empty when it may go on; throws when the archive cannot be used.
+std::string whyStray(const ArchiveMember& member, const std::string& name, std::optional<Role>& role) {
+    if (isProgramName(name)) return "a program";
+    role = roleOf(name, extensionOf(name));
+    if (!role) return "no game reads it";
+    if (*role == Role::WadFile && member.size == 0) return "empty";
+    const std::string problem = oversizeProblem(member);
+    const bool needed = *role == Role::WadFile || *role == Role::GameFile;
+    if (needed && member.encrypted) throw ArchiveProblem("it is encrypted");
+    if (needed && !problem.empty()) throw ArchiveProblem(problem);
+    if (member.encrypted) return "encrypted";
+    // The problem begins with the member's name.
+    if (!problem.empty()) return problem.substr(std::min(problem.size(), member.name.size() + 1));
+    if (*role == Role::Text && member.size > kMostTextBytes) return "larger than a text is";
+    if (*role == Role::Patch && member.size > kMostPatchBytes) return "larger than a patch is";
+    return {};
+}
+
+// A member's name as the log shows it: its control bytes would break the build cache's records.
+std::string loggedName(const std::string& name) {
+    std::string shown = name;
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return shown;
+}
 
 Listing listMembers(const LevelArchive& archive) {
     Listing listing;
@@ -138,31 +201,22 @@ Listing listMembers(const LevelArchive& archive) {
         if (climbs(member.name)) throw ArchiveProblem(member.name + " climbs out of its folder");
         const std::string name = upperAscii(baseName(member.name));
         const std::string ext = extensionOf(name);
-        if (isProgramName(name)) continue;
         if (ext == "MN2") listing.descent2 = true;
         if (ext == "ZIP" && oversizeProblem(member).empty()) listing.innerArchives.push_back(member.name);
         std::optional<Role> role;
-        if (ext == "WAD") {
-            if (member.size == 0) continue;
-            role = Role::WadFile;
-        } else if (gameOfFile(name, ext)) {
-            role = Role::GameFile;
-        } else if (ext == "DEH" || ext == "BEX") {
-            role = Role::Patch;
-        } else if (ext == "TXT") {
-            role = Role::Text;
+        if (const std::string why = whyStray(member, name, role); !why.empty()) {
+            listing.leftOut.push_back(loggedName(member.name) + " (" + why + ")");
+            continue;
         }
-        if (!role) continue;
-        const std::string problem = oversizeProblem(member);
-        const bool needed = *role == Role::WadFile || *role == Role::GameFile;
-        if (needed && member.encrypted) throw ArchiveProblem("it is encrypted");
-        if (needed && !problem.empty()) throw ArchiveProblem(problem);
-        if (member.encrypted || !problem.empty()) continue;
-        if (*role == Role::Text && member.size > kMostTextBytes) continue;
-        if (*role == Role::Patch && member.size > kMostPatchBytes) continue;
         listing.candidates.push_back({&member, *role, name});
     }
     return listing;
+}
+
+// The log's note of what the archive's strays were.
+std::vector<std::string> strayNotes(const Listing& listing) {
+    if (listing.leftOut.empty()) return {};
+    return {"left out of it: " + joinWith(listing.leftOut, ", ")};
 }
 
 // What reading the candidates found: each WAD's contents and each text's bytes. Every candidate
@@ -300,7 +354,7 @@ struct Sorted {
     std::vector<const Candidate*> doomMaps, doom2Maps, support, music, sounds, patches, texts;
     std::set<const Candidate*> withDehacked;  // WADs that hold their own patch
     std::map<Game, std::vector<const Candidate*>> gameFiles;
-    bool iwad = false, hexen = false, textMaps = false, doomMusic = false, doom2Music = false;
+    bool iwad = false, hexen = false, doomLines = false, textMaps = false, doomMusic = false, doom2Music = false;
 };
 
 Sorted sortCandidates(const Listing& listing, const Findings& found) {
@@ -313,6 +367,7 @@ Sorted sortCandidates(const Listing& listing, const Findings& found) {
         const WadContents& wad = found.wads.at(c.member->index);
         if (wad.dehacked) s.withDehacked.insert(&c);
         s.hexen = s.hexen || wad.hexenMaps;
+        s.doomLines = s.doomLines || wad.doomLines;
         s.textMaps = s.textMaps || wad.textMaps;
         if (wad.iwad) {
             s.iwad = true;
@@ -334,8 +389,9 @@ Sorted sortCandidates(const Listing& listing, const Findings& found) {
 
 // Why an archive of another game is left out; empty when it is one of ours.
 std::string otherGame(const Sorted& s, const Listing& listing, const NamedGames& named) {
-    if (s.hexen) return "is a HEXEN level (its maps have BEHAVIOR lumps), a game zeph does not run";
-    if (named.hexen) return "is a HEXEN level, a game zeph does not run";
+    if (s.hexen) return "is a HEXEN level (its maps are in HEXEN's format), a game zeph does not run";
+    // DOOM's lines or DOOM's ExMy maps say the text is wrong: HEXEN has neither.
+    if (named.hexen && !s.doomLines && s.doomMaps.empty()) return "is a HEXEN level, a game zeph does not run";
     if (named.strife) return "is a STRIFE level, a game zeph does not run";
     if (s.textMaps) return "holds maps in text form (TEXTMAP), which no DOS game reads";
     if (listing.descent2) return "is a DESCENT II mission (.MN2), a game zeph does not run";
@@ -417,6 +473,16 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
                        const std::optional<std::string>& siblingText, const fs::path& scratchFolder,
                        bool outermost = true);
 
+// The text that describes the level: of the one from outside (beside the archive, or around an
+// inner one) and the archive's own, the first in the template; else the outside one, as before.
+std::optional<std::string> describingText(const std::optional<std::string>& outside,
+                                          const std::optional<std::string>& own) {
+    for (const auto* text : {&outside, &own}) {
+        if (*text && hasTemplateFields(**text)) return *text;
+    }
+    return outside ? outside : own;
+}
+
 // A level packed once more, as a ZIP inside the ZIP: the one inner archive that holds it.
 std::optional<Analysis> analyseInner(const LevelArchive& archive, const Listing& listing, const fs::path& source,
                                      const std::optional<std::string>& siblingText, const fs::path& scratchFolder) {
@@ -445,12 +511,20 @@ std::string whyNothing(const std::string& whyNot, const Sorted& sorted, const Li
     return "holds nothing a game can play";
 }
 
+// The log's notes of an archive taken: a patch that comes with it, and its strays.
+void addNotes(Analysis& analysis, const Listing& listing, const Sorted& sorted) {
+    const bool patched =
+        std::any_of(analysis.plans.begin(), analysis.plans.end(), [](const ArchivePlan& p) { return p.patch; });
+    if (patched) analysis.notes.push_back(patchNote(sorted));
+    for (std::string& note : strayNotes(listing)) analysis.notes.push_back(std::move(note));
+}
+
 Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
                        const std::optional<std::string>& siblingText, const fs::path& scratchFolder, bool outermost) {
     const Listing listing = listMembers(archive);
     const Findings found = readCandidates(archive, listing.candidates);
     const std::string stem = archiveStem(source);
-    const std::optional<std::string> text = siblingText ? siblingText : innerText(listing, found, stem);
+    const std::optional<std::string> text = describingText(siblingText, innerText(listing, found, stem));
     const LevelText level = readLevelText(text.value_or(""));
     const NamedGames named = gamesNamed(level.game);
     const Sorted sorted = sortCandidates(listing, found);
@@ -473,9 +547,7 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
         if (std::optional<ArchivePlan> plan = addOnPlan(context, sorted, named, whyNot))
             analysis.plans.push_back(std::move(*plan));
     }
-    const bool patched =
-        std::any_of(analysis.plans.begin(), analysis.plans.end(), [](const ArchivePlan& p) { return p.patch; });
-    if (patched) analysis.notes.push_back(patchNote(sorted));
+    addNotes(analysis, listing, sorted);
     if (analysis.plans.empty() && whyNot.empty() && outermost && !sorted.iwad) {
         if (auto inner = analyseInner(archive, listing, source, text, scratchFolder)) return std::move(*inner);
     }
@@ -560,7 +632,7 @@ Analysis analyseSolution(const fs::path& file) {
         pick(plan, texts, {});
         plan.dosReady = isDosReady(*archive, plan);
         plan.entries = {{std::string(kSolutionsCatalogue), std::string(kSolutionsFolder)}};
-        return {{std::move(plan)}, {}, false, {}};
+        return {{std::move(plan)}, {}, false, strayNotes(listing)};
     } catch (const ArchiveProblem& problem) {
         return {{}, problem.what(), true, {}};
     }

@@ -18,6 +18,8 @@ namespace {
 // Fields apart by unit separators, records by record separators: neither is in a file name
 // zeph could use, and a row that does not read back is simply analysed again.
 constexpr char kField = '\x1f';
+// Raised whenever what an archive's analysis finds changes, so no old finding outlives it.
+constexpr const char* kRowVersion = "v4";
 constexpr char kRecord = '\x1e';
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -194,7 +196,7 @@ std::optional<ArchivePlan> decodePlan(const std::string& text, const std::filesy
 }  // namespace
 
 std::string encodeRow(const Analysis& head, const std::vector<const ArchivePlan*>& plans) {
-    std::string text = join({"v3", head.leftOut, head.unreadable ? "1" : "0", join(head.notes, kField)}, kRecord);
+    std::string text = join({kRowVersion, head.leftOut, head.unreadable ? "1" : "0", join(head.notes, kField)}, kRecord);
     for (const ArchivePlan* plan : plans) text += kPlan + encodePlan(*plan);
     return text;
 }
@@ -209,7 +211,7 @@ std::optional<Analysis> decodeAnalysis(const std::string& text, const std::files
     try {
         const std::vector<std::string> parts = split(text, kPlan);
         const std::vector<std::string> head = split(parts[0], kRecord);
-        if (head.size() != 4 || head[0] != "v3") return std::nullopt;
+        if (head.size() != 4 || head[0] != kRowVersion) return std::nullopt;
         Analysis analysis;
         analysis.leftOut = head[1];
         analysis.unreadable = head[2] == "1";

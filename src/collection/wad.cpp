@@ -40,7 +40,18 @@ constexpr std::array<std::string_view, 35> kDoom2Tracks = {
     "D_TENSE",  "D_SHAWN3", "D_OPENIN", "D_EVIL",   "D_ULTIMA", "D_READ_M", "D_DM2TTL", "D_DM2INT",
 };
 
-void noteLump(WadContents& wad, const std::string& name) {
+constexpr std::uint64_t kDoomLineBytes = 14;
+constexpr std::uint64_t kHexenLineBytes = 16;
+
+// A LINEDEFS lump's size tells the two layouts apart, unless it fits both.
+void noteLines(WadContents& wad, std::uint64_t size) {
+    if (size == 0) return;
+    const bool doom = size % kDoomLineBytes == 0, hexen = size % kHexenLineBytes == 0;
+    if (doom && !hexen) wad.doomLines = true;
+    if (hexen && !doom) wad.hexenMaps = true;
+}
+
+void noteLump(WadContents& wad, const std::string& name, std::uint64_t size) {
     if (isEpisodeMap(name)) wad.doomMaps = true;
     if (isNumberedMap(name)) wad.doom2Maps = true;
     if (name.rfind("D_", 0) == 0) {
@@ -52,6 +63,7 @@ void noteLump(WadContents& wad, const std::string& name) {
     if (name == "BEHAVIOR") wad.hexenMaps = true;
     if (name == "TEXTMAP") wad.textMaps = true;
     if (name == "DEHACKED") wad.dehacked = true;
+    if (name == "LINEDEFS") noteLines(wad, size);
 }
 
 constexpr std::uint64_t kMostLumps = 1u << 20;
@@ -99,7 +111,7 @@ std::optional<WadContents> WadScanner::finish(std::string& why) const {
             why = "has a directory that points past its end";
             return std::nullopt;
         }
-        noteLump(wad, lumpName(directory_, entry + 8));
+        noteLump(wad, lumpName(directory_, entry + 8), size);
     }
     return wad;
 }

@@ -17,7 +17,8 @@ struct WadContents {
     bool doom2Music = false;  // DOOM II's track names
     bool music = false;       // any D_ lump
     bool sounds = false;      // DS or DP lumps
-    bool hexenMaps = false;   // BEHAVIOR lumps: HEXEN's map format
+    bool hexenMaps = false;   // BEHAVIOR lumps or 16-byte LINEDEFS: HEXEN's map format
+    bool doomLines = false;   // 14-byte LINEDEFS: DOOM's map format, which HEXEN's maps never are
     bool textMaps = false;    // TEXTMAP lumps: maps in text form, for newer ports only
     bool dehacked = false;    // a DEHACKED lump: a patch inside the WAD
     std::uint64_t lumps = 0;
