@@ -196,7 +196,8 @@ std::optional<ArchivePlan> decodePlan(const std::string& text, const std::filesy
 }  // namespace
 
 std::string encodeRow(const Analysis& head, const std::vector<const ArchivePlan*>& plans) {
-    std::string text = join({kRowVersion, head.leftOut, head.unreadable ? "1" : "0", join(head.notes, kField)}, kRecord);
+    std::string text =
+        join({kRowVersion, head.leftOut, head.unreadable ? "1" : "0", join(head.notes, kField)}, kRecord);
     for (const ArchivePlan* plan : plans) text += kPlan + encodePlan(*plan);
     return text;
 }
