@@ -314,9 +314,11 @@ TEST(ScreenWriter, AListThatMovedByALineIsScrolledAndNothingFollowsAnUpdate) {
 constexpr const char* kXtermLineSet = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
 constexpr const char* kFullLineSet = "``aaffggjjkkllmmnnooqqssttuuvvwwxxyyzz{{||}}~~00++,,--..";
 
-TerminalCodes narrowCodes(const char* lineSetMap) {
+// resetLeavesLineSet: the reset also leaves the line set, as xterm's does.
+TerminalCodes narrowCodes(const char* lineSetMap, bool resetLeavesLineSet = true) {
     TerminalCodes codes = ansiCodes(true, true);
     codes.utf8 = false;
+    if (resetLeavesLineSet) codes.reset = "\033(B\033[m";
     if (lineSetMap != nullptr) {
         codes.lineSetOn = "\033(0";
         codes.lineSetOff = "\033(B";
@@ -371,8 +373,12 @@ TEST(ScreenWriter, ATerminalThatIsNotUtf8GetsItsLineSetOrAscii) {
 // Updates that move between line-set and plain cells, scroll and write cells again leave the
 // terminal as a fresh drawing of the screen would, and never send a byte above 127.
 TEST(ScreenWriter, UpdatesOnATerminalThatIsNotUtf8MatchAFreshDrawing) {
-    for (const char* lineSet : {kXtermLineSet, static_cast<const char*>(nullptr)}) {
-        ScreenWriter writer(narrowCodes(lineSet), ColourMode::Sixteen);
+    struct Case {
+        const char* lineSet;
+        bool resetLeavesLineSet;
+    };
+    for (const Case& c : {Case{kXtermLineSet, true}, Case{kXtermLineSet, false}, Case{nullptr, true}}) {
+        ScreenWriter writer(narrowCodes(c.lineSet, c.resetLeavesLineSet), ColourMode::Sixteen);
         AnsiTerminal terminal(true);
         std::mt19937 random(11);
         Screen screen;
@@ -386,12 +392,16 @@ TEST(ScreenWriter, UpdatesOnATerminalThatIsNotUtf8MatchAFreshDrawing) {
             }
             for (int k = 0; k < 20; ++k) {
                 screen.put(static_cast<int>(random() % 25) + 1, static_cast<int>(random() % 80) + 1,
-                           static_cast<std::uint8_t>(random() % 256), 0x4E);
+                           static_cast<std::uint8_t>(random() % 256), static_cast<std::uint8_t>(random() % 256));
+            }
+            if (step % 20 == 10) {
+                terminal.feed("\033(0");  // another program left its line set on
+                writer.forget();
             }
             const std::string bytes = writer.update(screen);
             ASSERT_TRUE(onlyAscii(bytes)) << "step " << step;
             terminal.feed(bytes);
-            ScreenWriter fresh(narrowCodes(lineSet), ColourMode::Sixteen);
+            ScreenWriter fresh(narrowCodes(c.lineSet, c.resetLeavesLineSet), ColourMode::Sixteen);
             AnsiTerminal drawn(true);
             drawn.feed(fresh.update(screen));
             for (int r = 0; r < kRows; ++r)
