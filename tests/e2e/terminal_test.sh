@@ -103,6 +103,7 @@ start_narrow() {  # TERM
     tmux -S "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s t \
         "while [ ! -e '$WORK/go' ]; do sleep 0.05; done; cd '$WORK/collection' && env -u LC_ALL -u LC_CTYPE LANG=C TERM=$1 TERMINFO='$WORK/terminfo' HOME='$WORK' NO_COLOR=1 '$ZEPH'; sleep 600"
     tmux -S "$SOCKET" set -g status off
+    tmux -S "$SOCKET" set -g window-size manual
     # Every byte zeph sends, from the first.
     tmux -S "$SOCKET" pipe-pane -t t "cat > '$WORK/raw'"
     touch "$WORK/go"
@@ -120,6 +121,10 @@ expect_row 7 "              x           3D GAMES FRONT END LOADER            x"
 expect_row 8 "              tqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqu"
 expect_row 12 "              x       > SET UP DEFAULT PATHS\\VIEWERS           x"
 screen_colours | sed -n 7p | grep -qF $'\016x\017' || fail "xterm: the frame is not drawn from the line set"
+tmux -S "$SOCKET" resize-window -t t -x 60 -y 20
+wait_for "This one is 60 x 20: make the window larger."
+tmux -S "$SOCKET" resize-window -t t -x 80 -y 25
+expect_row 7 "              x           3D GAMES FRONT END LOADER            x"
 expect_only_ascii xterm
 stop_tmux
 start_narrow xterm-nolines
