@@ -1,6 +1,7 @@
 // zeph: builds the devices, runs start-up, and turns the program's end into an exit status.
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -102,6 +103,8 @@ Ending runLoader(zeph::Context& ctx) {
 
 int main(int argc, char** argv) {
     using namespace zeph;
+    // Only the character set: it tells whether the terminal takes UTF-8.
+    std::setlocale(LC_CTYPE, "");
     Options options;
     if (const std::optional<int> status = readCommandLine(argc, argv, options)) return *status;
     if (const std::string why = unusableTerminalWhy(); !why.empty()) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <regex>
 #include <string>
@@ -59,6 +61,12 @@ public:
     const Shown& at(int row, int column) const { return cells_[static_cast<std::size_t>(row * kColumns + column)]; }
     bool cursorVisible() const { return visible_; }
     int row() const { return row_; }
+    // As UTF-8, to be read in a failure.
+    std::string rowText(int row, int from, int count) const {
+        std::string text;
+        for (int c = from; c < from + count; ++c) appendUtf8(text, at(row, c).ch);
+        return text;
+    }
     int column() const { return column_; }
 
 private:
@@ -129,6 +137,10 @@ private:
             return i + 1;
         }
         if (b[i] != '\033') return text(b, i);
+        if (b[i + 1] == '(') {
+            lineSet_ = b[i + 2] == '0';
+            return i + 3;
+        }
         if (b[i + 1] == 'M') {
             if (row_ == top_)
                 scroll(false);
@@ -157,6 +169,7 @@ private:
         char32_t ch = 0;
         std::size_t length = 0;
         decodeUtf8(std::string_view(b).substr(i), ch, length);
+        if (lineSet_) ch = lineSetGlyph(ch);
         EXPECT_LT(column_, kColumns) << "a cell written past the last column";
         Shown cell = pen_;
         cell.ch = ch;
@@ -165,7 +178,19 @@ private:
         return i + length;
     }
 
+    // The VT100 line set, with the block and arrows some terminals add to it.
+    static char32_t lineSetGlyph(char32_t ch) {
+        static const std::u32string_view kFrom = U"`afgjklmnqtuvwxyz{|}~0+,-.";
+        static const std::u32string_view kTo =
+            U"\u25C6\u2592\u00B0\u00B1\u2518\u2510\u250C\u2514\u253C\u2500\u251C"
+            U"\u2524\u2534\u252C\u2502\u2264\u2265\u03C0\u2260\u00A3\u00B7\u2588"
+            U"\u2192\u2190\u2191\u2193";
+        const std::size_t at = kFrom.find(ch);
+        return at == std::u32string_view::npos ? ch : kTo[at];
+    }
+
     const bool bce_;
+    bool lineSet_ = false;
     std::array<Shown, kRows * kColumns> cells_{};
     Shown pen_;
     int row_ = 0, column_ = 0, top_ = 0, bottom_ = kRows - 1;
@@ -283,6 +308,107 @@ TEST(ScreenWriter, AListThatMovedByALineIsScrolledAndNothingFollowsAnUpdate) {
     EXPECT_TRUE(looksLike(terminal, screen, ColourMode::Sixteen));
     EXPECT_FALSE(std::regex_search(again, std::regex("\033\\[[0-9]+;[0-9]+r"))) << "the region is still set";
     EXPECT_EQ(writer.update(screen), "") << "an unchanged screen with a hidden cursor sends nothing";
+}
+
+// The line sets of two terminals: xterm's, without block or arrows, and one that has them.
+constexpr const char* kXtermLineSet = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+constexpr const char* kFullLineSet = "``aaffggjjkkllmmnnooqqssttuuvvwwxxyyzz{{||}}~~00++,,--..";
+
+// resetLeavesLineSet: the reset also leaves the line set, as xterm's does.
+TerminalCodes narrowCodes(const char* lineSetMap, bool resetLeavesLineSet = true) {
+    TerminalCodes codes = ansiCodes(true, true);
+    codes.utf8 = false;
+    if (resetLeavesLineSet) codes.reset = "\033(B\033[m";
+    if (lineSetMap != nullptr) {
+        codes.lineSetOn = "\033(0";
+        codes.lineSetOff = "\033(B";
+        codes.lineSetMap = lineSetMap;
+    }
+    return codes;
+}
+
+bool onlyAscii(const std::string& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 128; });
+}
+
+TEST(ScreenWriter, ATerminalThatIsNotUtf8GetsItsLineSetOrAscii) {
+    // Frames, the menu marker, a list's marks, the scroll bar's track, thumb, end and arrows,
+    // blocks, letters, and glyphs that have no stand-in.
+    const std::string glyphs =
+        "\xC9\xCD\xBB\xBA\xC8\xBC\xCC\xB9\xDA\xC4\x10\xAF\xAE\xB1\xB0\xB2\x18\x19\xDB"
+        "\xDF\xDC\x82\x8E\xA4\x01\xF2"
+        "A";
+    struct Case {
+        const char* lineSet;
+        std::u32string shown;
+    };
+    const Case cases[] = {
+        {kFullLineSet,
+         U"\u250C\u2500\u2510\u2502\u2514\u2518\u251C\u2524\u250C\u2500>><\u2592\u2588=\u2191\u2193"
+         U"\u2588'.eAn?\u2265A"},
+        {kXtermLineSet, U"\u250C\u2500\u2510\u2502\u2514\u2518\u251C\u2524\u250C\u2500>><\u2592#=^v#'.eAn?\u2265A"},
+        {nullptr, U"+-+|+++++->><:#=^v#'.eAn??A"},
+        // A map that names the terminal's own bytes above 127 or control codes is not taken.
+        {"q\xC4x\x02", U"+-+|+++++->><:#=^v#'.eAn??A"},
+    };
+    for (const Case& c : cases) {
+        ScreenWriter writer(narrowCodes(c.lineSet), ColourMode::Sixteen);
+        AnsiTerminal terminal(true);
+        Screen screen;
+        screen.setColours(7, 1);
+        screen.clear();
+        screen.hideCursor();
+        for (std::size_t i = 0; i < glyphs.size(); ++i)
+            screen.put(3, 5 + static_cast<int>(i), static_cast<std::uint8_t>(glyphs[i]), 0x1F);
+        const std::string bytes = writer.update(screen);
+        terminal.feed(bytes);
+        EXPECT_TRUE(onlyAscii(bytes)) << (c.lineSet != nullptr ? c.lineSet : "no line set");
+        std::string shown;
+        for (const char32_t ch : c.shown) appendUtf8(shown, ch);
+        EXPECT_EQ(terminal.rowText(2, 4, static_cast<int>(glyphs.size())), shown)
+            << (c.lineSet != nullptr ? c.lineSet : "no line set");
+    }
+}
+
+// Updates that move between line-set and plain cells, scroll and write cells again leave the
+// terminal as a fresh drawing of the screen would, and never send a byte above 127.
+TEST(ScreenWriter, UpdatesOnATerminalThatIsNotUtf8MatchAFreshDrawing) {
+    struct Case {
+        const char* lineSet;
+        bool resetLeavesLineSet;
+    };
+    for (const Case& c : {Case{kXtermLineSet, true}, Case{kXtermLineSet, false}, Case{nullptr, true}}) {
+        ScreenWriter writer(narrowCodes(c.lineSet, c.resetLeavesLineSet), ColourMode::Sixteen);
+        AnsiTerminal terminal(true);
+        std::mt19937 random(11);
+        Screen screen;
+        screen.setColours(7, 1);
+        screen.clear();
+        screen.hideCursor();
+        for (int step = 0; step < 200; ++step) {
+            if (random() % 2 == 0) {
+                const int first = static_cast<int>(random() % 40) + 1;
+                drawList(screen, first, first + static_cast<int>(random() % 13));
+            }
+            for (int k = 0; k < 20; ++k) {
+                screen.put(static_cast<int>(random() % 25) + 1, static_cast<int>(random() % 80) + 1,
+                           static_cast<std::uint8_t>(random() % 256), static_cast<std::uint8_t>(random() % 256));
+            }
+            if (step % 20 == 10) {
+                terminal.feed("\033(0");  // another program left its line set on
+                writer.forget();
+            }
+            const std::string bytes = writer.update(screen);
+            ASSERT_TRUE(onlyAscii(bytes)) << "step " << step;
+            terminal.feed(bytes);
+            ScreenWriter fresh(narrowCodes(c.lineSet, c.resetLeavesLineSet), ColourMode::Sixteen);
+            AnsiTerminal drawn(true);
+            drawn.feed(fresh.update(screen));
+            for (int r = 0; r < kRows; ++r)
+                ASSERT_EQ(terminal.rowText(r, 0, kColumns), drawn.rowText(r, 0, kColumns))
+                    << "step " << step << " row " << r + 1;
+        }
+    }
 }
 
 }  // namespace

@@ -227,3 +227,72 @@ std::string textToCp437(std::string_view bytes, bool keepLineEnds) {
 }
 
 }  // namespace zeph
+
+namespace zeph {
+namespace {
+
+// 0x80 to 0xA7: the accented letters, by their base letters; currency signs have none.
+constexpr std::string_view kBaseLetters = "CueaaaaceeeiiiAAEaAooouuyOU????faiounNao";
+
+// The box-drawing range 0xB3 to 0xDA by the VT100 line character of its shape: q horizontal,
+// x vertical, l k m j the corners, t u w v the tees, n the cross.
+constexpr std::string_view kLineShapes = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
+
+constexpr NarrowGlyph lineGlyph(char shape) {
+    switch (shape) {
+    case 'q': return {shape, '-'};
+    case 'x': return {shape, '|'};
+    default: return {shape, '+'};
+    }
+}
+
+// What the line set and plain ASCII make of the glyphs that are neither letters nor lines.
+NarrowGlyph symbolGlyph(std::uint8_t code) {
+    switch (code) {
+    case 0x00: return {'\0', ' '};
+    case 0x10: return {'\0', '>'};
+    case 0x11: return {'\0', '<'};
+    case 0x18:
+    case 0x1E: return {'-', '^'};
+    case 0x19:
+    case 0x1F: return {'.', 'v'};
+    case 0x1A: return {'+', '>'};
+    case 0x1B: return {',', '<'};
+    case 0x07:
+    case 0xF9:
+    case 0xFA: return {'~', '?'};
+    case 0xAE: return {'\0', '<'};
+    case 0xAF: return {'\0', '>'};
+    case 0xB0: return {'0', '#'};   // the scroll bar's thumb
+    case 0xB1: return {'a', ':'};   // its track
+    case 0xB2: return {'\0', '='};  // its ends with nothing beyond them
+    case 0xDB:
+    case 0xDD:
+    case 0xDE:
+    case 0xFE: return {'0', '#'};
+    case 0xDC: return {'\0', '.'};
+    case 0xDF: return {'\0', '\''};
+    case 0xE1: return {'\0', 's'};
+    case 0xF1: return {'g', '?'};
+    case 0xF2: return {'z', '?'};
+    case 0xF3: return {'y', '?'};
+    case 0xE3: return {'{', '?'};
+    case 0x9C: return {'}', '?'};
+    case 0xF8: return {'f', '?'};
+    case 0xFF: return {'\0', ' '};
+    default: return {'\0', '?'};
+    }
+}
+
+}  // namespace
+
+NarrowGlyph narrowGlyph(std::uint8_t code) {
+    if (code >= 0x20 && code < 0x7F) return {'\0', static_cast<char>(code)};
+    if (code >= 0x80 && code < 0x80 + kBaseLetters.size() && kBaseLetters[code - 0x80] != '?') {
+        return {'\0', kBaseLetters[code - 0x80]};
+    }
+    if (code >= 0xB3 && code <= 0xDA) return lineGlyph(kLineShapes[code - 0xB3]);
+    return symbolGlyph(code);
+}
+
+}  // namespace zeph

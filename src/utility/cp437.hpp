@@ -17,6 +17,15 @@ int unicodeToCp437(char32_t ch);
 
 void appendUtf8(std::string& out, char32_t ch);
 
+// A glyph on a terminal that is not UTF-8: the VT100 line-set character that draws it ('\0':
+// none), and its ASCII stand-in for a terminal without that character in its set. The double
+// lines are drawn as the single ones; a letter shows as its base letter, other glyphs as '?'.
+struct NarrowGlyph {
+    char lineSet;
+    char ascii;
+};
+NarrowGlyph narrowGlyph(std::uint8_t code);
+
 enum class Utf8 { Whole, Partial, Broken };
 // The character at the start of bytes, and how many bytes it takes: Whole when it is complete,
 // Partial when the bytes end inside it, Broken when they are not UTF-8 (length bytes to skip).

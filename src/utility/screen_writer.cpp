@@ -39,17 +39,41 @@ void appendJoined(std::string& pen, const std::string& sgr) {
     }
 }
 
-std::string glyph(std::uint8_t ch) {
+std::string utf8Glyph(std::uint8_t ch) {
     std::string bytes;
     const char32_t unicode = cp437ToUnicode(ch);
     appendUtf8(bytes, unicode == 0 ? U' ' : unicode);
     return bytes;
 }
 
+// The terminal's character for a VT100 line-set one, or '\0' when its set lacks it. A byte
+// above 127 in the map is not taken: it would reach the terminal.
+char fromLineSet(const std::string& map, char vt100) {
+    for (std::size_t i = 0; i + 1 < map.size(); i += 2) {
+        const auto own = static_cast<unsigned char>(map[i + 1]);
+        if (map[i] == vt100 && own > 32 && own < 127) return static_cast<char>(own);
+    }
+    return '\0';
+}
+
 }  // namespace
 
 ScreenWriter::ScreenWriter(TerminalCodes codes, ColourMode mode)
-    : codes_(std::make_shared<const TerminalCodes>(std::move(codes))), mode_(mode) {}
+    : codes_(std::make_shared<const TerminalCodes>(std::move(codes))), mode_(mode) {
+    if (codes_->utf8) return;
+    auto narrow = std::make_shared<Narrow>();
+    const bool lineSet = !codes_->lineSetOn.empty() && !codes_->lineSetOff.empty();
+    for (int code = 0; code < 256; ++code) {
+        const NarrowGlyph n = narrowGlyph(static_cast<std::uint8_t>(code));
+        const char own = lineSet && n.lineSet != '\0' ? fromLineSet(codes_->lineSetMap, n.lineSet) : '\0';
+        (*narrow)[static_cast<std::size_t>(code)] = own != '\0' ? Glyph{{own}, true} : Glyph{{n.ascii}, false};
+    }
+    narrow_ = std::move(narrow);
+}
+
+ScreenWriter::Glyph ScreenWriter::glyph(std::uint8_t ch) const {
+    return narrow_ ? (*narrow_)[ch] : Glyph{utf8Glyph(ch), false};
+}
 
 ScreenWriter::Rendition ScreenWriter::renditionOf(std::uint8_t attr) const {
     const int fore = attr & 15;
@@ -81,6 +105,7 @@ void ScreenWriter::setPen(std::uint8_t attr) {
     if (pen_ == kUnknownPen || dropsOne) {
         pen = codes_->reset;
         have = Rendition{};
+        switchLineSet(false);
     }
     if (want.bold && !have.bold) appendJoined(pen, codes_->bold);
     if (want.reverse && !have.reverse) appendJoined(pen, codes_->reverse);
@@ -104,6 +129,9 @@ void ScreenWriter::clearedRow(int row) {
 // The screen is cleared in the colour of its top-left cell: most screens are one colour behind
 // their text, so most cells need nothing more.
 void ScreenWriter::startAfresh(const ScreenCells& cells) {
+    // Whether another program left the line set on is not known.
+    if (narrow_) out_ += codes_->lineSetOff;
+    lineSetOn_ = false;
     out_ += codes_->reset;
     pen_ = kDefaultPen;
     if (mode_ == ColourMode::None) {
@@ -206,8 +234,16 @@ void ScreenWriter::scrollRows(const Scroll& scroll, const ScreenCells& cells) {
     clearedRow(cleared);
 }
 
+void ScreenWriter::switchLineSet(bool on) {
+    if (lineSetOn_ == on) return;
+    out_ += on ? codes_->lineSetOn : codes_->lineSetOff;
+    lineSetOn_ = on;
+}
+
 void ScreenWriter::writeCell(int row, int column, const Cell& cell) {
-    out_ += glyph(cell.ch);
+    const Glyph shown = glyph(cell.ch);
+    switchLineSet(shown.lineSet);
+    out_ += shown.bytes;
     shown_[at(row, column)] = cell;
     column_ = column + 1;
     // After the last column the cursor waits to wrap: where it is then differs by terminal.
@@ -256,8 +292,9 @@ void ScreenWriter::moveTo(int row, int column, const ScreenCells& cells) {
         bool samePen = true;
         for (int c = column_; c < column && samePen; ++c) {
             const Cell& cell = cells[at(row, c)];
-            samePen = cell.attr == pen_;
-            again += glyph(cell.ch);
+            const Glyph shown = glyph(cell.ch);
+            samePen = cell.attr == pen_ && shown.lineSet == lineSetOn_;
+            again += shown.bytes;
         }
         if (samePen && again.size() < move.size()) {
             for (int c = column_; c < column; ++c) writeCell(row, c, cells[at(row, c)]);

@@ -41,6 +41,12 @@ struct TerminalCodes {
     std::string hideCursor, showCursor;
     bool backColourErase = false;  // cleared cells take the current background
     bool wrapsAtLastCell = false;  // writing the bottom-right cell scrolls: it is never written
+    // A terminal whose locale is not UTF-8 gets no byte above 127: the glyphs it lacks come from
+    // its line set, switched on and off by these, where its map (pairs of the VT100 character
+    // and the terminal's own) has them, else from ASCII.
+    bool utf8 = true;
+    std::string lineSetOn, lineSetOff;
+    std::string lineSetMap;
 };
 
 class ScreenWriter {
@@ -78,18 +84,27 @@ private:
     std::vector<std::string> verticalMoves(int row) const;
     std::vector<std::string> horizontalMoves(int column) const;
     void writeCell(int row, int column, const Cell& cell);
+    struct Glyph {
+        std::string bytes;
+        bool lineSet = false;  // drawn from the line set, which must be on
+    };
+    Glyph glyph(std::uint8_t ch) const;
+    void switchLineSet(bool on);
+    using Narrow = std::array<Glyph, 256>;
     int differences(const ScreenCells& cells, int row, int shownRow) const;
     int blankDifferences(const ScreenCells& cells, int row) const;
 
     std::shared_ptr<const TerminalCodes> codes_;  // shared by the trial copies of an update
+    std::shared_ptr<const Narrow> narrow_;        // what a terminal that is not UTF-8 gets
     ColourMode mode_;
     std::string out_;
     ScreenCells shown_{};
     std::array<bool, kRows> rowKnown_{};
     bool known_ = false;
     int pen_ = kUnknownPen;
-    int row_ = -1, column_ = -1;          // the terminal's cursor; -1: not known
-    int cursorShown_ = -1;                // -1 not known, 0 hidden, 1 shown
+    int row_ = -1, column_ = -1;  // the terminal's cursor; -1: not known
+    int cursorShown_ = -1;        // -1 not known, 0 hidden, 1 shown
+    bool lineSetOn_ = false;
     std::pair<int, int> region_{-1, -1};  // the scroll region set, rows; -1: not known
 
     static constexpr int kUnknownPen = -2;

@@ -3,6 +3,7 @@
 #include "utility/terminal_device.hpp"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -94,6 +95,12 @@ void send(const std::string& bytes) {
     }
 }
 
+// The locale's character set, as the program set it from the environment at start-up.
+bool localeIsUtf8() {
+    const std::string codeset = nl_langinfo(CODESET);
+    return codeset == "UTF-8" || codeset == "utf8" || codeset == "UTF8";
+}
+
 TerminalCodes codesFromDescription() {
     TerminalCodes c;
     c.moveTo = [](int row, int column) { return terminfo::with("cup", row, column); };
@@ -119,6 +126,10 @@ TerminalCodes codesFromDescription() {
     c.showCursor = terminfo::text("cnorm");
     c.backColourErase = terminfo::flag("bce");
     c.wrapsAtLastCell = terminfo::flag("am") && !terminfo::flag("xenl");
+    c.utf8 = localeIsUtf8();
+    c.lineSetOn = terminfo::text("smacs");
+    c.lineSetOff = terminfo::text("rmacs");
+    c.lineSetMap = terminfo::text("acsc");
     return c;
 }
 
@@ -197,7 +208,8 @@ void TerminalDevice::Impl::loadDescription() {
     writer.emplace(codesFromDescription(), mode);
     // The keys are read and decoded here; keypad mode only makes the terminal send the sequences
     // its description names.
-    enterBytes = terminfo::text("smcup") + terminfo::text("smkx");
+    // enacs readies the line set on the terminals that need it before smacs works.
+    enterBytes = terminfo::text("smcup") + terminfo::text("smkx") + (localeIsUtf8() ? "" : terminfo::text("enacs"));
     leaveBytes = terminfo::text("cnorm") + terminfo::text("rmkx") + terminfo::text("rmcup");
     bell = terminfo::text("bel");
     cursorStyle = !terminfo::text("Ss").empty();
@@ -220,7 +232,9 @@ void TerminalDevice::Impl::enter() {
 
 // The attributes reset, the whole terminal one scroll region again, then the description's own.
 std::string TerminalDevice::Impl::leaving() const {
-    return terminfo::text("sgr0") + (rows > 0 ? terminfo::with("csr", 0, rows - 1) : std::string()) + leaveBytes;
+    const std::string lineSetOff = localeIsUtf8() ? std::string() : terminfo::text("rmacs");
+    return lineSetOff + terminfo::text("sgr0") + (rows > 0 ? terminfo::with("csr", 0, rows - 1) : std::string()) +
+        leaveBytes;
 }
 
 void TerminalDevice::Impl::leave() {
@@ -282,9 +296,10 @@ void TerminalDevice::Impl::draw(const Screen& screen) {
 }
 
 void TerminalDevice::Impl::drawSizeMessage() {
-    const std::string need = "zeph needs a terminal of at least 80 \u00d7 25.";
+    const std::string by = localeIsUtf8() ? "\u00d7" : "x";
+    const std::string need = "zeph needs a terminal of at least 80 " + by + " 25.";
     const std::string found =
-        "This one is " + std::to_string(columns) + " \u00d7 " + std::to_string(rows) + ": make the window larger.";
+        "This one is " + std::to_string(columns) + " " + by + " " + std::to_string(rows) + ": make the window larger.";
     const int row = rows > 2 ? rows / 2 - 1 : 0;
     send(terminfo::text("sgr0") + terminfo::text("clear") + terminfo::with("cup", row, 0) + need +
          terminfo::with("cup", row + 1, 0) + found);

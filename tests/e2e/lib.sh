@@ -17,11 +17,12 @@ make_collection() {
 # Starts zeph in folder $1 with extra environment $2 (for example NO_COLOR=1); $3 runs instead of
 # zeph (the wrapper, say). The pane stays after it ends so its last screen can be read; its exit
 # status goes to $WORK/status and the terminal's modes it left to $WORK/stty. No core files.
+# The locale is UTF-8 whatever the test runs under: zeph draws for the locale it finds.
 start_zeph() {
     local folder=$1 env=${2:-} program=${3:-$ZEPH}
     rm -f "$WORK/status" "$WORK/stty"
     tmux -S "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s t \
-        "ulimit -c 0; cd '$folder' && env TERM=screen-256color HOME='$WORK' $env $program; s=\$?; stty -a > '$WORK/stty'; echo \$s > '$WORK/status'; sleep 600"
+        "ulimit -c 0; cd '$folder' && env TERM=screen-256color LANG=C.UTF-8 LC_ALL= LC_CTYPE= HOME='$WORK' $env $program; s=\$?; stty -a > '$WORK/stty'; echo \$s > '$WORK/status'; sleep 600"
     tmux -S "$SOCKET" set -g status off
     tmux -S "$SOCKET" set -g window-size manual
 }

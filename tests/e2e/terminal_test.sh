@@ -57,7 +57,7 @@ done
 # screen again.
 for how in ctrl-z signal; do
     tmux -S "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s t \
-        "env -i PATH='$PATH' HOME='$WORK' TERM=screen-256color NO_COLOR=1 PS1='shell> ' bash --norc --noprofile -i"
+        "env -i PATH='$PATH' HOME='$WORK' LANG=C.UTF-8 TERM=screen-256color NO_COLOR=1 PS1='shell> ' bash --norc --noprofile -i"
     tmux -S "$SOCKET" set -g status off
     wait_for "shell>"
     keys "cd '$WORK/collection' && '$ZEPH'" Enter
@@ -92,4 +92,48 @@ status=$(wait_exit)
 screen_text | grep -qF "zeph: TERM=dumb cannot place the cursor: set TERM to your terminal's type" || fail "no message for TERM=dumb"
 [ "$(screen_text | grep -c .)" = 1 ] || fail "more than the one line for TERM=dumb"
 stop_tmux
+# A locale that is not UTF-8: no byte above 127 reaches the terminal. xterm draws the frames
+# with its line set (shown by tmux between SO and SI); a terminal without one gets ASCII.
+tic -x -o "$WORK/terminfo" - <<'TERMINFO' || fail "tic could not compile the test entry"
+xterm-nolines|xterm without a line set,
+	acsc@, use=xterm,
+TERMINFO
+start_narrow() {  # TERM
+    rm -f "$WORK/go" "$WORK/raw"
+    tmux -S "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 -s t \
+        "while [ ! -e '$WORK/go' ]; do sleep 0.05; done; cd '$WORK/collection' && env -u LC_ALL -u LC_CTYPE LANG=C TERM=$1 TERMINFO='$WORK/terminfo' HOME='$WORK' NO_COLOR=1 '$ZEPH'; sleep 600"
+    tmux -S "$SOCKET" set -g status off
+    tmux -S "$SOCKET" set -g window-size manual
+    # Every byte zeph sends, from the first.
+    tmux -S "$SOCKET" pipe-pane -t t "cat > '$WORK/raw'"
+    touch "$WORK/go"
+    wait_for "3D GAMES FRONT END LOADER"
+    keys Down
+}
+expect_only_ascii() {  # what
+    [ -s "$WORK/raw" ] || fail "$1: nothing was recorded"
+    high=$(LC_ALL=C tr -d '\000-\177' < "$WORK/raw" | wc -c)
+    [ "$high" = 0 ] || fail "$1: $high bytes above 127"
+}
+start_narrow xterm
+expect_row 6 "              lqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqk"
+expect_row 7 "              x           3D GAMES FRONT END LOADER            x"
+expect_row 8 "              tqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqu"
+expect_row 12 "              x       > SET UP DEFAULT PATHS\\VIEWERS           x"
+screen_colours | sed -n 7p | grep -qF $'\016x\017' || fail "xterm: the frame is not drawn from the line set"
+tmux -S "$SOCKET" resize-window -t t -x 60 -y 20
+wait_for "This one is 60 x 20: make the window larger."
+tmux -S "$SOCKET" resize-window -t t -x 80 -y 25
+expect_row 7 "              x           3D GAMES FRONT END LOADER            x"
+expect_only_ascii xterm
+stop_tmux
+start_narrow xterm-nolines
+expect_row 6 "              +------------------------------------------------+"
+expect_row 7 "              |           3D GAMES FRONT END LOADER            |"
+expect_row 8 "              +------------------------------------------------+"
+expect_row 12 "              |       > SET UP DEFAULT PATHS\\VIEWERS           |"
+screen_colours | grep -qF $'\016' && fail "no line set: the line set was used"
+expect_only_ascii "no line set"
+stop_tmux
+
 echo "terminal: ok"
