@@ -24,9 +24,7 @@ cat > "$WORK/port/chocolate-doom" <<'PORT'
 exit 5
 PORT
 chmod +x "$WORK/port/chocolate-doom"
-# An IWAD of the full DOOM: its header and a directory of E1M1 and E2M1, both empty.
-printf 'IWAD\002\000\000\000\014\000\000\000\014\000\000\000\000\000\000\000E1M1\000\000\000\000\014\000\000\000\000\000\000\000E2M1\000\000\000\000' \
-    > "$WORK/iwads/doom.wad"
+write_doom_iwad "$WORK/iwads/doom.wad"
 printf 'cdrom = cd\ndoom_port = %s\n' "$WORK/port/chocolate-doom" > "$COLL/zeph-run.conf"
 ENV="NO_COLOR=1 DISPLAY=:0 DOOMWADDIR=$WORK/iwads XDG_DATA_HOME=$XDG_DATA_HOME XDG_STATE_HOME=$XDG_STATE_HOME"
 [ "$(pick_canyon_with "$COLL" "$ENV" "$RUN --once")" = 5 ] || fail "the pick did not play in the stand-in port"

@@ -27,10 +27,8 @@ start_zeph() {
     tmux -S "$SOCKET" set -g window-size manual
 }
 
-# Picks CANYON RUN (DOOM, A-C) without music or sounds: start_zeph's folder, environment and
-# program, then the keys; prints the exit status.
-pick_canyon_with() {
-    start_zeph "$1" "$2" "$3"
+# The keys that pick CANYON RUN (DOOM, A-C) without music or sounds, from the main menu on.
+pick_canyon_keys() {
     wait_for "3D GAMES FRONT END LOADER"
     keys Down Down Enter
     wait_for "MISSIONS FROM LETTER A TO C"
@@ -41,7 +39,19 @@ pick_canyon_with() {
     keys n
     wait_for "new sound?"
     keys n
+}
+
+# Picks CANYON RUN with start_zeph's folder, environment and program; prints the exit status.
+pick_canyon_with() {
+    start_zeph "$1" "$2" "$3"
+    pick_canyon_keys
     wait_exit
+}
+
+# An IWAD of the full DOOM at $1: its header and a directory of E1M1 and E2M1, both empty.
+write_doom_iwad() {
+    printf 'IWAD\002\000\000\000\014\000\000\000\014\000\000\000\000\000\000\000E1M1\000\000\000\000\014\000\000\000\000\000\000\000E2M1\000\000\000\000' \
+        > "$1"
 }
 
 # Ends the tmux server and waits until it is gone, so the next start_zeph gets a new one.

@@ -25,9 +25,7 @@ for f in "\$@"; do [ -f "\$f" ] && md5sum "\$f"; done > "$WORK/port.files"
 exit \${PORT_STATUS:-0}
 PORT
 chmod +x "$WORK/port/chocolate-doom"
-# An IWAD of the full DOOM: its header and a directory of E1M1 and E2M1, both empty.
-printf 'IWAD\002\000\000\000\014\000\000\000\014\000\000\000\000\000\000\000E1M1\000\000\000\000\014\000\000\000\000\000\000\000E2M1\000\000\000\000' \
-    > "$WORK/iwads/doom.wad"
+write_doom_iwad "$WORK/iwads/doom.wad"
 cat > "$COLL/zeph-run.conf" <<CONF
 cdrom = cd
 c_drive = dos

@@ -19,8 +19,7 @@ printf 'W_Init: \033]2;owned\007 failed\n' >&2
 exit \$(cat "$WORK/port.status")
 PORT
 chmod +x "$WORK/port/chocolate-doom"
-printf 'IWAD\002\000\000\000\014\000\000\000\014\000\000\000\000\000\000\000E1M1\000\000\000\000\014\000\000\000\000\000\000\000E2M1\000\000\000\000' \
-    > "$WORK/iwads/doom.wad"
+write_doom_iwad "$WORK/iwads/doom.wad"
 cat > "$COLL/zeph-run.conf" <<CONF
 cdrom = cd
 c_drive = dos
@@ -28,18 +27,6 @@ doom_port = $WORK/port/chocolate-doom
 CONF
 ENV="DISPLAY=:0 DOOMWADDIR=$WORK/iwads"
 
-pick_canyon_keys() {
-    wait_for "3D GAMES FRONT END LOADER"
-    keys Down Down Enter
-    wait_for "MISSIONS FROM LETTER A TO C"
-    keys Down Enter
-    wait_for "CANYON RUN"
-    keys C Enter
-    wait_for "new music?"
-    keys n
-    wait_for "new sound?"
-    keys n
-}
 # Waits up to 10 s for the port to have run, which it says in port.args.
 wait_port() {
     for _ in $(seq 100); do [ -e "$WORK/port.args" ] && return 0; sleep 0.1; done

@@ -14,9 +14,7 @@ for planted in "$COLL/mydoom" "$COLL/mydosbox" "$COLL/bin/mydoom"; do
 done
 printf '#!/bin/sh\necho "$0" > "%s"\n' "$WORK/port.ran" > "$WORK/games/mydoom"
 chmod +x "$WORK/games/mydoom"
-# An IWAD of the full DOOM: its header and a directory of E1M1 and E2M1, both empty.
-printf 'IWAD\002\000\000\000\014\000\000\000\014\000\000\000\000\000\000\000E1M1\000\000\000\000\014\000\000\000\000\000\000\000E2M1\000\000\000\000' \
-    > "$WORK/iwads/doom.wad"
+write_doom_iwad "$WORK/iwads/doom.wad"
 cat > "$COLL/zeph-run.conf" <<CONF
 cdrom = cd
 c_drive = dos
