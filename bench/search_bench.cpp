@@ -4,7 +4,7 @@
 //    word over the same files (both with the files in the page cache);
 //  - the peak private memory (RssAnon, sampled each millisecond) of the searching process, and
 //    its peak resident memory.
-// One line in 19 holds the first word (in any case), one in 101 the second: some 500 hold both,
+// One line in 19 holds the first word (in any case), one in 101 the second: some 400 hold both,
 // fewer than the search keeps, so it reads every file to its end.
 //
 //   bench_search [--lines N] [--runs R]
