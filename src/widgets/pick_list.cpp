@@ -41,6 +41,7 @@ public:
           limit_(limit) {}
 
     void place(int top, int left);
+    void startAt(int line, int firstShown);
     void drawFrame(const std::string& title);
     PickResult run();
 
@@ -94,6 +95,14 @@ void PickList::place(int top, int left) {
     last_ = std::min(n_, interior_);
 }
 
+void PickList::startAt(int line, int firstShown) {
+    if (n_ == 0) return;
+    current_ = std::clamp(line, 1, n_);
+    const int lowest = std::max(1, current_ - interior_ + 1);
+    const int highest = std::max(1, std::min(current_, n_ - interior_ + 1));
+    show(std::clamp(firstShown > 0 ? firstShown : lowest, lowest, highest));
+}
+
 void PickList::drawFrame(const std::string& title) {
     drawBox(ctx_.screen, top_, left_, bottom_, right_, 1, normal_);
     drawScrollBar();
@@ -102,8 +111,7 @@ void PickList::drawFrame(const std::string& title) {
         printAt(ctx_.screen, "[ " + title + " ]", top_, column, normal_);
     }
     drawPage();
-    current_ = 1;
-    row_ = top_ + 1;
+    row_ = rowOf(current_);
     if (n_ > 0) paintRow(highlight_);
 }
 
@@ -256,7 +264,7 @@ void PickList::searchFirstLetter(char key) {
 PickResult PickList::ended(PickEnd end, ScanCode scan) const {
     // An empty list has no line to return, and Escape returns none.
     const int line = (n_ > 0 && end != PickEnd::Escape) ? current_ : 0;
-    return {line, end, scan};
+    return {line, end, scan, first_};
 }
 
 bool PickList::moveBy(ScanCode scan) {
@@ -352,6 +360,7 @@ PickResult flexMenu(Context& ctx, const PickItems& items, const PickLook& look, 
     const bool marking = static_cast<int>(marks.size()) == items.count() + 1 && markLimit != 0;
     PickList list(ctx, items, look.normalAttr, look.highlightAttr, marks, marking, markLimit);
     list.place(look.top, look.left);
+    list.startAt(look.startLine, look.firstShown);
     list.drawFrame(look.title);
     return list.run();
 }

@@ -44,6 +44,11 @@ struct PickLook {
     int normalAttr = 0;
     int highlightAttr = 0;
     std::string title;
+    // The line highlighted when the list opens, within the list's lines, on the page Down would
+    // have brought from line 1; or, given the first line of a page the list ended on before, on
+    // that page, moved only as far as the line needs to be shown.
+    int startLine = 1;
+    int firstShown = 0;
 };
 
 // How a pick list ended: Enter (an extended key without a scan code counts as Enter), Escape, or
@@ -53,7 +58,8 @@ enum class PickEnd { Enter, Escape, ExtendedKey };
 struct PickResult {
     int line;  // the highlighted line; 0 after Escape or when the list is empty
     PickEnd end;
-    ScanCode scan;  // with PickEnd::ExtendedKey
+    ScanCode scan;       // with PickEnd::ExtendedKey
+    int firstShown = 1;  // the page's first line: a later list opens on the same page with it
 };
 
 // The box a list of these items is drawn in, borders included.
