@@ -15,13 +15,9 @@ constexpr const char* kSound = " sound?";
 
 bool isYes(const std::string& answer) { return upperAscii(answer) == "Y"; }
 
-void clearAddOns(LaunchRequest& r) {
-    r.musicStem.clear();
-    r.musicDir.clear();
-    r.musicFile.clear();
-    r.soundStem.clear();
-    r.soundDir.clear();
-    r.soundFile.clear();
+void clearAddOns(PickedLine& line) {
+    line.music = {};
+    line.sound = {};
 }
 
 }  // namespace
@@ -42,9 +38,9 @@ Answer askAddOn(Context& ctx, const std::string& word, int base) {
     std::string answer = readKey(ctx);
     setColours(ctx, s.screenFore, s.screenBack);
     if (isYes(answer)) {
-        const ChosenLine chosen = pickDescription(ctx, pick, checkAddOnLine);
-        if (chosen.number == 0) return Answer::BackToMain;
-        takeAddOnFields(s, word == kMusic ? AddOnKind::Music : AddOnKind::Sound, chosen.text);
+        std::optional<PickedAddOn> picked = pickAddOn(ctx, pick);
+        if (!picked) return Answer::BackToMain;
+        s.launch.line.addOn(word == kMusic ? AddOn::Music : AddOn::Sound) = std::move(*picked);
         return Answer::Picked;
     }
     return keyFirst(answer) == kEscape ? Answer::BackToMain : Answer::No;
@@ -52,14 +48,14 @@ Answer askAddOn(Context& ctx, const std::string& word, int base) {
 
 void chooseAddOns(Context& ctx) {
     State& s = ctx.state;
-    clearAddOns(s.launch);
+    clearAddOns(s.launch.line);
     clearScreen(ctx);
     const Answer music = askAddOn(ctx, kMusic, -3);
     if (music == Answer::BackToMain) return;
     if (music == Answer::Picked) clearScreen(ctx);
     if (askAddOn(ctx, kSound, 6) == Answer::BackToMain) return;
     s.launch.gameCdDir = s.launch.game->cdDir;
-    writeLaunchScripts(ctx);
+    writeLaunchScripts(ctx, s.launch);
 }
 
 }  // namespace zeph

@@ -43,7 +43,7 @@ void runOneCatalogueChain(Context& ctx, const GameRow& game) {
     s.currentMenu = game.helpContext;
     if (readChosenEntry(ctx, {std::string(game.catalogue), std::string(game.pickerTitle)}) != Entry::Chosen) return;
     s.launch.gameCdDir = game.cdDir;
-    writeLaunchScripts(ctx);
+    writeLaunchScripts(ctx, s.launch);
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void runSolutionsChain(Context& ctx) {
     s.currentMenu = HelpContext::SolutionsList;
     const CataloguePick pick{std::string(kSolutionsCatalogue), "GAME SOLUTIONS!", "solutions"};
     if (readChosenEntry(ctx, pick, checkSolutionLine) != Entry::Chosen) return;
-    writeSolutionScript(ctx);
+    writeSolutionScript(ctx, s.launch.line);
 }
 
 }  // namespace zeph
