@@ -12,7 +12,6 @@
 #include "screen_fixture.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/dos_names.hpp"
-#include "utility/program_end.hpp"
 
 namespace zeph {
 namespace {
@@ -347,7 +346,8 @@ TEST(LaunchScripts, EveryGameLineForLine) {
     }
 }
 
-TEST(LaunchScripts, WritesTheFilesWithCrLfShowsTheClosingTextAndEnds) {
+// The writer only writes: what comes after it is the caller's.
+TEST(LaunchScripts, WritesTheFilesWithCrLfAndLeavesTheScreen) {
     MenuHarness h;
     h.dir.write("PLAYIT.BAT", "old");
     h.state.launch.line.archive = "LUNA.ZIP";
@@ -356,12 +356,9 @@ TEST(LaunchScripts, WritesTheFilesWithCrLfShowsTheClosingTextAndEnds) {
     r.gameCdDir = "DESCENT\\";
     r.line.stem = "LUNA.";
     r.line.files[1] = "LUNA.HOG";
-    try {
-        writeLaunchScripts(h.ctx, h.state.launch);
-        FAIL();
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.status, 0);
-    }
+    h.screen.moveCursor(5, 5);
+    h.screen.writeText("picker screen");
+    writeLaunchScripts(h.ctx, h.state.launch);
     const LaunchScripts expected = buildLaunchScripts(h.state, h.state.launch);
     EXPECT_EQ(h.dir.read("PLAYIT.BAT"), test::crlf(expected.playit));
     EXPECT_EQ(h.dir.read("RUNME.BAT"), test::crlf(expected.runme));
@@ -371,11 +368,8 @@ TEST(LaunchScripts, WritesTheFilesWithCrLfShowsTheClosingTextAndEnds) {
     ASSERT_TRUE(record) << why;
     EXPECT_EQ(record->archive, "DESCENT\\LUNA.ZIP");
     EXPECT_EQ(record->files, std::vector<std::string>{"LUNA.HOG"});
-    EXPECT_EQ(h.screen.rowText(4).substr(0, 63), "If for some reason the program does not play, do the following:");
-    EXPECT_EQ(h.screen.rowText(6).substr(0, 59), "To start the game, just type PLAYIT and hit your enter key!");
-    EXPECT_EQ(h.screen.rowText(7).substr(0, 26), "Hope you have fun playing!");
-    EXPECT_NE(h.screen.rowText(10).find("BRELLIX"), std::string::npos);
-    EXPECT_EQ(h.screen.cursorRow(), 11);
+    EXPECT_EQ(h.screen.rowBytes(5).substr(4, 13), "picker screen");
+    EXPECT_EQ(h.screen.renderText().find("PLAYIT"), std::string::npos) << "no closing text";
 }
 
 // A script the user made read-only (DOS's read-only attribute) is kept, and nothing is written.
@@ -422,9 +416,7 @@ TEST(LaunchScripts, GameArgumentsGoToAResponseFileOnlyWhenTheyWouldNotFit) {
         h.state.launch.line.archive = "PACK.ZIP";
         for (int k = 1; k <= names; ++k)
             r.line.files[static_cast<std::size_t>(k)] = "LEVELNO" + std::to_string(k % 10) + ".WAD";
-        try {
-            writeLaunchScripts(h.ctx, h.state.launch);
-        } catch (const ProgramEnd&) {}
+        writeLaunchScripts(h.ctx, h.state.launch);
         return std::make_pair(buildLaunchScripts(h.state, h.state.launch),
                               h.dir.has("ZEPHARGS.RSP") ? h.dir.read("ZEPHARGS.RSP") : "");
     };
@@ -584,19 +576,14 @@ TEST(SolutionScript, ArchiveAndPlainFileCases) {
     }
 }
 
-TEST(SolutionScript, WritesPlayitAndEndsAtOnce) {
+TEST(SolutionScript, WritesPlayitAndTheRecordAndLeavesTheScreen) {
     MenuHarness h;
     h.state.launch.line.archive = "HINTS.ZIP";
     h.state.launch.line.stem = "HINTS.";
     h.state.launch.line.files[1] = "DOOM.TXT";
     h.screen.moveCursor(5, 5);
     h.screen.writeText("picker screen");
-    try {
-        writeSolutionScript(h.ctx, h.state.launch.line);
-        FAIL();
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.status, 0);
-    }
+    writeSolutionScript(h.ctx, h.state.launch.line);
     EXPECT_EQ(h.dir.read("PLAYIT.BAT"),
               "PKUNZIP D:\\SOLVES\\HINTS. DOOM.TXT\r\nTYPE DOOM.TXT |MORE\r\nDEL DOOM.TXT\r\nZEPH.BAT\r\n");
     std::string why;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "control/catalogue.hpp"
+#include "control/launch_end.hpp"
 #include "launch/launch_record_writer.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
@@ -146,7 +147,7 @@ TEST(WelcomeColours, UnderZephRunALaunchEndsWithoutTheDosText) {
         h.state.launch.gameCdDir = "DESCENT\\";
         h.state.launch.line.stem = "LUNA.";
         h.state.launch.line.files[1] = "LUNA.HOG";
-        EXPECT_THROW(writeLaunchScripts(h.ctx, h.state.launch), ProgramEnd);
+        EXPECT_THROW(launchMission(h.ctx), ProgramEnd);
         EXPECT_TRUE(h.dir.has("PLAYIT.BAT")) << quiet;
         bool advice = false;
         for (int row = 1; row <= 25; ++row)

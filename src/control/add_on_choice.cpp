@@ -1,7 +1,7 @@
 #include "control/add_on_choice.hpp"
 
 #include "control/catalogue.hpp"
-#include "launch/launch_scripts.hpp"
+#include "control/launch_end.hpp"
 #include "shell/console.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/keys.hpp"
@@ -55,7 +55,7 @@ void chooseAddOns(Context& ctx) {
     if (music == Answer::Picked) clearScreen(ctx);
     if (askAddOn(ctx, kSound, 6) == Answer::BackToMain) return;
     s.launch.gameCdDir = s.launch.game->cdDir;
-    writeLaunchScripts(ctx, s.launch);
+    launchMission(ctx);
 }
 
 }  // namespace zeph

@@ -4,11 +4,9 @@
 
 #include <array>
 
-#include "shell/console.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/dos_names.hpp"
-#include "utility/program_end.hpp"
 #include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
 
@@ -211,21 +209,6 @@ std::vector<std::string> deleteLines(const PickedLine& picked, bool responseFile
     return lines;
 }
 
-void showClosingText(Context& ctx) {
-    clearScreen(ctx);
-    const char* lines[] = {"",
-                           "",
-                           "",
-                           "If for some reason the program does not play, do the following:",
-                           "",
-                           "To start the game, just type PLAYIT and hit your enter key!",
-                           "Hope you have fun playing!",
-                           "",
-                           "ZEPH, THE 3D GAMES FRONT END LOADER, VERSION 1.0",
-                           "BROUGHT TO YOU BY BRELLIX"};
-    for (const char* line : lines) writeLine(ctx, line);
-}
-
 }  // namespace
 
 LaunchScripts buildLaunchScripts(const State& s, const LaunchRequest& r) {
@@ -261,8 +244,6 @@ void writeLaunchScripts(Context& ctx, const LaunchRequest& r) {
     writeBatchFile(ctx, "CLEANUP.BAT", scripts.cleanup);
     writeLaunchRecord(ctx, missionRecord(ctx.state, r));
     writeBatchFile(ctx, "PLAYIT.BAT", scripts.playit);
-    if (!ctx.state.noClosingText) showClosingText(ctx);
-    throw ProgramEnd{0, {}};
 }
 
 void writeExitScript(Context& ctx) {

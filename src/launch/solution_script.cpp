@@ -5,7 +5,6 @@
 
 #include "utility/collection_layout.hpp"
 #include "utility/dos_names.hpp"
-#include "utility/program_end.hpp"
 #include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
 
@@ -79,7 +78,6 @@ void writeSolutionScript(Context& ctx, const PickedLine& picked) {
     requireWritable(ctx.disk, {"PLAYIT.BAT", kLaunchRecordFile});
     writeLaunchRecord(ctx, solutionRecord(ctx.state, picked));
     writeBatchFile(ctx, "PLAYIT.BAT", buildSolutionScript(ctx.state, picked));
-    throw ProgramEnd{0, {}};
 }
 
 }  // namespace zeph

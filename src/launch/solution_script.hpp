@@ -18,7 +18,7 @@ void checkSolutionNames(const PickedLine& picked, const DosDisk& disk);
 
 // The launch record of the chosen solution: its archive on the CD, or its plain file.
 LaunchRecord solutionRecord(const State& state, const PickedLine& picked);
-// Writes PLAYIT.BAT and ends the program at once, leaving the screen as it is.
-[[noreturn]] void writeSolutionScript(Context& ctx, const PickedLine& picked);
+// Writes PLAYIT.BAT and the launch record, after the line's names have been checked.
+void writeSolutionScript(Context& ctx, const PickedLine& picked);
 
 }  // namespace zeph

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "control/launch_end.hpp"
 #include "dosbox/dos_world.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
@@ -97,7 +98,7 @@ TEST_P(LaunchInDos, UnpacksStartsAgainAndCleansUp) {
     if (!c.sound.file.empty()) onCd(c.sound.folder + "\\" + stemOf(c.sound.archive));
     if (!c.music.file.empty()) onCd(c.music.folder + "\\" + stemOf(c.music.archive));
     State state = launchState(c);
-    writeScripts(world, state, [](Context& ctx) { writeLaunchScripts(ctx, ctx.state.launch); });
+    writeScripts(world, state, [](Context& ctx) { launchMission(ctx); });
 
     for (int run = 1; run < c.playitRuns; ++run) {
         world.runBatch("E", "", "PLAYIT.BAT");
@@ -380,7 +381,7 @@ TEST(SolutionInDos, ArchiveIsUnpackedShownDeletedAndTheLoaderStartsAgain) {
     state.launch.line.stem = "HINTS.";
     state.launch.line.files[1] = "DOOM.TXT";
     state.launch.line.files[2] = "DOOM2.TXT";
-    writeScripts(world, state, [](Context& ctx) { writeSolutionScript(ctx, ctx.state.launch.line); });
+    writeScripts(world, state, [](Context& ctx) { launchSolution(ctx); });
     const std::string shown = world.runBatch("E", "", "PLAYIT.BAT");
     EXPECT_NE(shown.find("DOOM.TXT FROM D:\\SOLVES\\HINTS."), std::string::npos) << shown;
     EXPECT_NE(shown.find("DOOM2.TXT FROM D:\\SOLVES\\HINTS."), std::string::npos) << shown;
@@ -400,7 +401,7 @@ TEST(SolutionInDos, PlainFileIsShownThroughTheViewer) {
     state.settings[10] = "type ";
     state.launch.line.archive = "CHEATS.TXT";
     state.launch.line.stem = "CHEATS.";
-    writeScripts(world, state, [](Context& ctx) { writeSolutionScript(ctx, ctx.state.launch.line); });
+    writeScripts(world, state, [](Context& ctx) { launchSolution(ctx); });
     EXPECT_NE(world.runBatch("E", "", "PLAYIT.BAT").find("IDDQD and IDKFA"), std::string::npos);
     EXPECT_EQ(world.takeLog(), "C:\\TOOLS\\ZEPHRUN.EXE|E:\\| AGAIN\r\n");
 }

@@ -19,7 +19,6 @@
 #include "launch/line_names.hpp"
 #include "launch/solution_script.hpp"
 #include "utility/dos_error.hpp"
-#include "utility/program_end.hpp"
 #include "utility/scripted_device.hpp"
 
 namespace {
@@ -97,20 +96,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (game == 0) {
             zeph::checkSolutionLine(ctx, r.line);
             zeph::writeSolutionScript(ctx, r.line);
+        } else {
+            zeph::checkMissionLine(ctx, r.line);
+            if (doom) {
+                r.groupCdDir = group;
+                r.line.sound = zeph::readAddOnLine(parts[11]);
+                r.line.music = zeph::readAddOnLine(parts[12]);
+                zeph::checkAddOnNames(r.line.sound);
+                zeph::checkAddOnNames(r.line.music);
+            }
+            r.gameCdDir = kGames[game].cdDir;
+            zeph::writeLaunchScripts(ctx, r);
         }
-        zeph::checkMissionLine(ctx, r.line);
-        if (doom) {
-            r.groupCdDir = group;
-            r.line.sound = zeph::readAddOnLine(parts[11]);
-            r.line.music = zeph::readAddOnLine(parts[12]);
-            zeph::checkAddOnNames(r.line.sound);
-            zeph::checkAddOnNames(r.line.music);
-        }
-        r.gameCdDir = kGames[game].cdDir;
-        zeph::writeLaunchScripts(ctx, ctx.state.launch);
     } catch (const zeph::DosFailure&) {
         return 0;  // refused, with nothing written
-    } catch (const zeph::ProgramEnd&) {}
+    }
     requirePlainLines(readFile(folder() / "PLAYIT.BAT"), game == 0);
     if (game != 0) {
         requirePlainLines(readFile(folder() / "RUNME.BAT"), false);
