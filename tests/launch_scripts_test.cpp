@@ -424,6 +424,7 @@ TEST(LaunchScripts, GameArgumentsGoToAResponseFileOnlyWhenTheyWouldNotFit) {
     EXPECT_TRUE(fits.responseFile.empty());
     EXPECT_EQ(noFile, "");
     EXPECT_EQ(fits.runme[0].substr(0, 12), "DOOM2 -FILE ");
+    EXPECT_EQ(fits.playit[3], "C:") << "no copy of a response file";
 
     const auto [ten, file] = launch(10, "DOOM2");  // 136 characters
     std::string list;
@@ -433,6 +434,7 @@ TEST(LaunchScripts, GameArgumentsGoToAResponseFileOnlyWhenTheyWouldNotFit) {
     EXPECT_EQ(ten.playit[1], "COPY CLEANUP.BAT C:\\DOOM2");
     EXPECT_EQ(ten.playit[2], "COPY RUNME.BAT C:\\DOOM2");
     EXPECT_EQ(ten.playit[3], "COPY ZEPHARGS.RSP C:\\DOOM2");
+    EXPECT_EQ(ten.playit[4], "C:") << "copied before the game's drive is the current one";
     EXPECT_EQ(std::count(ten.playit.begin(), ten.playit.end(), "DOOM2 @ZEPHARGS.RSP"), 1);
     EXPECT_EQ(std::count(ten.cleanup.begin(), ten.cleanup.end(), "DEL ZEPHARGS.RSP"), 1);
     for (const std::string& line : ten.playit) EXPECT_LE(commandTailLength(line), kMostArguments) << line;

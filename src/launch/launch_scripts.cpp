@@ -188,12 +188,26 @@ std::vector<std::string> unpackLines(const State& s, const LaunchRequest& r, std
 // The line that starts the game. The games that take their files on the command line read them
 // from a response file too: ten long names do not fit on DOS's command line, so the game reads
 // them from a file that travels to the game directory with RUNME.BAT and CLEANUP.BAT.
-std::string startCommand(const GameRow& row, const std::string& fileList, const std::string& game, LaunchScripts& out) {
+struct StartCommand {
+    std::string command;
+    std::string responseFile;  // empty when the arguments fit
+};
+
+StartCommand startCommand(const GameRow& row, const std::string& fileList) {
     std::string command = gameCommand(row, fileList);
-    if (!row.takesFiles || commandTailLength(command) <= kMostArguments) return command;
-    out.responseFile = "-FILE " + fileList + "\r\n";
-    out.playit.insert(out.playit.begin() + 3, std::string("COPY ") + kResponseFile + " " + game);
-    return std::string(row.command) + " @" + kResponseFile;
+    if (!row.takesFiles || commandTailLength(command) <= kMostArguments) return {command, {}};
+    return {std::string(row.command) + " @" + kResponseFile, "-FILE " + fileList + "\r\n"};
+}
+
+// PLAYIT.BAT's first lines: the other scripts (and the response file) go to the game directory,
+// which then becomes the current one.
+BatchLines copyLines(const std::string& game, bool responseFile) {
+    const std::string gameTrimmed = trimRight(game);
+    BatchLines lines = {"ECHO OFF", "COPY CLEANUP.BAT " + game, "COPY RUNME.BAT " + game};
+    if (responseFile) lines.push_back(std::string("COPY ") + kResponseFile + " " + game);
+    lines.push_back(game.substr(0, 2));
+    lines.push_back("CD" + (gameTrimmed.size() > 2 ? gameTrimmed.substr(2) : std::string()));
+    return lines;
 }
 
 // CLEANUP.BAT's deletions of what PLAYIT.BAT unpacked; a DUMMY add-on's file stays.
@@ -214,19 +228,19 @@ std::vector<std::string> deleteLines(const PickedLine& picked, bool responseFile
 LaunchScripts buildLaunchScripts(const State& s, const LaunchRequest& r) {
     const GameRow& row = *r.game;
     const std::string& game = s.settings[static_cast<std::size_t>(row.number)];
-    const std::string gameTrimmed = trimRight(game);
-    LaunchScripts out;
-    out.playit = {"ECHO OFF", "COPY CLEANUP.BAT " + game, "COPY RUNME.BAT " + game, game.substr(0, 2),
-                  "CD" + (gameTrimmed.size() > 2 ? gameTrimmed.substr(2) : std::string())};
-    append(out.playit, backupLines(row));
-    const std::vector<std::string> kept = keptNames(r);
-    append(out.playit, keepLines(kept));
     std::string fileList;
-    append(out.playit, unpackLines(s, r, fileList));
-    const std::string command = startCommand(row, fileList, game, out);
-    out.playit.push_back(command);
-    out.runme.push_back(command);
+    const BatchLines unpack = unpackLines(s, r, fileList);
+    const StartCommand start = startCommand(row, fileList);
+    const std::vector<std::string> kept = keptNames(r);
+    LaunchScripts out;
+    out.responseFile = start.responseFile;
+    out.playit = copyLines(game, !start.responseFile.empty());
+    append(out.playit, backupLines(row));
+    append(out.playit, keepLines(kept));
+    append(out.playit, unpack);
+    out.playit.push_back(start.command);
     append(out.playit, kInstructions);
+    out.runme.push_back(start.command);
     append(out.runme, kInstructions);
     out.cleanup = deleteLines(r.line, !out.responseFile.empty());
     append(out.cleanup, putBackLines(kept));
