@@ -129,6 +129,26 @@ TEST(AddOnChoice, Doom2UsesItsOwnCataloguesAndGame) {
     EXPECT_EQ(h.state.launch.gameCdDir, "DOOM2\\");
 }
 
+// Each kind picks from its own catalogue and fills its own add-on of the line.
+TEST(AddOnChoice, EachKindPicksAndFillsItsOwn) {
+    const struct {
+        AddOn kind;
+        const char* catalogue;
+        std::string music, sound;
+    } cases[] = {
+        {AddOn::Music, "MUSIC1.DAT", "TUNES.WAD", ""},
+        {AddOn::Sound, "SOUNDS1.DAT", "", "BOOM.WAD"},
+    };
+    for (const auto& c : cases) {
+        AddOnHarness h;
+        h.keys({"y", kEnterKey});
+        EXPECT_EQ(askAddOn(h.ctx, c.kind, 0), Answer::Picked) << c.catalogue;
+        EXPECT_EQ(h.dir.read(c.catalogue)[12], '*') << c.catalogue << " is the one marked";
+        EXPECT_EQ(h.state.launch.line.music.file, c.music) << c.catalogue;
+        EXPECT_EQ(h.state.launch.line.sound.file, c.sound) << c.catalogue;
+    }
+}
+
 // A question whose catalogue has no line to pick is not asked: the chain goes on as after N.
 TEST(AddOnChoice, AQuestionWithNothingToChooseIsNotAsked) {
     struct Case {
@@ -175,7 +195,7 @@ TEST(AddOnChoice, MonochromePanelsGetTheirFrameFromTheFirstQuestion) {
     h.state.launch.game = &gameRow(1);
     h.dir.write("MUSIC1.DAT", crlf({addOnLine("TUNES.ZIP", ' ', "Loud tunes", "MUSIC", "TUNES.WAD")}));
     h.keys({"n"});
-    askAddOn(h.ctx, " music?", 0);
+    askAddOn(h.ctx, AddOn::Music, 0);
     h.keys({"x"});
     showHelp(h.ctx);
     EXPECT_TRUE(test::matchesGolden(h.screen, "monochrome_panel_after_add_on"));
