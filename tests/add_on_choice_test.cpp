@@ -22,11 +22,11 @@ using test::MenuHarness;
 struct AddOnHarness : MenuHarness {
     explicit AddOnHarness(const std::string& game = "DOOM") {
         const std::string number = game == "DOOM" ? "1" : "2";
-        state.archiveName = "MAP.ZIP";
+        state.launch.line.archive = "MAP.ZIP";
         state.launch.game = &gameRow(game == "DOOM" ? 1 : 2);
         state.launch.groupCdDir = "WADS-A-C\\";
-        state.launch.archiveStem = "MAP.";
-        state.launch.extractName[1] = "MAP.WAD";
+        state.launch.line.stem = "MAP.";
+        state.launch.line.files[1] = "MAP.WAD";
         dir.write("MUSIC" + number + ".DAT",
                   crlf({addOnLine("TUNES.ZIP", ' ', "Loud tunes", "MUSIC", "TUNES.WAD"),
                         addOnLine("DUMMY.ZIP", ' ', "Quiet", "MUSIC", "HUSH.WAD")}));
@@ -73,8 +73,8 @@ TEST(AddOnChoice, AnswersAndPicksFillOnlyWhatWasChosen) {
         AddOnHarness h;
         h.keys(c.keys);
         ASSERT_TRUE(h.run()) << c.keys.size();
-        EXPECT_EQ(h.state.launch.musicFile, c.music);
-        EXPECT_EQ(h.state.launch.soundFile, c.sound);
+        EXPECT_EQ(h.state.launch.line.music.file, c.music);
+        EXPECT_EQ(h.state.launch.line.sound.file, c.sound);
         EXPECT_EQ(h.state.launch.gameCdDir, "DOOM\\");
         EXPECT_EQ(h.state.launch.gameCdDir, "DOOM\\");
         EXPECT_TRUE(h.dir.has("PLAYIT.BAT"));
@@ -107,10 +107,10 @@ TEST(AddOnChoice, AnAbandonedAttemptLeavesNoAddOnBehind) {
     AddOnHarness h;
     h.keys({"y", kEnterKey, kEscapeKey});  // music chosen, then Escape at the sound question
     EXPECT_FALSE(h.run());
-    EXPECT_EQ(h.state.launch.musicFile, "TUNES.WAD");
+    EXPECT_EQ(h.state.launch.line.music.file, "TUNES.WAD");
     h.keys({"n", "n"});
     ASSERT_TRUE(h.run());
-    EXPECT_EQ(h.state.launch.musicFile, "");
+    EXPECT_EQ(h.state.launch.line.music.file, "");
     EXPECT_EQ(h.dir.read("PLAYIT.BAT").find("TUNES"), std::string::npos);
 }
 
@@ -120,13 +120,33 @@ TEST(AddOnChoice, Doom2UsesItsOwnCataloguesAndGame) {
     EXPECT_FALSE(h.run());
     EXPECT_NE(h.screen.renderText().find("Big booms"), std::string::npos) << "SOUNDS2.DAT's line is picked from";
     EXPECT_NE(h.screen.rowBytes(24).find("THESE DESCRIPTIONS ARE FOR DOOM2!"), std::string::npos);
-    EXPECT_EQ(h.state.launch.musicFile, "TUNES.WAD");
+    EXPECT_EQ(h.state.launch.line.music.file, "TUNES.WAD");
     h.keys({kEscapeKey});
     h.run();
     h.keys({"n", "n"});
     ASSERT_TRUE(h.run());
     EXPECT_EQ(h.state.launch.gameCdDir, "DOOM2\\");
     EXPECT_EQ(h.state.launch.gameCdDir, "DOOM2\\");
+}
+
+// Each kind picks from its own catalogue and fills its own add-on of the line.
+TEST(AddOnChoice, EachKindPicksAndFillsItsOwn) {
+    const struct {
+        AddOn kind;
+        const char* catalogue;
+        std::string music, sound;
+    } cases[] = {
+        {AddOn::Music, "MUSIC1.DAT", "TUNES.WAD", ""},
+        {AddOn::Sound, "SOUNDS1.DAT", "", "BOOM.WAD"},
+    };
+    for (const auto& c : cases) {
+        AddOnHarness h;
+        h.keys({"y", kEnterKey});
+        EXPECT_EQ(askAddOn(h.ctx, c.kind, 0), Answer::Picked) << c.catalogue;
+        EXPECT_EQ(h.dir.read(c.catalogue)[12], '*') << c.catalogue << " is the one marked";
+        EXPECT_EQ(h.state.launch.line.music.file, c.music) << c.catalogue;
+        EXPECT_EQ(h.state.launch.line.sound.file, c.sound) << c.catalogue;
+    }
 }
 
 // A question whose catalogue has no line to pick is not asked: the chain goes on as after N.
@@ -153,8 +173,8 @@ TEST(AddOnChoice, AQuestionWithNothingToChooseIsNotAsked) {
         h.keys(c.keys);
         ASSERT_TRUE(h.run()) << c.name << ": launched";
         EXPECT_EQ(h.device.keysLeft(), 0u) << c.name;
-        EXPECT_EQ(h.state.launch.musicFile, c.music) << c.name;
-        EXPECT_EQ(h.state.launch.soundFile, c.sound) << c.name;
+        EXPECT_EQ(h.state.launch.line.music.file, c.music) << c.name;
+        EXPECT_EQ(h.state.launch.line.sound.file, c.sound) << c.name;
         EXPECT_TRUE(h.dir.has("PLAYIT.BAT")) << c.name;
     }
     AddOnHarness h;
@@ -175,7 +195,7 @@ TEST(AddOnChoice, MonochromePanelsGetTheirFrameFromTheFirstQuestion) {
     h.state.launch.game = &gameRow(1);
     h.dir.write("MUSIC1.DAT", crlf({addOnLine("TUNES.ZIP", ' ', "Loud tunes", "MUSIC", "TUNES.WAD")}));
     h.keys({"n"});
-    askAddOn(h.ctx, " music?", 0);
+    askAddOn(h.ctx, AddOn::Music, 0);
     h.keys({"x"});
     showHelp(h.ctx);
     EXPECT_TRUE(test::matchesGolden(h.screen, "monochrome_panel_after_add_on"));

@@ -307,30 +307,30 @@ TEST(PickDescription, ARefusedLineIsNeitherMarkedNorLaunched) {
         const char* what;
         const char* catalogue;
         std::string line;
-        LineCheck check;
+        void (*pick)(Context& ctx, const CataloguePick& pick);
+    };
+    const auto mission = [](Context& ctx, const CataloguePick& pick) { readChosenEntry(ctx, pick); };
+    const auto addOn = [](Context& ctx, const CataloguePick& pick) { pickAddOn(ctx, pick); };
+    const auto solution = [](Context& ctx, const CataloguePick& pick) {
+        readChosenEntry(ctx, pick, checkSolutionLine);
     };
     const Case cases[] = {
-        {"a program beside DOOM2", "DOOM2A-C.DAT", missionLine("A.ZIP", ' ', "Alpha", {"A.WAD", "DOOM2.COM"}),
-         checkMissionLine},
+        {"a program beside DOOM2", "DOOM2A-C.DAT", missionLine("A.ZIP", ' ', "Alpha", {"A.WAD", "DOOM2.COM"}), mission},
         {"our cleanup in a combination", "COMBOS2.DAT", missionLine("B.ZIP", ' ', "Bravo", {"B.WAD", "CLEANUP.BAT"}),
-         checkMissionLine},
-        {"a device as the archive", "HERETIC.DAT", missionLine("MSCD001.ZIP", ' ', "Charlie", {"C.WAD"}),
-         checkMissionLine},
-        {"a program as music", "MUSIC1.DAT", addOnLine("TUNES.ZIP", ' ', "Tunes", "MUSIC\\DOOM", "DOOM.EXE"),
-         checkAddOnLine},
-        {"our settings as a sound", "SOUNDS2.DAT", addOnLine("BOOM.ZIP", ' ', "Boom", "SOUNDS", "DRIVES.DAT"),
-         checkAddOnLine},
+         mission},
+        {"a device as the archive", "HERETIC.DAT", missionLine("MSCD001.ZIP", ' ', "Charlie", {"C.WAD"}), mission},
+        {"a program as music", "MUSIC1.DAT", addOnLine("TUNES.ZIP", ' ', "Tunes", "MUSIC\\DOOM", "DOOM.EXE"), addOn},
+        {"our settings as a sound", "SOUNDS2.DAT", addOnLine("BOOM.ZIP", ' ', "Boom", "SOUNDS", "DRIVES.DAT"), addOn},
         {"our PLAYIT.BAT from a solution", "SOLVES.DAT", missionLine("HINTS.ZIP", ' ', "Hints", {"PLAYIT.BAT"}),
-         checkSolutionLine},
-        {"a plain solution that is a program", "SOLVES.DAT", missionLine("PKUNZIP.EXE", ' ', "Hints", {}),
-         checkSolutionLine},
+         solution},
+        {"a plain solution that is a program", "SOLVES.DAT", missionLine("PKUNZIP.EXE", ' ', "Hints", {}), solution},
     };
     for (const Case& c : cases) {
         const std::string text = crlf({c.line});
         PickerHarness h(c.catalogue, text);
         h.keys({kEnterKey});
         try {
-            pickDescription(h.ctx, h.pick, c.check);
+            c.pick(h.ctx, h.pick);
             ADD_FAILURE() << c.what << " was taken";
         } catch (const DosFailure& failure) {
             EXPECT_EQ(failure.code(), 52) << c.what;
@@ -389,10 +389,10 @@ TEST(ReadChosenEntry, SplitsTheLineIntoTheLaunchRequest) {
         h.state.launch.game = rowNamed(c.game);
         h.keys({kDown, kEnterKey});
         readChosenEntry(h.ctx, h.pick);
-        EXPECT_EQ(h.state.archiveName, c.archive) << c.game;
-        EXPECT_EQ(h.state.launch.archiveStem, c.stem) << c.game;
+        EXPECT_EQ(h.state.launch.line.archive, c.archive) << c.game;
+        EXPECT_EQ(h.state.launch.line.stem, c.stem) << c.game;
         for (std::size_t k = 1; k <= 10; ++k)
-            EXPECT_EQ(h.state.launch.extractName[k], c.names[k - 1]) << c.game << " " << k;
+            EXPECT_EQ(h.state.launch.line.files[k], c.names[k - 1]) << c.game << " " << k;
     }
 }
 
@@ -401,16 +401,16 @@ TEST(ReadChosenAddOn, ReadsStemFolderAndFile) {
                     crlf({test::addOnLine("TUNES.ZIP", ' ', "Loud tunes", "MUSIC\\DOOM", "TUNES.WAD"),
                           test::addOnLine("DUMMY.ZIP", ' ', "None", "MUSIC", "")}));
     h.keys({kEnterKey});
-    takeAddOnFields(h.state, AddOnKind::Music, pickDescription(h.ctx, h.pick).text);
-    EXPECT_EQ(h.state.launch.musicStem, "TUNES.");
-    EXPECT_EQ(h.state.launch.musicDir, "MUSIC\\DOOM");
-    EXPECT_EQ(h.state.launch.musicFile, "TUNES.WAD");
+    h.state.launch.line.music = pickAddOn(h.ctx, h.pick).value();
+    EXPECT_EQ(h.state.launch.line.music.stem, "TUNES.");
+    EXPECT_EQ(h.state.launch.line.music.folder, "MUSIC\\DOOM");
+    EXPECT_EQ(h.state.launch.line.music.file, "TUNES.WAD");
     h.keys({kDown, kEnterKey});
-    takeAddOnFields(h.state, AddOnKind::Sound, pickDescription(h.ctx, h.pick).text);
-    EXPECT_EQ(h.state.launch.soundStem, "DUMMY.");
-    EXPECT_EQ(h.state.launch.soundDir, "MUSIC");
-    EXPECT_EQ(h.state.launch.soundFile, "");
-    EXPECT_EQ(h.state.launch.musicFile, "TUNES.WAD") << "the music stays";
+    h.state.launch.line.sound = pickAddOn(h.ctx, h.pick).value();
+    EXPECT_EQ(h.state.launch.line.sound.stem, "DUMMY.");
+    EXPECT_EQ(h.state.launch.line.sound.folder, "MUSIC");
+    EXPECT_EQ(h.state.launch.line.sound.file, "");
+    EXPECT_EQ(h.state.launch.line.music.file, "TUNES.WAD") << "the music stays";
 }
 
 }  // namespace

@@ -84,16 +84,16 @@ TEST(LaunchRecord, AMissionRecordNamesTheCdArchiveItsFilesAndAddOns) {
     r.game = &gameRow(2);
     r.gameCdDir = "DOOM2\\";
     r.groupCdDir = "WADS-A-C\\";
-    r.archiveStem = "CANYON.";
-    r.extractName[1] = "CANYON.WAD";
-    r.extractName[3] = "CANYTEX.WAD";
-    r.soundStem = "BOOM.";
-    r.soundDir = "SOUNDS\\DOOM2";
-    r.soundFile = "BOOM.WAD";
-    r.musicStem = "DUMMY";  // names no archive: left out
-    r.musicDir = "MUSIC\\DOOM2";
-    r.musicFile = "D_RUNNIN.MUS";
-    const LaunchRecord record = missionRecord(s);
+    r.line.stem = "CANYON.";
+    r.line.files[1] = "CANYON.WAD";
+    r.line.files[3] = "CANYTEX.WAD";
+    r.line.sound.stem = "BOOM.";
+    r.line.sound.folder = "SOUNDS\\DOOM2";
+    r.line.sound.file = "BOOM.WAD";
+    r.line.music.stem = "DUMMY";  // names no archive: left out
+    r.line.music.folder = "MUSIC\\DOOM2";
+    r.line.music.file = "D_RUNNIN.MUS";
+    const LaunchRecord record = missionRecord(s, s.launch);
     EXPECT_EQ(record.game, "DOOM2");
     EXPECT_EQ(record.gameFolder, "C:\\DOOM2");
     EXPECT_EQ(record.archive, "DOOM2\\WADS-A-C\\CANYON.ZIP");
@@ -104,14 +104,14 @@ TEST(LaunchRecord, AMissionRecordNamesTheCdArchiveItsFilesAndAddOns) {
     std::string why;
     EXPECT_TRUE(parseLaunchRecord(formatLaunchRecord(record), why)) << why;
 
-    s.archiveName = "HINTS.ZIP";
-    s.launch.archiveStem = "HINTS.";
-    s.launch.extractName = {};
-    s.launch.extractName[1] = "DOOM.TXT";
-    EXPECT_EQ(solutionRecord(s).archive, "SOLVES\\HINTS.ZIP");
-    s.archiveName = "CHEATS.TXT";
-    EXPECT_EQ(solutionRecord(s).archive, "CHEATS.TXT");
-    EXPECT_EQ(solutionRecord(s).files, std::vector<std::string>{"CHEATS.TXT"});
+    s.launch.line.archive = "HINTS.ZIP";
+    s.launch.line.stem = "HINTS.";
+    s.launch.line.files = {};
+    s.launch.line.files[1] = "DOOM.TXT";
+    EXPECT_EQ(solutionRecord(s, s.launch.line).archive, "SOLVES\\HINTS.ZIP");
+    s.launch.line.archive = "CHEATS.TXT";
+    EXPECT_EQ(solutionRecord(s, s.launch.line).archive, "CHEATS.TXT");
+    EXPECT_EQ(solutionRecord(s, s.launch.line).files, std::vector<std::string>{"CHEATS.TXT"});
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "screen_fixture.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/dos_names.hpp"
-#include "utility/program_end.hpp"
 
 namespace zeph {
 namespace {
@@ -102,14 +101,14 @@ State stateFor(const LaunchCase& c) {
     r.game = &gameRow(c.game);
     r.gameCdDir = c.cdDir;
     r.groupCdDir = c.groupDir;
-    r.archiveStem = c.stem;
-    for (std::size_t k = 0; k < c.names.size(); ++k) r.extractName[k + 1] = c.names[k];
-    r.soundStem = c.soundStem;
-    r.soundDir = c.soundDir;
-    r.soundFile = c.soundFile;
-    r.musicStem = c.musicStem;
-    r.musicDir = c.musicDir;
-    r.musicFile = c.musicFile;
+    r.line.stem = c.stem;
+    for (std::size_t k = 0; k < c.names.size(); ++k) r.line.files[k + 1] = c.names[k];
+    r.line.sound.stem = c.soundStem;
+    r.line.sound.folder = c.soundDir;
+    r.line.sound.file = c.soundFile;
+    r.line.music.stem = c.musicStem;
+    r.line.music.folder = c.musicDir;
+    r.line.music.file = c.musicFile;
     return s;
 }
 
@@ -339,29 +338,28 @@ TEST(LaunchScripts, EveryGameLineForLine) {
          join({{"DEL ", "DEL B.WAD"}, putBack({"B.WAD"}), savesBack({"*.HSG"})})},
     };
     for (const LaunchCase& c : cases) {
-        const LaunchScripts scripts = buildLaunchScripts(stateFor(c));
+        const State s = stateFor(c);
+        const LaunchScripts scripts = buildLaunchScripts(s, s.launch);
         EXPECT_EQ(scripts.playit, c.playit) << c.name;
         EXPECT_EQ(scripts.runme, c.runme) << c.name;
         EXPECT_EQ(scripts.cleanup, c.cleanup) << c.name;
     }
 }
 
-TEST(LaunchScripts, WritesTheFilesWithCrLfShowsTheClosingTextAndEnds) {
+// The writer only writes: what comes after it is the caller's.
+TEST(LaunchScripts, WritesTheFilesWithCrLfAndLeavesTheScreen) {
     MenuHarness h;
     h.dir.write("PLAYIT.BAT", "old");
-    h.state.archiveName = "LUNA.ZIP";
+    h.state.launch.line.archive = "LUNA.ZIP";
     LaunchRequest& r = h.state.launch;
     r.game = &gameRow(4);
     r.gameCdDir = "DESCENT\\";
-    r.archiveStem = "LUNA.";
-    r.extractName[1] = "LUNA.HOG";
-    try {
-        writeLaunchScripts(h.ctx);
-        FAIL();
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.status, 0);
-    }
-    const LaunchScripts expected = buildLaunchScripts(h.state);
+    r.line.stem = "LUNA.";
+    r.line.files[1] = "LUNA.HOG";
+    h.screen.moveCursor(5, 5);
+    h.screen.writeText("picker screen");
+    writeLaunchScripts(h.ctx, h.state.launch);
+    const LaunchScripts expected = buildLaunchScripts(h.state, h.state.launch);
     EXPECT_EQ(h.dir.read("PLAYIT.BAT"), test::crlf(expected.playit));
     EXPECT_EQ(h.dir.read("RUNME.BAT"), test::crlf(expected.runme));
     EXPECT_EQ(h.dir.read("CLEANUP.BAT"), test::crlf(expected.cleanup));
@@ -370,11 +368,8 @@ TEST(LaunchScripts, WritesTheFilesWithCrLfShowsTheClosingTextAndEnds) {
     ASSERT_TRUE(record) << why;
     EXPECT_EQ(record->archive, "DESCENT\\LUNA.ZIP");
     EXPECT_EQ(record->files, std::vector<std::string>{"LUNA.HOG"});
-    EXPECT_EQ(h.screen.rowText(4).substr(0, 63), "If for some reason the program does not play, do the following:");
-    EXPECT_EQ(h.screen.rowText(6).substr(0, 59), "To start the game, just type PLAYIT and hit your enter key!");
-    EXPECT_EQ(h.screen.rowText(7).substr(0, 26), "Hope you have fun playing!");
-    EXPECT_NE(h.screen.rowText(10).find("BRELLIX"), std::string::npos);
-    EXPECT_EQ(h.screen.cursorRow(), 11);
+    EXPECT_EQ(h.screen.rowBytes(5).substr(4, 13), "picker screen");
+    EXPECT_EQ(h.screen.renderText().find("PLAYIT"), std::string::npos) << "no closing text";
 }
 
 // A script the user made read-only (DOS's read-only attribute) is kept, and nothing is written.
@@ -384,20 +379,20 @@ TEST(LaunchScripts, AReadOnlyScriptIsLeftAloneAndNothingIsWritten) {
         void (*write)(Context&);
     };
     const Case cases[] = {
-        {"PLAYIT.BAT", [](Context& ctx) { writeLaunchScripts(ctx); }},
-        {"RUNME.BAT", [](Context& ctx) { writeLaunchScripts(ctx); }},
-        {"CLEANUP.BAT", [](Context& ctx) { writeLaunchScripts(ctx); }},
-        {"PLAYIT.BAT", [](Context& ctx) { writeSolutionScript(ctx); }},
+        {"PLAYIT.BAT", [](Context& ctx) { writeLaunchScripts(ctx, ctx.state.launch); }},
+        {"RUNME.BAT", [](Context& ctx) { writeLaunchScripts(ctx, ctx.state.launch); }},
+        {"CLEANUP.BAT", [](Context& ctx) { writeLaunchScripts(ctx, ctx.state.launch); }},
+        {"PLAYIT.BAT", [](Context& ctx) { writeSolutionScript(ctx, ctx.state.launch.line); }},
         {"PLAYIT.BAT", [](Context& ctx) { writeExitScript(ctx); }},
     };
     for (const Case& c : cases) {
         MenuHarness h;
         h.dir.write(c.file, "the user's own");
         ::chmod((h.dir.path() / c.file).c_str(), 0444);
-        h.state.archiveName = "LUNA.ZIP";
+        h.state.launch.line.archive = "LUNA.ZIP";
         h.state.launch.game = &gameRow(4);
-        h.state.launch.archiveStem = "LUNA.";
-        h.state.launch.extractName[1] = "LUNA.HOG";
+        h.state.launch.line.stem = "LUNA.";
+        h.state.launch.line.files[1] = "LUNA.HOG";
         try {
             c.write(h.ctx);
             ADD_FAILURE() << c.file << " was replaced";
@@ -417,19 +412,19 @@ TEST(LaunchScripts, GameArgumentsGoToAResponseFileOnlyWhenTheyWouldNotFit) {
         LaunchRequest& r = h.state.launch;
         r.game = &gameRow(shortName == "HERETIC" ? 7 : 2);
         r.gameCdDir = shortName + "\\";
-        r.archiveStem = "PACK.";
-        h.state.archiveName = "PACK.ZIP";
+        r.line.stem = "PACK.";
+        h.state.launch.line.archive = "PACK.ZIP";
         for (int k = 1; k <= names; ++k)
-            r.extractName[static_cast<std::size_t>(k)] = "LEVELNO" + std::to_string(k % 10) + ".WAD";
-        try {
-            writeLaunchScripts(h.ctx);
-        } catch (const ProgramEnd&) {}
-        return std::make_pair(buildLaunchScripts(h.state), h.dir.has("ZEPHARGS.RSP") ? h.dir.read("ZEPHARGS.RSP") : "");
+            r.line.files[static_cast<std::size_t>(k)] = "LEVELNO" + std::to_string(k % 10) + ".WAD";
+        writeLaunchScripts(h.ctx, h.state.launch);
+        return std::make_pair(buildLaunchScripts(h.state, h.state.launch),
+                              h.dir.has("ZEPHARGS.RSP") ? h.dir.read("ZEPHARGS.RSP") : "");
     };
     const auto [fits, noFile] = launch(9, "DOOM2");  // 123 characters
     EXPECT_TRUE(fits.responseFile.empty());
     EXPECT_EQ(noFile, "");
     EXPECT_EQ(fits.runme[0].substr(0, 12), "DOOM2 -FILE ");
+    EXPECT_EQ(fits.playit[3], "C:") << "no copy of a response file";
 
     const auto [ten, file] = launch(10, "DOOM2");  // 136 characters
     std::string list;
@@ -439,6 +434,7 @@ TEST(LaunchScripts, GameArgumentsGoToAResponseFileOnlyWhenTheyWouldNotFit) {
     EXPECT_EQ(ten.playit[1], "COPY CLEANUP.BAT C:\\DOOM2");
     EXPECT_EQ(ten.playit[2], "COPY RUNME.BAT C:\\DOOM2");
     EXPECT_EQ(ten.playit[3], "COPY ZEPHARGS.RSP C:\\DOOM2");
+    EXPECT_EQ(ten.playit[4], "C:") << "copied before the game's drive is the current one";
     EXPECT_EQ(std::count(ten.playit.begin(), ten.playit.end(), "DOOM2 @ZEPHARGS.RSP"), 1);
     EXPECT_EQ(std::count(ten.cleanup.begin(), ten.cleanup.end(), "DEL ZEPHARGS.RSP"), 1);
     for (const std::string& line : ten.playit) EXPECT_LE(commandTailLength(line), kMostArguments) << line;
@@ -450,61 +446,65 @@ TEST(LaunchScripts, AnUnsafeCatalogueNameWritesNothing) {
         void (*spoil)(State&);
     };
     const Case cases[] = {
-        {"path in a file name", [](State& s) { s.launch.extractName[2] = "..\\AUTOEXEC.BAT"; }},
-        {"wildcard", [](State& s) { s.launch.extractName[1] = "*.*"; }},
-        {"redirection", [](State& s) { s.launch.extractName[1] = "A>B"; }},
-        {"pipe in the archive", [](State& s) { s.archiveName = "X|DEL.ZIP"; }},
-        {"percent", [](State& s) { s.launch.extractName[3] = "%PATH%"; }},
-        {"blank", [](State& s) { s.launch.extractName[1] = "A B"; }},
+        {"path in a file name", [](State& s) { s.launch.line.files[2] = "..\\AUTOEXEC.BAT"; }},
+        {"wildcard", [](State& s) { s.launch.line.files[1] = "*.*"; }},
+        {"redirection", [](State& s) { s.launch.line.files[1] = "A>B"; }},
+        {"pipe in the archive", [](State& s) { s.launch.line.archive = "X|DEL.ZIP"; }},
+        {"percent", [](State& s) { s.launch.line.files[3] = "%PATH%"; }},
+        {"blank", [](State& s) { s.launch.line.files[1] = "A B"; }},
         {"drive in a folder",
          [](State& s) {
-             s.launch.soundFile = "S.WAD";
-             s.launch.soundStem = "S.";
-             s.launch.soundDir = "C:\\X";
+             s.launch.line.sound.file = "S.WAD";
+             s.launch.line.sound.archive = "S.ZIP";
+             s.launch.line.sound.stem = "S.";
+             s.launch.line.sound.folder = "C:\\X";
          }},
         {"dot dot in a folder",
          [](State& s) {
-             s.launch.musicFile = "M.WAD";
-             s.launch.musicStem = "M.";
-             s.launch.musicDir = "MUSIC\\..";
+             s.launch.line.music.file = "M.WAD";
+             s.launch.line.music.archive = "M.ZIP";
+             s.launch.line.music.stem = "M.";
+             s.launch.line.music.folder = "MUSIC\\..";
          }},
-        {"long name", [](State& s) { s.launch.extractName[1] = "TOOLONGNAME.WAD"; }},
+        {"long name", [](State& s) { s.launch.line.files[1] = "TOOLONGNAME.WAD"; }},
         // DOS runs DOOM2.COM before DOOM2.EXE, and an unpacked RUNME.BAT replaces ours.
-        {"a program beside the game", [](State& s) { s.launch.extractName[2] = "DOOM.COM"; }},
-        {"a program in lower case", [](State& s) { s.launch.extractName[1] = "setup.exe"; }},
-        {"a driver", [](State& s) { s.launch.extractName[4] = "HIMEM.SYS"; }},
-        {"a program information file", [](State& s) { s.launch.extractName[10] = "DOOM.PIF"; }},
-        {"our RUNME.BAT", [](State& s) { s.launch.extractName[3] = "RUNME.BAT"; }},
-        {"our response file", [](State& s) { s.launch.extractName[5] = "zephargs.rsp"; }},
-        {"our settings", [](State& s) { s.launch.extractName[1] = "DRIVES.DAT"; }},
-        {"a catalogue", [](State& s) { s.launch.extractName[6] = "DOOM2A-C.DAT"; }},
-        {"the save folder", [](State& s) { s.launch.extractName[2] = "ZEPHDSG"; }},
-        {"a tag file", [](State& s) { s.launch.extractName[2] = "KEPT.TAG"; }},
-        {"a map backup", [](State& s) { s.launch.extractName[2] = "GAMEMAPS.ZB6"; }},
-        {"a memory driver's device", [](State& s) { s.archiveName = "EMMXXXX0.ZIP"; }},
-        {"the CD-ROM driver's device", [](State& s) { s.archiveName = "MSCD001.ZIP"; }},
-        {"a batch file as the archive", [](State& s) { s.archiveName = "GO.BAT"; }},
+        {"a program beside the game", [](State& s) { s.launch.line.files[2] = "DOOM.COM"; }},
+        {"a program in lower case", [](State& s) { s.launch.line.files[1] = "setup.exe"; }},
+        {"a driver", [](State& s) { s.launch.line.files[4] = "HIMEM.SYS"; }},
+        {"a program information file", [](State& s) { s.launch.line.files[10] = "DOOM.PIF"; }},
+        {"our RUNME.BAT", [](State& s) { s.launch.line.files[3] = "RUNME.BAT"; }},
+        {"our response file", [](State& s) { s.launch.line.files[5] = "zephargs.rsp"; }},
+        {"our settings", [](State& s) { s.launch.line.files[1] = "DRIVES.DAT"; }},
+        {"a catalogue", [](State& s) { s.launch.line.files[6] = "DOOM2A-C.DAT"; }},
+        {"the save folder", [](State& s) { s.launch.line.files[2] = "ZEPHDSG"; }},
+        {"a tag file", [](State& s) { s.launch.line.files[2] = "KEPT.TAG"; }},
+        {"a map backup", [](State& s) { s.launch.line.files[2] = "GAMEMAPS.ZB6"; }},
+        {"a memory driver's device", [](State& s) { s.launch.line.archive = "EMMXXXX0.ZIP"; }},
+        {"the CD-ROM driver's device", [](State& s) { s.launch.line.archive = "MSCD001.ZIP"; }},
+        {"a batch file as the archive", [](State& s) { s.launch.line.archive = "GO.BAT"; }},
         {"a program as the sound",
          [](State& s) {
-             s.launch.soundFile = "DOOM.EXE";
-             s.launch.soundStem = "S.";
-             s.launch.soundDir = "SOUNDS";
+             s.launch.line.sound.file = "DOOM.EXE";
+             s.launch.line.sound.archive = "S.ZIP";
+             s.launch.line.sound.stem = "S.";
+             s.launch.line.sound.folder = "SOUNDS";
          }},
         {"a device as the music archive",
          [](State& s) {
-             s.launch.musicFile = "M.WAD";
-             s.launch.musicStem = "MSCD001.";
-             s.launch.musicDir = "MUSIC";
+             s.launch.line.music.file = "M.WAD";
+             s.launch.line.music.archive = "MSCD001.ZIP";
+             s.launch.line.music.stem = "MSCD001.";
+             s.launch.line.music.folder = "MUSIC";
          }},
     };
     for (const Case& c : cases) {
         MenuHarness h;
-        h.state.archiveName = "OK.ZIP";
+        h.state.launch.line.archive = "OK.ZIP";
         h.state.launch.game = &gameRow(1);
-        h.state.launch.extractName[1] = "OK.WAD";
+        h.state.launch.line.files[1] = "OK.WAD";
         c.spoil(h.state);
         try {
-            writeLaunchScripts(h.ctx);
+            writeLaunchScripts(h.ctx, h.state.launch);
             ADD_FAILURE() << c.what;
         } catch (const DosFailure& failure) {
             EXPECT_EQ(failure.code(), 52) << c.what;
@@ -571,26 +571,21 @@ TEST(SolutionScript, ArchiveAndPlainFileCases) {
         s.settings[8] = "D:\\";
         s.settings[9] = "PKUNZIP";
         s.settings[10] = c.viewer;
-        s.archiveName = c.archive;
-        s.launch.archiveStem = c.archive.substr(0, c.archive.size() - 3);
-        for (std::size_t k = 0; k < c.names.size(); ++k) s.launch.extractName[k + 1] = c.names[k];
-        EXPECT_EQ(buildSolutionScript(s), c.expected) << c.name;
+        s.launch.line.archive = c.archive;
+        s.launch.line.stem = c.archive.substr(0, c.archive.size() - 3);
+        for (std::size_t k = 0; k < c.names.size(); ++k) s.launch.line.files[k + 1] = c.names[k];
+        EXPECT_EQ(buildSolutionScript(s, s.launch.line), c.expected) << c.name;
     }
 }
 
-TEST(SolutionScript, WritesPlayitAndEndsAtOnce) {
+TEST(SolutionScript, WritesPlayitAndTheRecordAndLeavesTheScreen) {
     MenuHarness h;
-    h.state.archiveName = "HINTS.ZIP";
-    h.state.launch.archiveStem = "HINTS.";
-    h.state.launch.extractName[1] = "DOOM.TXT";
+    h.state.launch.line.archive = "HINTS.ZIP";
+    h.state.launch.line.stem = "HINTS.";
+    h.state.launch.line.files[1] = "DOOM.TXT";
     h.screen.moveCursor(5, 5);
     h.screen.writeText("picker screen");
-    try {
-        writeSolutionScript(h.ctx);
-        FAIL();
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.status, 0);
-    }
+    writeSolutionScript(h.ctx, h.state.launch.line);
     EXPECT_EQ(h.dir.read("PLAYIT.BAT"),
               "PKUNZIP D:\\SOLVES\\HINTS. DOOM.TXT\r\nTYPE DOOM.TXT |MORE\r\nDEL DOOM.TXT\r\nZEPH.BAT\r\n");
     std::string why;

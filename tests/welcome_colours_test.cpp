@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "control/catalogue.hpp"
+#include "control/launch_end.hpp"
 #include "launch/launch_record_writer.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
@@ -93,10 +94,9 @@ TEST(WelcomeColours, TheLaunchRecordCarriesThemAndTheMissionsTitle) {
     h.state.launch.game = &gameRow(2);
     h.state.launch.gameCdDir = "DOOM2\\";
     h.state.launch.groupCdDir = "WADS-S-U\\";
-    takeMissionFields(
-        h.state,
-        missionLine("SEVENTH.ZIP", ' ', "SEVENTH HEAVEN \x84 - A map by M\x81ller - and more", {"SEVENTH.WAD"}));
-    const LaunchRecord record = missionRecord(h.state);
+    h.state.launch.line = readPickedLine(
+        missionLine("SEVENTH.ZIP", ' ', "SEVENTH HEAVEN \x84 - A map by M\x81ller - and more", {"SEVENTH.WAD"}), 10);
+    const LaunchRecord record = missionRecord(h.state, h.state.launch);
     EXPECT_EQ(record.title, "SEVENTH HEAVEN \x84") << "the title alone, as the builder begins the description";
     EXPECT_EQ(record.colours, (WelcomeColours{15, 1, 0, 3}));
     std::string why;
@@ -105,8 +105,9 @@ TEST(WelcomeColours, TheLaunchRecordCarriesThemAndTheMissionsTitle) {
     EXPECT_EQ(read->title, record.title);
     EXPECT_EQ(read->colours, record.colours);
 
-    h.state.archiveName = "CHEATS.TXT";
-    EXPECT_EQ(solutionRecord(h.state).colours, record.colours) << "the loader comes back after a solution too";
+    h.state.launch.line.archive = "CHEATS.TXT";
+    EXPECT_EQ(solutionRecord(h.state, h.state.launch.line).colours, record.colours)
+        << "the loader comes back after a solution too";
 }
 
 TEST(WelcomeColours, AHostileTitleOrColoursInTheRecordIsRefused) {
@@ -141,12 +142,12 @@ TEST(WelcomeColours, UnderZephRunALaunchEndsWithoutTheDosText) {
     for (const bool quiet : {false, true}) {
         MenuHarness h;
         h.state.noClosingText = quiet;
-        h.state.archiveName = "LUNA.ZIP";
+        h.state.launch.line.archive = "LUNA.ZIP";
         h.state.launch.game = &gameRow(4);
         h.state.launch.gameCdDir = "DESCENT\\";
-        h.state.launch.archiveStem = "LUNA.";
-        h.state.launch.extractName[1] = "LUNA.HOG";
-        EXPECT_THROW(writeLaunchScripts(h.ctx), ProgramEnd);
+        h.state.launch.line.stem = "LUNA.";
+        h.state.launch.line.files[1] = "LUNA.HOG";
+        EXPECT_THROW(launchMission(h.ctx), ProgramEnd);
         EXPECT_TRUE(h.dir.has("PLAYIT.BAT")) << quiet;
         bool advice = false;
         for (int row = 1; row <= 25; ++row)

@@ -1,8 +1,7 @@
 // The DOOM and DOOM2 music and sound questions that come before the launch.
 #pragma once
-#include <string>
-
 #include "shell/context.hpp"
+#include "utility/collection_layout.hpp"
 
 namespace zeph {
 
@@ -15,6 +14,6 @@ void chooseAddOns(Context& ctx);
 enum class Answer { No, Picked, BackToMain };
 
 // One question at rows base + 8 to base + 12; on Y the add-on pick.
-Answer askAddOn(Context& ctx, const std::string& word, int base);
+Answer askAddOn(Context& ctx, AddOn kind, int base);
 
 }  // namespace zeph

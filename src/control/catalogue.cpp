@@ -2,20 +2,15 @@
 
 #include <optional>
 
-#include "launch/chain_checks.hpp"
-#include "launch/launch_scripts.hpp"
 #include "launch/line_names.hpp"
 #include "launch/solution_script.hpp"
 #include "shell/console.hpp"
 #include "shell/help_viewer.hpp"
 #include "utility/catalogue_file.hpp"
-#include "utility/catalogue_line.hpp"
 #include "utility/cell_routines.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/dos_error.hpp"
-#include "utility/dos_names.hpp"
 #include "utility/keys.hpp"
-#include "utility/text.hpp"
 #include "widgets/pick_list.hpp"
 
 namespace zeph {
@@ -90,52 +85,20 @@ std::size_t namesRead(const State& s) { return s.launch.game != nullptr ? s.laun
 
 }  // namespace
 
-void takeMissionFields(State& s, const std::string& line) {
-    s.archiveName = lineField(line, kArchiveField);
-    s.launch.archiveStem = archiveStemOf(s.archiveName);
-    s.launch.title = trimBoth(titleOf(lineField(line, {kDescriptionColumn, kShownDescription})));
-    const std::size_t names = namesRead(s);
-    for (std::size_t k = 1; k <= 10; ++k) {
-        s.launch.extractName[k] = k <= names ? lineField(line, fileNameField(k)) : std::string();
-    }
-}
+void checkMissionLine(const Context&, const PickedLine& line) { checkLineNames(line); }
 
-void checkMissionLine(Context& ctx, const std::string& line) {
-    State trial = ctx.state;
-    takeMissionFields(trial, line);
-    checkCatalogueNames(trial, static_cast<int>(namesRead(trial)));
-}
-
-void checkSolutionLine(Context& ctx, const std::string& line) {
-    State trial = ctx.state;
-    takeMissionFields(trial, line);
-    checkSolutionNames(trial, ctx.disk);
-}
-
-void checkAddOnLine(Context&, const std::string& line) {
-    const std::string archive = lineField(line, kArchiveField);
-    requireSafeName("archive name", archive);
-    const std::string file = lineField(line, kAddOnFileField);
-    if (file.empty()) return;  // nothing to unpack
-    const std::string folder = lineField(line, kAddOnFolderField);
-    requirePlain(isPlainDosFolder(folder), "folder", folder);
-    requireSafeName("file", file);
-}
-
-std::string archiveStemOf(const std::string& archiveName) {
-    return archiveName.size() < 3 ? std::string() : archiveName.substr(0, archiveName.size() - 3);
-}
+void checkSolutionLine(const Context& ctx, const PickedLine& line) { checkSolutionNames(line, ctx.disk); }
 
 bool hasLines(const Context& ctx, const std::string& catalogue) {
     return ctx.disk.exists(catalogue) && CatalogueIndex(ctx.disk, catalogue).count() > 0;
 }
 
-ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, LineCheck check) {
+ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, const LineTake& take) {
     std::optional<CatalogueIndex> read;
     if (ctx.disk.exists(pick.file)) read.emplace(ctx.disk, pick.file);
     if (read && read->count() == 0) {
         showEmptyList(ctx, pick);
-        return {0, {}, true};
+        return {0, true};
     }
     paintPickerScreen(ctx, pick.title);
     // A missing catalogue's error panel comes over the picker it was to fill.
@@ -143,34 +106,32 @@ ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, LineCheck ch
     CatalogueIndex& index = *read;
     const int chosen = chooseLine(ctx, index);
     if (chosen == 0) return {};
-    ChosenLine line{chosen, index.line(chosen)};
     // A line that could not be launched is not marked as played either.
-    if (check != nullptr) check(ctx, line.text);
+    if (take) take(index.line(chosen));
     markCatalogueLine(ctx.disk, pick.file, index, chosen);
-    return line;
+    return {chosen, false};
 }
 
 Entry readChosenEntry(Context& ctx, const CataloguePick& pick, LineCheck check) {
-    const ChosenLine chosen = pickDescription(ctx, pick, check);
+    PickedLine picked;
+    const ChosenLine chosen = pickDescription(ctx, pick, [&](const std::string& text) {
+        picked = readPickedLine(text, namesRead(ctx.state));
+        check(ctx, picked);
+    });
     if (chosen.listEmpty) return Entry::ListEmpty;
     if (chosen.number == 0) return Entry::Escaped;
-    takeMissionFields(ctx.state, chosen.text);
+    ctx.state.launch.line = std::move(picked);
     return Entry::Chosen;
 }
 
-void takeAddOnFields(State& s, AddOnKind kind, const std::string& line) {
-    const std::string stem = archiveStemOf(lineField(line, kArchiveField));
-    const std::string file = lineField(line, kAddOnFileField);
-    const std::string folder = lineField(line, kAddOnFolderField);
-    if (kind == AddOnKind::Music) {
-        s.launch.musicStem = stem;
-        s.launch.musicFile = file;
-        s.launch.musicDir = folder;
-    } else {
-        s.launch.soundStem = stem;
-        s.launch.soundFile = file;
-        s.launch.soundDir = folder;
-    }
+std::optional<PickedAddOn> pickAddOn(Context& ctx, const CataloguePick& pick) {
+    PickedAddOn picked;
+    const ChosenLine chosen = pickDescription(ctx, pick, [&](const std::string& text) {
+        picked = readAddOnLine(text);
+        checkAddOnNames(picked);
+    });
+    if (chosen.number == 0) return std::nullopt;
+    return picked;
 }
 
 }  // namespace zeph

@@ -2,9 +2,8 @@
 
 #include "control/add_on_choice.hpp"
 #include "control/catalogue.hpp"
+#include "control/launch_end.hpp"
 #include "control/menu_loop.hpp"
-#include "launch/launch_scripts.hpp"
-#include "launch/solution_script.hpp"
 #include "shell/console.hpp"
 #include "utility/collection_layout.hpp"
 
@@ -43,7 +42,7 @@ void runOneCatalogueChain(Context& ctx, const GameRow& game) {
     s.currentMenu = game.helpContext;
     if (readChosenEntry(ctx, {std::string(game.catalogue), std::string(game.pickerTitle)}) != Entry::Chosen) return;
     s.launch.gameCdDir = game.cdDir;
-    writeLaunchScripts(ctx);
+    launchMission(ctx);
 }
 
 }  // namespace
@@ -64,7 +63,7 @@ void runSolutionsChain(Context& ctx) {
     s.currentMenu = HelpContext::SolutionsList;
     const CataloguePick pick{std::string(kSolutionsCatalogue), "GAME SOLUTIONS!", "solutions"};
     if (readChosenEntry(ctx, pick, checkSolutionLine) != Entry::Chosen) return;
-    writeSolutionScript(ctx);
+    launchSolution(ctx);
 }
 
 }  // namespace zeph

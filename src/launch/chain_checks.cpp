@@ -35,20 +35,19 @@ std::size_t optionsLength(const std::string& command) {
 }
 
 std::optional<SettingFault> missionLinesTooLong(const State& s, int gameNumber) {
-    State trial = s;
-    LaunchRequest& r = trial.launch;
-    r = LaunchRequest{};
+    LaunchRequest r;
     // DOOM2's launch has every kind of extract line; its settings row is the game's.
     GameRow shape = gameRow(2);
     shape.number = gameNumber;
     r.game = &shape;
     r.gameCdDir = longestCdDir();
     r.groupCdDir = letterGroupFolder(kLetterGroups.back()) + "\\";
-    r.archiveStem = r.soundStem = r.musicStem = kLongestStem;
-    r.extractName[1] = r.soundFile = r.musicFile = kLongestName;
-    r.soundDir = r.musicDir = kLongestAddOnFolder;
+    r.line.stem = kLongestStem;
+    r.line.files[1] = kLongestName;
+    for (PickedAddOn* addOn : {&r.line.sound, &r.line.music})
+        *addOn = {"", kLongestStem, kLongestAddOnFolder, kLongestName};
     const std::string unpack = trimRight(s.settings[kUnpackerSetting]) + " ";
-    for (const std::string& line : buildLaunchScripts(trial).playit) {
+    for (const std::string& line : buildLaunchScripts(s, r).playit) {
         if (!startsWith(line, unpack) || commandTailLength(line) <= kMostArguments) continue;
         const std::size_t game = s.settings[static_cast<std::size_t>(gameNumber)].size();
         return SettingFault{optionsLength(s.settings[kUnpackerSetting]) > game ? kUnpackerSetting : gameNumber,
@@ -58,13 +57,12 @@ std::optional<SettingFault> missionLinesTooLong(const State& s, int gameNumber) 
 }
 
 std::optional<SettingFault> solutionLinesTooLong(const State& s) {
-    State trial = s;
-    trial.archiveName = std::string(kLongestStem) + "ZIP";
-    trial.launch = LaunchRequest{};
-    trial.launch.archiveStem = kLongestStem;
-    trial.launch.extractName[1] = kLongestName;
+    PickedLine picked;
+    picked.archive = std::string(kLongestStem) + "ZIP";
+    picked.stem = kLongestStem;
+    picked.files[1] = kLongestName;
     const std::string unpack = trimRight(s.settings[kUnpackerSetting]) + " " + trimRight(s.settings[kCdRootSetting]);
-    for (const std::string& line : buildSolutionScript(trial)) {
+    for (const std::string& line : buildSolutionScript(s, picked)) {
         if (startsWith(line, "DEL ") || line == "ZEPH.BAT" || commandTailLength(line) <= kMostArguments) continue;
         return SettingFault{startsWith(line, unpack) ? kUnpackerSetting : kViewerSetting, kTooLong};
     }

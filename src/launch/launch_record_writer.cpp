@@ -8,32 +8,30 @@ namespace {
 
 // An add-on's archive below the CD root: its folder and the stem the line's archive name gave
 // (FOO. of FOO.ZIP). A stem without its dot names no archive of the CD.
-void addOn(std::string& archive, std::string& file, const std::string& dir, const std::string& stem,
-           const std::string& name) {
-    if (name.empty() || stem.empty() || stem.back() != '.') return;
-    archive = dir + "\\" + stem + "ZIP";
-    file = name;
+void addOn(std::string& archive, std::string& file, const PickedAddOn& picked) {
+    if (picked.file.empty() || picked.stem.empty() || picked.stem.back() != '.') return;
+    archive = picked.folder + "\\" + picked.stem + "ZIP";
+    file = picked.file;
 }
 
 }  // namespace
 
-void lineFiles(const LaunchRequest& r, std::size_t most, std::vector<std::string>& files) {
+void lineFiles(const PickedLine& line, std::size_t most, std::vector<std::string>& files) {
     for (std::size_t k = 1; k <= most; ++k) {
-        if (!r.extractName[k].empty()) files.push_back(r.extractName[k]);
+        if (!line.files[k].empty()) files.push_back(line.files[k]);
     }
 }
 
-LaunchRecord missionRecord(const State& s) {
-    const LaunchRequest& r = s.launch;
+LaunchRecord missionRecord(const State& s, const LaunchRequest& r) {
     LaunchRecord record;
     record.id = newLaunchId();
     record.game = std::string(r.game->shortName);
     record.gameFolder = trimRight(s.settings[static_cast<std::size_t>(r.game->number)]);
-    record.archive = r.gameCdDir + r.groupCdDir + r.archiveStem + "ZIP";
-    lineFiles(r, 10, record.files);
-    addOn(record.soundArchive, record.soundFile, r.soundDir, r.soundStem, r.soundFile);
-    addOn(record.musicArchive, record.musicFile, r.musicDir, r.musicStem, r.musicFile);
-    record.title = r.title;
+    record.archive = r.gameCdDir + r.groupCdDir + r.line.stem + "ZIP";
+    lineFiles(r.line, 10, record.files);
+    addOn(record.soundArchive, record.soundFile, r.line.sound);
+    addOn(record.musicArchive, record.musicFile, r.line.music);
+    record.title = r.line.title;
     record.colours = chosenColours(s);
     return record;
 }

@@ -6,9 +6,10 @@
 
 namespace zeph {
 
-LaunchRecord missionRecord(const State& s);
+// The settings and colours come from state.
+LaunchRecord missionRecord(const State& state, const LaunchRequest& request);
 // The line's names 1 to most that are not empty, in order.
-void lineFiles(const LaunchRequest& r, std::size_t most, std::vector<std::string>& files);
+void lineFiles(const PickedLine& line, std::size_t most, std::vector<std::string>& files);
 // Replaces the record in the collection folder; the caller writes PLAYIT.BAT after it.
 void writeLaunchRecord(Context& ctx, const LaunchRecord& record);
 

@@ -4,11 +4,9 @@
 
 #include <array>
 
-#include "shell/console.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/dos_names.hpp"
-#include "utility/program_end.hpp"
 #include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
 
@@ -52,9 +50,9 @@ std::vector<std::string> keptNames(const LaunchRequest& r) {
         }
         names.push_back(name);
     };
-    for (std::size_t k = 1; k <= 10; ++k) add(r.extractName[k]);
-    if (!r.soundFile.empty()) add(r.soundFile);
-    if (!r.musicFile.empty()) add(r.musicFile);
+    for (std::size_t k = 1; k <= 10; ++k) add(r.line.files[k]);
+    add(r.line.sound.file);
+    add(r.line.music.file);
     return names;
 }
 
@@ -165,27 +163,24 @@ std::string gameCommand(const GameRow& game, const std::string& fileList) {
 
 // The lines that unpack the mission's files, then its sound and music, into the game directory;
 // fileList gets their names, as the game is given them.
-std::vector<std::string> unpackLines(const State& s, std::string& fileList) {
-    const LaunchRequest& r = s.launch;
+std::vector<std::string> unpackLines(const State& s, const LaunchRequest& r, std::string& fileList) {
+    const PickedLine& picked = r.line;
     const std::string unzip = trimRight(s.settings[kUnpackerSetting]);
     const std::string cd = trimRight(s.settings[kCdRootSetting]);
     const std::string& game = s.settings[static_cast<std::size_t>(r.game->number)];
-    const std::string missionSource = unzip + " " + cd + r.gameCdDir + r.groupCdDir + r.archiveStem + " ";
+    const std::string missionSource = unzip + " " + cd + r.gameCdDir + r.groupCdDir + picked.stem + " ";
     std::vector<std::string> lines;
-    fileList = r.extractName[1];
-    lines.push_back(missionSource + r.extractName[1] + " " + game);
+    fileList = picked.files[1];
+    lines.push_back(missionSource + picked.files[1] + " " + game);
     for (std::size_t k = 2; k <= 10; ++k) {
-        if (r.extractName[k].empty()) continue;
-        lines.push_back(std::string(missionSource).append(r.extractName[k]).append(" ").append(game));
-        fileList += " " + r.extractName[k];
+        if (picked.files[k].empty()) continue;
+        lines.push_back(std::string(missionSource).append(picked.files[k]).append(" ").append(game));
+        fileList += " " + picked.files[k];
     }
-    if (!r.soundFile.empty()) {
-        lines.push_back(unzip + " " + cd + r.soundDir + "\\" + r.soundStem + " " + r.soundFile + " " + game);
-        fileList += " " + r.soundFile;
-    }
-    if (!r.musicFile.empty()) {
-        lines.push_back(unzip + " " + cd + r.musicDir + "\\" + r.musicStem + " " + r.musicFile + " " + game);
-        fileList += " " + r.musicFile;
+    for (const PickedAddOn* addOn : {&picked.sound, &picked.music}) {
+        if (addOn->file.empty()) continue;
+        lines.push_back(line({unzip, " ", cd, addOn->folder, "\\", addOn->stem, " ", addOn->file, " ", game}));
+        fileList += " " + addOn->file;
     }
     return lines;
 }
@@ -193,79 +188,76 @@ std::vector<std::string> unpackLines(const State& s, std::string& fileList) {
 // The line that starts the game. The games that take their files on the command line read them
 // from a response file too: ten long names do not fit on DOS's command line, so the game reads
 // them from a file that travels to the game directory with RUNME.BAT and CLEANUP.BAT.
-std::string startCommand(const GameRow& row, const std::string& fileList, const std::string& game, LaunchScripts& out) {
+struct StartCommand {
+    std::string command;
+    std::string responseFile;  // empty when the arguments fit
+};
+
+StartCommand startCommand(const GameRow& row, const std::string& fileList) {
     std::string command = gameCommand(row, fileList);
-    if (!row.takesFiles || commandTailLength(command) <= kMostArguments) return command;
-    out.responseFile = "-FILE " + fileList + "\r\n";
-    out.playit.insert(out.playit.begin() + 3, std::string("COPY ") + kResponseFile + " " + game);
-    return std::string(row.command) + " @" + kResponseFile;
+    if (!row.takesFiles || commandTailLength(command) <= kMostArguments) return {command, {}};
+    return {std::string(row.command) + " @" + kResponseFile, "-FILE " + fileList + "\r\n"};
+}
+
+// PLAYIT.BAT's first lines: the other scripts (and the response file) go to the game directory,
+// which then becomes the current one.
+BatchLines copyLines(const std::string& game, bool responseFile) {
+    const std::string gameTrimmed = trimRight(game);
+    BatchLines lines = {"ECHO OFF", "COPY CLEANUP.BAT " + game, "COPY RUNME.BAT " + game};
+    if (responseFile) lines.push_back(std::string("COPY ") + kResponseFile + " " + game);
+    lines.push_back(game.substr(0, 2));
+    lines.push_back("CD" + (gameTrimmed.size() > 2 ? gameTrimmed.substr(2) : std::string()));
+    return lines;
 }
 
 // CLEANUP.BAT's deletions of what PLAYIT.BAT unpacked; a DUMMY add-on's file stays.
-std::vector<std::string> deleteLines(const LaunchRequest& r, bool responseFile) {
-    std::vector<std::string> lines{"DEL " + r.extractName[1]};
+std::vector<std::string> deleteLines(const PickedLine& picked, bool responseFile) {
+    std::vector<std::string> lines{"DEL " + picked.files[1]};
     for (std::size_t k = 2; k <= 10; ++k) {
-        if (!r.extractName[k].empty()) lines.push_back("DEL " + r.extractName[k]);
+        if (!picked.files[k].empty()) lines.push_back("DEL " + picked.files[k]);
     }
-    if (r.soundStem != "DUMMY" && !r.soundFile.empty()) lines.push_back("DEL " + r.soundFile);
-    if (r.musicStem != "DUMMY" && !r.musicFile.empty()) lines.push_back("DEL " + r.musicFile);
+    for (const PickedAddOn* addOn : {&picked.sound, &picked.music}) {
+        if (addOn->stem != "DUMMY" && !addOn->file.empty()) lines.push_back("DEL " + addOn->file);
+    }
     if (responseFile) lines.push_back(std::string("DEL ") + kResponseFile);
     return lines;
 }
 
-void showClosingText(Context& ctx) {
-    clearScreen(ctx);
-    const char* lines[] = {"",
-                           "",
-                           "",
-                           "If for some reason the program does not play, do the following:",
-                           "",
-                           "To start the game, just type PLAYIT and hit your enter key!",
-                           "Hope you have fun playing!",
-                           "",
-                           "ZEPH, THE 3D GAMES FRONT END LOADER, VERSION 1.0",
-                           "BROUGHT TO YOU BY BRELLIX"};
-    for (const char* line : lines) writeLine(ctx, line);
-}
-
 }  // namespace
 
-LaunchScripts buildLaunchScripts(const State& s) {
-    const LaunchRequest& r = s.launch;
+LaunchScripts buildLaunchScripts(const State& s, const LaunchRequest& r) {
     const GameRow& row = *r.game;
     const std::string& game = s.settings[static_cast<std::size_t>(row.number)];
-    const std::string gameTrimmed = trimRight(game);
-    LaunchScripts out;
-    out.playit = {"ECHO OFF", "COPY CLEANUP.BAT " + game, "COPY RUNME.BAT " + game, game.substr(0, 2),
-                  "CD" + (gameTrimmed.size() > 2 ? gameTrimmed.substr(2) : std::string())};
-    append(out.playit, backupLines(row));
-    const std::vector<std::string> kept = keptNames(r);
-    append(out.playit, keepLines(kept));
     std::string fileList;
-    append(out.playit, unpackLines(s, fileList));
-    const std::string command = startCommand(row, fileList, game, out);
-    out.playit.push_back(command);
-    out.runme.push_back(command);
+    const BatchLines unpack = unpackLines(s, r, fileList);
+    const StartCommand start = startCommand(row, fileList);
+    const std::vector<std::string> kept = keptNames(r);
+    LaunchScripts out;
+    out.responseFile = start.responseFile;
+    out.playit = copyLines(game, !start.responseFile.empty());
+    append(out.playit, backupLines(row));
+    append(out.playit, keepLines(kept));
+    append(out.playit, unpack);
+    out.playit.push_back(start.command);
     append(out.playit, kInstructions);
+    out.runme.push_back(start.command);
     append(out.runme, kInstructions);
-    out.cleanup = deleteLines(r, !out.responseFile.empty());
+    out.cleanup = deleteLines(r.line, !out.responseFile.empty());
     append(out.cleanup, putBackLines(kept));
     append(out.cleanup, restoreLines(row));
     return out;
 }
 
-void writeLaunchScripts(Context& ctx) {
-    checkCatalogueNames(ctx.state, static_cast<int>(ctx.state.launch.game->lineNames));
-    const LaunchScripts scripts = buildLaunchScripts(ctx.state);
+void writeLaunchScripts(Context& ctx, const LaunchRequest& r) {
+    checkLineNames(r.line);
+    const LaunchScripts scripts = buildLaunchScripts(ctx.state, r);
     requireWritable(ctx.disk, {"PLAYIT.BAT", "RUNME.BAT", "CLEANUP.BAT", kResponseFile, kLaunchRecordFile});
     // PLAYIT.BAT last: until the others are in place there is no new PLAYIT.BAT to run.
     if (!scripts.responseFile.empty()) ctx.disk.replaceFile(kResponseFile, scripts.responseFile);
     writeBatchFile(ctx, "RUNME.BAT", scripts.runme);
     writeBatchFile(ctx, "CLEANUP.BAT", scripts.cleanup);
-    writeLaunchRecord(ctx, missionRecord(ctx.state));
+    writeLaunchRecord(ctx, missionRecord(ctx.state, r));
     writeBatchFile(ctx, "PLAYIT.BAT", scripts.playit);
-    if (!ctx.state.noClosingText) showClosingText(ctx);
-    throw ProgramEnd{0, {}};
 }
 
 void writeExitScript(Context& ctx) {

@@ -18,11 +18,12 @@ struct LaunchScripts {
 // take "GAME @FILE"); copied into the game directory with the other two scripts.
 inline constexpr const char* kResponseFile = "ZEPHARGS.RSP";
 
-// The three files of a mission launch, from the launch request and the settings.
-LaunchScripts buildLaunchScripts(const State& state);
+// The three files of a mission launch, from the launch request and the settings of state.
+LaunchScripts buildLaunchScripts(const State& state, const LaunchRequest& request);
 
-// Writes PLAYIT.BAT, RUNME.BAT and CLEANUP.BAT, shows the closing text and ends the program.
-[[noreturn]] void writeLaunchScripts(Context& ctx);
+// Writes PLAYIT.BAT, RUNME.BAT and CLEANUP.BAT, with the launch record and the response file,
+// after the names of the request's line have been checked; nothing when one is refused.
+void writeLaunchScripts(Context& ctx, const LaunchRequest& request);
 // The one-line PLAYIT.BAT of the exit entry.
 void writeExitScript(Context& ctx);
 

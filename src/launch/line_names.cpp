@@ -4,26 +4,24 @@
 
 namespace zeph {
 
-void checkCatalogueNames(const State& s, int extractNames) {
-    const LaunchRequest& r = s.launch;
-    requireSafeName("archive name", s.archiveName);
+void checkLineNames(const PickedLine& line) {
+    requireSafeName("archive name", line.archive);
     // Name 1 is always unpacked and deleted: empty, it would unpack the whole archive and leave
     // a bare DEL.
-    requireSafeName("file name 1", r.extractName[1]);
-    for (int k = 2; k <= extractNames; ++k) {
-        const std::string& name = r.extractName[static_cast<std::size_t>(k)];
-        if (!name.empty()) requireSafeName("file name " + std::to_string(k), name);
+    requireSafeName("file name 1", line.files[1]);
+    for (std::size_t k = 2; k < line.files.size(); ++k) {
+        if (!line.files[k].empty()) requireSafeName("file name " + std::to_string(k), line.files[k]);
     }
-    struct AddOn {
-        const std::string &stem, &dir, &file;
-    };
-    for (const AddOn& addOn :
-         {AddOn{r.soundStem, r.soundDir, r.soundFile}, AddOn{r.musicStem, r.musicDir, r.musicFile}}) {
-        if (addOn.file.empty()) continue;
-        requireSafeName("add-on archive", addOn.stem + "ZIP");
-        requirePlain(isPlainDosFolder(addOn.dir), "add-on folder", addOn.dir);
-        requireSafeName("add-on file", addOn.file);
+    for (const PickedAddOn* addOn : {&line.sound, &line.music}) {
+        if (!addOn->file.empty()) checkAddOnNames(*addOn);
     }
+}
+
+void checkAddOnNames(const PickedAddOn& addOn) {
+    requireSafeName("archive name", addOn.archive);
+    if (addOn.file.empty()) return;  // nothing to unpack
+    requirePlain(isPlainDosFolder(addOn.folder), "folder", addOn.folder);
+    requireSafeName("file", addOn.file);
 }
 
 }  // namespace zeph

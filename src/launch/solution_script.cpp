@@ -5,31 +5,29 @@
 
 #include "utility/collection_layout.hpp"
 #include "utility/dos_names.hpp"
-#include "utility/program_end.hpp"
 #include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
 
 namespace zeph {
 
-BatchLines buildSolutionScript(const State& s) {
-    const LaunchRequest& r = s.launch;
+BatchLines buildSolutionScript(const State& s, const PickedLine& picked) {
     const std::string unzip = trimRight(s.settings[kUnpackerSetting]);
     const std::string cd = trimRight(s.settings[kCdRootSetting]);
     const std::string& viewer = s.settings[kViewerSetting];
     const std::string ending = upperAscii(trimRight(viewer)) == "TYPE" ? " |MORE" : " ";
-    const std::string& archive = s.archiveName;
+    const std::string& archive = picked.archive;
     const bool packed = isPackedSolution(archive);
 
-    auto names = [&r](auto&& each) {
-        each(r.extractName[1]);
+    auto names = [&picked](auto&& each) {
+        each(picked.files[1]);
         for (std::size_t k = 2; k <= 4; ++k) {
-            if (!r.extractName[k].empty()) each(r.extractName[k]);
+            if (!picked.files[k].empty()) each(picked.files[k]);
         }
     };
     BatchLines lines;
     if (packed) {
         names([&](const std::string& name) {
-            lines.push_back(unzip + " " + cd + std::string(kSolutionsFolder) + "\\" + r.archiveStem + " " + name);
+            lines.push_back(unzip + " " + cd + std::string(kSolutionsFolder) + "\\" + picked.stem + " " + name);
         });
         names([&](const std::string& name) { lines.push_back(viewer + " " + name + ending); });
         names([&](const std::string& name) { lines.push_back("DEL " + name); });
@@ -45,42 +43,41 @@ bool isPackedSolution(const std::string& archive) {
     return archive.size() >= 3 && upperAscii(archive.substr(archive.size() - 3)) == "ZIP";
 }
 
-LaunchRecord solutionRecord(const State& s) {
+LaunchRecord solutionRecord(const State& s, const PickedLine& picked) {
     LaunchRecord record;
     record.id = newLaunchId();
     record.kind = LaunchKind::Solution;
-    const bool packed = isPackedSolution(s.archiveName);
-    record.archive = packed ? std::string(kSolutionsFolder) + "\\" + s.launch.archiveStem + "ZIP" : s.archiveName;
+    const bool packed = isPackedSolution(picked.archive);
+    record.archive = packed ? std::string(kSolutionsFolder) + "\\" + picked.stem + "ZIP" : picked.archive;
     if (packed) {
-        lineFiles(s.launch, 4, record.files);
+        lineFiles(picked, 4, record.files);
     } else {
-        record.files.push_back(s.archiveName);
+        record.files.push_back(picked.archive);
     }
     record.colours = chosenColours(s);
     return record;
 }
 
-void checkSolutionNames(const State& s, const DosDisk& disk) {
-    if (!isPackedSolution(s.archiveName)) {
-        requireSafeName("archive name", s.archiveName);
+void checkSolutionNames(const PickedLine& picked, const DosDisk& disk) {
+    if (!isPackedSolution(picked.archive)) {
+        requireSafeName("archive name", picked.archive);
         return;
     }
-    checkCatalogueNames(s, 4);
+    checkLineNames(picked);
     // Each unpacked name gets a DEL line in the collection folder: it must not be one of its files.
     for (std::size_t k = 1; k <= 4; ++k) {
-        const std::string& name = s.launch.extractName[k];
+        const std::string& name = picked.files[k];
         if (!name.empty() && disk.exists(name)) {
             requirePlain(false, "file name " + std::to_string(k) + " (a file of the collection folder)", name);
         }
     }
 }
 
-void writeSolutionScript(Context& ctx) {
-    checkSolutionNames(ctx.state, ctx.disk);
+void writeSolutionScript(Context& ctx, const PickedLine& picked) {
+    checkSolutionNames(picked, ctx.disk);
     requireWritable(ctx.disk, {"PLAYIT.BAT", kLaunchRecordFile});
-    writeLaunchRecord(ctx, solutionRecord(ctx.state));
-    writeBatchFile(ctx, "PLAYIT.BAT", buildSolutionScript(ctx.state));
-    throw ProgramEnd{0, {}};
+    writeLaunchRecord(ctx, solutionRecord(ctx.state, picked));
+    writeBatchFile(ctx, "PLAYIT.BAT", buildSolutionScript(ctx.state, picked));
 }
 
 }  // namespace zeph

@@ -6,18 +6,19 @@
 
 namespace zeph {
 
-BatchLines buildSolutionScript(const State& state);
+// The solution line picked, with the settings of state.
+BatchLines buildSolutionScript(const State& state, const PickedLine& picked);
 
 // An archive to unpack (its name ends in ZIP, in any case) rather than a plain file to show.
 bool isPackedSolution(const std::string& archiveName);
 
 // Raises "bad file name" (52) for a solution line whose names may not reach a command line, or
 // whose unpacked names are files of the collection folder (their DEL lines would delete them).
-void checkSolutionNames(const State& state, const DosDisk& disk);
+void checkSolutionNames(const PickedLine& picked, const DosDisk& disk);
 
 // The launch record of the chosen solution: its archive on the CD, or its plain file.
-LaunchRecord solutionRecord(const State& s);
-// Writes PLAYIT.BAT and ends the program at once, leaving the screen as it is.
-[[noreturn]] void writeSolutionScript(Context& ctx);
+LaunchRecord solutionRecord(const State& state, const PickedLine& picked);
+// Writes PLAYIT.BAT and the launch record, after the line's names have been checked.
+void writeSolutionScript(Context& ctx, const PickedLine& picked);
 
 }  // namespace zeph

@@ -9,6 +9,7 @@
 
 #include "utility/collection_layout.hpp"
 #include "utility/help_context.hpp"
+#include "utility/picked_line.hpp"
 #include "utility/welcome_colours.hpp"
 
 namespace zeph {
@@ -22,11 +23,7 @@ struct LaunchRequest {
     const GameRow* game = nullptr;
     std::string gameCdDir;
     std::string groupCdDir;
-    std::string archiveStem;
-    std::string title;                          // the title the line's description begins with
-    std::array<std::string, 11> extractName{};  // 1..10
-    std::string soundStem, soundDir, soundFile;
-    std::string musicStem, musicDir, musicFile;
+    PickedLine line;
 };
 
 struct State {
@@ -62,7 +59,6 @@ struct State {
     std::vector<std::string> editMacros;
 
     // Mission choice.
-    std::string archiveName;
     LaunchRequest launch;
 
     // From the command line: colours that take the welcome screen's place, and whether a launch

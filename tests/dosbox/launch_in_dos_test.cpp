@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "control/launch_end.hpp"
 #include "dosbox/dos_world.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
@@ -42,19 +43,21 @@ State launchState(const DosCase& c) {
     State s;
     s.settings = {"",          "C:\\DOOM",    "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
                   "C:\\SPEAR", "C:\\HERETIC", "D:\\",      "PKUNZIP",  "TYPE"};
-    s.archiveName = c.archive;
+    s.launch.line.archive = c.archive;
     LaunchRequest& r = s.launch;
     r.game = &gameRow(c.game);
     r.gameCdDir = c.cdDir;
     r.groupCdDir = c.groupDir;
-    r.archiveStem = stemOf(c.archive);
-    for (std::size_t k = 0; k < c.names.size(); ++k) r.extractName[k + 1] = c.names[k];
-    r.soundStem = stemOf(c.sound.archive);
-    r.soundDir = c.sound.folder;
-    r.soundFile = c.sound.file;
-    r.musicStem = stemOf(c.music.archive);
-    r.musicDir = c.music.folder;
-    r.musicFile = c.music.file;
+    r.line.stem = stemOf(c.archive);
+    for (std::size_t k = 0; k < c.names.size(); ++k) r.line.files[k + 1] = c.names[k];
+    r.line.sound.archive = c.sound.archive;
+    r.line.sound.stem = stemOf(c.sound.archive);
+    r.line.sound.folder = c.sound.folder;
+    r.line.sound.file = c.sound.file;
+    r.line.music.archive = c.music.archive;
+    r.line.music.stem = stemOf(c.music.archive);
+    r.line.music.folder = c.music.folder;
+    r.line.music.file = c.music.file;
     return s;
 }
 
@@ -95,7 +98,7 @@ TEST_P(LaunchInDos, UnpacksStartsAgainAndCleansUp) {
     if (!c.sound.file.empty()) onCd(c.sound.folder + "\\" + stemOf(c.sound.archive));
     if (!c.music.file.empty()) onCd(c.music.folder + "\\" + stemOf(c.music.archive));
     State state = launchState(c);
-    writeScripts(world, state, [](Context& ctx) { writeLaunchScripts(ctx); });
+    writeScripts(world, state, [](Context& ctx) { launchMission(ctx); });
 
     for (int run = 1; run < c.playitRuns; ++run) {
         world.runBatch("E", "", "PLAYIT.BAT");
@@ -374,11 +377,11 @@ TEST(SolutionInDos, ArchiveIsUnpackedShownDeletedAndTheLoaderStartsAgain) {
     state.settings[8] = "D:\\";
     state.settings[9] = "PKUNZIP";
     state.settings[10] = "TYPE";
-    state.archiveName = "HINTS.ZIP";
-    state.launch.archiveStem = "HINTS.";
-    state.launch.extractName[1] = "DOOM.TXT";
-    state.launch.extractName[2] = "DOOM2.TXT";
-    writeScripts(world, state, [](Context& ctx) { writeSolutionScript(ctx); });
+    state.launch.line.archive = "HINTS.ZIP";
+    state.launch.line.stem = "HINTS.";
+    state.launch.line.files[1] = "DOOM.TXT";
+    state.launch.line.files[2] = "DOOM2.TXT";
+    writeScripts(world, state, [](Context& ctx) { launchSolution(ctx); });
     const std::string shown = world.runBatch("E", "", "PLAYIT.BAT");
     EXPECT_NE(shown.find("DOOM.TXT FROM D:\\SOLVES\\HINTS."), std::string::npos) << shown;
     EXPECT_NE(shown.find("DOOM2.TXT FROM D:\\SOLVES\\HINTS."), std::string::npos) << shown;
@@ -396,9 +399,9 @@ TEST(SolutionInDos, PlainFileIsShownThroughTheViewer) {
     world.write(world.e() / "CHEATS.TXT", "IDDQD and IDKFA\r\n");
     State state;
     state.settings[10] = "type ";
-    state.archiveName = "CHEATS.TXT";
-    state.launch.archiveStem = "CHEATS.";
-    writeScripts(world, state, [](Context& ctx) { writeSolutionScript(ctx); });
+    state.launch.line.archive = "CHEATS.TXT";
+    state.launch.line.stem = "CHEATS.";
+    writeScripts(world, state, [](Context& ctx) { launchSolution(ctx); });
     EXPECT_NE(world.runBatch("E", "", "PLAYIT.BAT").find("IDDQD and IDKFA"), std::string::npos);
     EXPECT_EQ(world.takeLog(), "C:\\TOOLS\\ZEPHRUN.EXE|E:\\| AGAIN\r\n");
 }

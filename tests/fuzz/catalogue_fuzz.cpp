@@ -16,6 +16,7 @@
 #include "utility/catalogue_file.hpp"
 #include "utility/dos_disk.hpp"
 #include "utility/dos_error.hpp"
+#include "utility/picked_line.hpp"
 
 namespace {
 
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (count == 0) return 0;
         start = index.start(1);
         length = index.length(1);
-        (void)zeph::archiveStemOf(index.line(1).substr(0, 12));
+        (void)zeph::readPickedLine(index.line(1), zeph::kFileNames);
+        (void)zeph::readAddOnLine(index.line(1));
         zeph::markCatalogueLine(disk, "CAT.DAT", index, 1);
     }
     const std::string marked = readFile(folder() / "CAT.DAT");

@@ -16,9 +16,9 @@
 #include "control/catalogue.hpp"
 #include "launch/chain_checks.hpp"
 #include "launch/launch_scripts.hpp"
+#include "launch/line_names.hpp"
 #include "launch/solution_script.hpp"
 #include "utility/dos_error.hpp"
-#include "utility/program_end.hpp"
 #include "utility/scripted_device.hpp"
 
 namespace {
@@ -92,25 +92,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r.game = game == 0 ? nullptr : &zeph::gameRow(game);
     const bool doom = game == 1 || game == 2;
     try {
+        r.line = zeph::readPickedLine(parts[10], game == 0 ? 4 : r.game->lineNames);
         if (game == 0) {
-            zeph::checkSolutionLine(ctx, parts[10]);
-            zeph::takeMissionFields(state, parts[10]);
-            zeph::writeSolutionScript(ctx);
+            zeph::checkSolutionLine(ctx, r.line);
+            zeph::writeSolutionScript(ctx, r.line);
+        } else {
+            zeph::checkMissionLine(ctx, r.line);
+            if (doom) {
+                r.groupCdDir = group;
+                r.line.sound = zeph::readAddOnLine(parts[11]);
+                r.line.music = zeph::readAddOnLine(parts[12]);
+                zeph::checkAddOnNames(r.line.sound);
+                zeph::checkAddOnNames(r.line.music);
+            }
+            r.gameCdDir = kGames[game].cdDir;
+            zeph::writeLaunchScripts(ctx, r);
         }
-        zeph::checkMissionLine(ctx, parts[10]);
-        zeph::takeMissionFields(state, parts[10]);
-        if (doom) {
-            r.groupCdDir = group;
-            zeph::checkAddOnLine(ctx, parts[11]);
-            zeph::checkAddOnLine(ctx, parts[12]);
-            zeph::takeAddOnFields(state, zeph::AddOnKind::Sound, parts[11]);
-            zeph::takeAddOnFields(state, zeph::AddOnKind::Music, parts[12]);
-        }
-        r.gameCdDir = kGames[game].cdDir;
-        zeph::writeLaunchScripts(ctx);
     } catch (const zeph::DosFailure&) {
         return 0;  // refused, with nothing written
-    } catch (const zeph::ProgramEnd&) {}
+    }
     requirePlainLines(readFile(folder() / "PLAYIT.BAT"), game == 0);
     if (game != 0) {
         requirePlainLines(readFile(folder() / "RUNME.BAT"), false);
