@@ -25,21 +25,25 @@ struct MenuHarness : Harness {
     }
 };
 
-// Compares a whole screen with tests/golden/NAME.txt. ZEPH_UPDATE_GOLDEN=1 writes the file
+// Compares a whole text with tests/golden/NAME.txt. ZEPH_UPDATE_GOLDEN=1 writes the file
 // instead, for a person to read and commit.
-inline ::testing::AssertionResult matchesGolden(const Screen& screen, const std::string& name) {
+inline ::testing::AssertionResult matchesGoldenText(const std::string& actual, const std::string& name) {
     const std::string path = std::string(ZEPH_TEST_DIR) + "/golden/" + name + ".txt";
-    const std::string actual = screen.renderText();
     if (std::getenv("ZEPH_UPDATE_GOLDEN") != nullptr) {
         std::ofstream(path, std::ios::binary) << actual;
         return ::testing::AssertionSuccess();
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return ::testing::AssertionFailure() << "no golden screen " << path;
+    if (!in) return ::testing::AssertionFailure() << "no golden file " << path;
     std::ostringstream expected;
     expected << in.rdbuf();
     if (expected.str() == actual) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "screen differs from " << path << ":\n" << actual;
+    return ::testing::AssertionFailure() << "text differs from " << path << ":\n" << actual;
+}
+
+// A whole screen, as 25 lines of text.
+inline ::testing::AssertionResult matchesGolden(const Screen& screen, const std::string& name) {
+    return matchesGoldenText(screen.renderText(), name);
 }
 
 }  // namespace zeph::test
