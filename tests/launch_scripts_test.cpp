@@ -293,39 +293,43 @@ TEST(DosNames, PlainNamesAndFolders) {
 }
 
 struct SolutionCase {
-    const char* name;
-    std::string archive;
-    Lines names;
-    std::string viewer;
-    Lines expected;
+    const char* name = "";
+    std::string archive{};
+    Lines names{};
+    std::string viewer{};
+    Lines expected{};
 };
 
 TEST(SolutionScript, ArchiveAndPlainFileCases) {
     const SolutionCase cases[] = {
-        {"one file, TYPE",
-         "HINTS.ZIP",
-         {"DOOM.TXT"},
-         "TYPE",
-         {"PKUNZIP D:\\SOLVES\\HINTS. DOOM.TXT", "TYPE DOOM.TXT |MORE", "DEL DOOM.TXT", "ZEPH.BAT"}},
-        {"four files, another viewer",
-         "ALL.ZIP",
-         {"A.TXT", "B.TXT", "C.TXT", "D.TXT"},
-         "LIST",
-         {"PKUNZIP D:\\SOLVES\\ALL. A.TXT", "PKUNZIP D:\\SOLVES\\ALL. B.TXT", "PKUNZIP D:\\SOLVES\\ALL. C.TXT",
-          "PKUNZIP D:\\SOLVES\\ALL. D.TXT", "LIST A.TXT ", "LIST B.TXT ", "LIST C.TXT ", "LIST D.TXT ", "DEL A.TXT",
-          "DEL B.TXT", "DEL C.TXT", "DEL D.TXT", "ZEPH.BAT"}},
-        {"type in lower case with blanks is TYPE, written as stored",
-         "hints.zip",
-         {"X.TXT", "", "Z.TXT"},
-         "type  ",
-         {"PKUNZIP D:\\SOLVES\\hints. X.TXT", "PKUNZIP D:\\SOLVES\\hints. Z.TXT", "type   X.TXT |MORE",
-          "type   Z.TXT |MORE", "DEL X.TXT", "DEL Z.TXT", "ZEPH.BAT"}},
-        {"a plain file deletes nothing", "CHEATS.TXT", {""}, "TYPE", {"TYPE CHEATS.TXT |MORE", "ZEPH.BAT"}},
-        {"nor with names in its fields",
-         "CHEATS.TXT",
-         {"DRIVES.DAT", "ZEPH.HLP"},
-         "TYPE",
-         {"TYPE CHEATS.TXT |MORE", "ZEPH.BAT"}},
+        {.name = "one file, TYPE",
+         .archive = "HINTS.ZIP",
+         .names = {"DOOM.TXT"},
+         .viewer = "TYPE",
+         .expected = {"PKUNZIP D:\\SOLVES\\HINTS. DOOM.TXT", "TYPE DOOM.TXT |MORE", "DEL DOOM.TXT", "ZEPH.BAT"}},
+        {.name = "four files, another viewer",
+         .archive = "ALL.ZIP",
+         .names = {"A.TXT", "B.TXT", "C.TXT", "D.TXT"},
+         .viewer = "LIST",
+         .expected = {"PKUNZIP D:\\SOLVES\\ALL. A.TXT", "PKUNZIP D:\\SOLVES\\ALL. B.TXT",
+                      "PKUNZIP D:\\SOLVES\\ALL. C.TXT", "PKUNZIP D:\\SOLVES\\ALL. D.TXT", "LIST A.TXT ", "LIST B.TXT ",
+                      "LIST C.TXT ", "LIST D.TXT ", "DEL A.TXT", "DEL B.TXT", "DEL C.TXT", "DEL D.TXT", "ZEPH.BAT"}},
+        {.name = "type in lower case with blanks is TYPE, written as stored",
+         .archive = "hints.zip",
+         .names = {"X.TXT", "", "Z.TXT"},
+         .viewer = "type  ",
+         .expected = {"PKUNZIP D:\\SOLVES\\hints. X.TXT", "PKUNZIP D:\\SOLVES\\hints. Z.TXT", "type   X.TXT |MORE",
+                      "type   Z.TXT |MORE", "DEL X.TXT", "DEL Z.TXT", "ZEPH.BAT"}},
+        {.name = "a plain file deletes nothing",
+         .archive = "CHEATS.TXT",
+         .names = {""},
+         .viewer = "TYPE",
+         .expected = {"TYPE CHEATS.TXT |MORE", "ZEPH.BAT"}},
+        {.name = "nor with names in its fields",
+         .archive = "CHEATS.TXT",
+         .names = {"DRIVES.DAT", "ZEPH.HLP"},
+         .viewer = "TYPE",
+         .expected = {"TYPE CHEATS.TXT |MORE", "ZEPH.BAT"}},
     };
     for (const SolutionCase& c : cases) {
         State s;
