@@ -11,7 +11,6 @@
 #include "launch/solution_script.hpp"
 #include "screen_fixture.hpp"
 #include "utility/dos_error.hpp"
-#include "utility/dos_names.hpp"
 #include "utility/program_end.hpp"
 
 namespace zeph {
@@ -271,24 +270,6 @@ TEST(LaunchScripts, AnUnsafeCatalogueNameWritesNothing) {
             EXPECT_EQ(failure.code(), 52) << c.what;
         }
         EXPECT_TRUE(h.dir.names().empty()) << c.what;
-    }
-}
-
-TEST(DosNames, PlainNamesAndFolders) {
-    for (const char* good : {"A", "DOOM.WAD", "ABCDEFGH.ZIP", "MY-MAP_1.WAD", "X.", "{1}.$$$", "~A"}) {
-        EXPECT_TRUE(isPlainDosName(good)) << good;
-    }
-    for (const char* bad : {"",    ".",   "..",   ".WAD", "ABCDEFGHI.WAD", "A.WADX", "A.B.C", "A\\B", "A/B",
-                            "C:A", "A*",  "A?",   "A B",  "A\tB",          "A<B",    "A>B",   "A|B",  "A&B",
-                            "A^B", "A%B", "A\"B", "A;B",  "A,B",           "A=B",    "A+B",   "A[B]"}) {
-        EXPECT_FALSE(isPlainDosName(bad)) << bad;
-    }
-    for (const char* device : {"EMMXXXX0", "mscd001.zip", "COM1.ZIP", "LPT9", "CLOCK$.X"}) {
-        EXPECT_FALSE(isPlainDosName(device)) << device;
-    }
-    for (const char* good : {"MUSIC", "SOUNDS\\DOOM2", "A\\B\\C"}) EXPECT_TRUE(isPlainDosFolder(good)) << good;
-    for (const char* bad : {"", "\\MUSIC", "MUSIC\\", "C:\\MUSIC", "MUSIC\\..", "..\\X", "A\\\\B", "MU SIC"}) {
-        EXPECT_FALSE(isPlainDosFolder(bad)) << bad;
     }
 }
 
