@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "control/main_control.hpp"
 #include "shell/startup.hpp"
 #include "test_support.hpp"
 
@@ -10,17 +11,13 @@ namespace zeph::test {
 
 struct MenuHarness : Harness {
     explicit MenuHarness(bool colour = true) : Harness(colour) {
-        setMenuMarker(state);
-        state.screenFore = 7;
-        state.screenBack = 1;
+        setStartState(ctx);
+        startMainControl(state);
         state.panelAttr = 78;
         state.panelFrame = 1;  // as the colour welcome screen leaves it
-        for (int menu = 1; menu <= 6; ++menu) state.menuSelection[static_cast<std::size_t>(menu)] = 1;
         const char* values[] = {"C:\\DOOM",  "C:\\DOOM2",   "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
                                 "C:\\SPEAR", "C:\\HERETIC", "D:\\",     "PKUNZIP",     "TYPE"};
         for (int i = 1; i <= 10; ++i) state.settings[static_cast<std::size_t>(i)] = values[i - 1];
-        for (int i = 1; i <= 13; ++i) state.editRow[static_cast<std::size_t>(i)] = 1;
-        state.loggedDrive = state.startDrive = "C";
         screen.setColours(7, 1);
     }
 };
