@@ -253,11 +253,17 @@ TEST(FieldEditor, FiltersRefuseCharacters) {
         std::string text;
         int refusals;
     };
+    // clang-format off
     const Case cases[] = {
-        {",\"", false, "", {"a", ",", "\"", "b", "\r"}, "ab", 2},
-        {"", true, "", {"1", "x", "2", "\r"}, "12", 1},  // an empty list of accepted characters means digits
-        {"", true, "AB", {"A", "1", "B", "\r"}, "AB", 1},
+        {.forbidden = ",\"", .restrict = false, .allowed = "",   .keys = {"a", ",", "\"", "b", "\r"},
+         .text = "ab", .refusals = 2},
+        // An empty list of accepted characters means digits.
+        {.forbidden = "",    .restrict = true,  .allowed = "",   .keys = {"1", "x", "2", "\r"},
+         .text = "12", .refusals = 1},
+        {.forbidden = "",    .restrict = true,  .allowed = "AB", .keys = {"A", "1", "B", "\r"},
+         .text = "AB", .refusals = 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EditorHarness h;
         h.options.forbidden = c.forbidden;
