@@ -36,11 +36,16 @@ struct EmptyCase {
 
 TEST(EmptyList, SaysSoAndAnyKeyGoesBackWithNothingWritten) {
     const std::vector<std::string> toWolf = {kDown, kDown, kDown, kDown, kDown, kDown, kEnterKey};
+    // clang-format off
     const EmptyCase cases[] = {
-        {"a game's own catalogue", toWolf, "WOLF.DAT", "", "missions", 1},
-        {"a DOOM letter group", {kDown, kDown, kEnterKey, kEnterKey}, "DOOM1-9.DAT", "", "missions", 5},
-        {"the solutions", {kUp, kUp, kEnterKey}, "SOLVES.DAT", "", "solutions", 1},
+        {.name = "a game's own catalogue", .toList = toWolf,
+         .catalogue = "WOLF.DAT",    .contents = "", .lines = "missions",  .menuAfter = 1},
+        {.name = "a DOOM letter group",    .toList = {kDown, kDown, kEnterKey, kEnterKey},
+         .catalogue = "DOOM1-9.DAT", .contents = "", .lines = "missions",  .menuAfter = 5},
+        {.name = "the solutions",          .toList = {kUp, kUp, kEnterKey},
+         .catalogue = "SOLVES.DAT",  .contents = "", .lines = "solutions", .menuAfter = 1},
     };
+    // clang-format on
     for (const EmptyCase& c : cases) {
         MenuHarness h;
         h.dir.write(c.catalogue, c.contents);

@@ -24,13 +24,20 @@ TEST(ErrorHandler, EachKnownNumberShowsItsPanelThenTheMainMenuReturns) {
         int row, column;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
-        {24, 10, 20, 15, 60, 11, 22, "ARE YOU SURE YOUR PRINTER IS ONLINE?"},
-        {52, 12, 28, 14, 52, 13, 30, "BAD FILE NAME ERROR"},
-        {53, 12, 8, 14, 72, 13, 10, "A FILE IS NOT IN THE DIRECTORY."},
-        {71, 12, 30, 14, 50, 13, 32, "DISK NOT READY."},
-        {72, 12, 16, 14, 64, 13, 18, "BAD SECTOR OR DISK ERROR.  TRY ANOTHER DISK."},
+        {.code = 24, .top = 10, .left = 20, .bottom = 15, .right = 60, .row = 11, .column = 22,
+         .text = "ARE YOU SURE YOUR PRINTER IS ONLINE?"},
+        {.code = 52, .top = 12, .left = 28, .bottom = 14, .right = 52, .row = 13, .column = 30,
+         .text = "BAD FILE NAME ERROR"},
+        {.code = 53, .top = 12, .left = 8,  .bottom = 14, .right = 72, .row = 13, .column = 10,
+         .text = "A FILE IS NOT IN THE DIRECTORY."},
+        {.code = 71, .top = 12, .left = 30, .bottom = 14, .right = 50, .row = 13, .column = 32,
+         .text = "DISK NOT READY."},
+        {.code = 72, .top = 12, .left = 16, .bottom = 14, .right = 64, .row = 13, .column = 18,
+         .text = "BAD SECTOR OR DISK ERROR.  TRY ANOTHER DISK."},
     };
+    // clang-format on
     for (const Case& c : cases) {
         MenuHarness h;
         h.state.deviceErrorCount = 0;
@@ -224,18 +231,30 @@ TEST(MissionChain, LetterGroupsAndGamesOpenTheirCatalogues) {
         int context;
         std::string group;
     };
+    // clang-format off
     const Case cases[] = {
-        {3, {kEnterKey}, "DOOM1-9.DAT", "DOOM!", 5, "WADS-1-9\\"},
-        {3, {kDown, kEnterKey}, "DOOMA-C.DAT", "DOOM!", 5, "WADS-A-C\\"},
-        {4, {kUp, kUp, kEnterKey}, "DOOM2V-Z.DAT", "DOOM2!", 5, "WADS-V-Z\\"},
-        {3, {kUp, kEnterKey}, "COMBOS1.DAT", "DOOM!", 5, "COMBOS\\"},
-        {4, {kUp, kEnterKey}, "COMBOS2.DAT", "DOOM2!", 5, "COMBOS\\"},
-        {5, {}, "TRIAD.DAT", "RISE OF THE TRIAD!", 9, ""},
-        {6, {}, "DESCENT.DAT", "DESCENT!", 8, ""},
-        {8, {}, "SPEAR.DAT", "SPEAR OF DESTINY!", 7, ""},
-        {9, {}, "HERETIC.DAT", "HERETIC!", 5, ""},
-        {10, {}, "SOLVES.DAT", "GAME SOLUTIONS!", 6, ""},
+        {.entry = 3,  .keys = {kEnterKey},
+         .catalogue = "DOOM1-9.DAT",  .title = "DOOM!",              .context = 5, .group = "WADS-1-9\\"},
+        {.entry = 3,  .keys = {kDown, kEnterKey},
+         .catalogue = "DOOMA-C.DAT",  .title = "DOOM!",              .context = 5, .group = "WADS-A-C\\"},
+        {.entry = 4,  .keys = {kUp, kUp, kEnterKey},
+         .catalogue = "DOOM2V-Z.DAT", .title = "DOOM2!",             .context = 5, .group = "WADS-V-Z\\"},
+        {.entry = 3,  .keys = {kUp, kEnterKey},
+         .catalogue = "COMBOS1.DAT",  .title = "DOOM!",              .context = 5, .group = "COMBOS\\"},
+        {.entry = 4,  .keys = {kUp, kEnterKey},
+         .catalogue = "COMBOS2.DAT",  .title = "DOOM2!",             .context = 5, .group = "COMBOS\\"},
+        {.entry = 5,  .keys = {},
+         .catalogue = "TRIAD.DAT",    .title = "RISE OF THE TRIAD!", .context = 9, .group = ""},
+        {.entry = 6,  .keys = {},
+         .catalogue = "DESCENT.DAT",  .title = "DESCENT!",           .context = 8, .group = ""},
+        {.entry = 8,  .keys = {},
+         .catalogue = "SPEAR.DAT",    .title = "SPEAR OF DESTINY!",  .context = 7, .group = ""},
+        {.entry = 9,  .keys = {},
+         .catalogue = "HERETIC.DAT",  .title = "HERETIC!",           .context = 5, .group = ""},
+        {.entry = 10, .keys = {},
+         .catalogue = "SOLVES.DAT",   .title = "GAME SOLUTIONS!",    .context = 6, .group = ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         MenuHarness h;
         h.dir.write(c.catalogue, test::crlf({test::missionLine("A.ZIP", ' ', "Alpha", {"A.WAD"})}));

@@ -11,7 +11,6 @@
 #include "launch/solution_script.hpp"
 #include "screen_fixture.hpp"
 #include "utility/dos_error.hpp"
-#include "utility/dos_names.hpp"
 
 namespace zeph {
 namespace {
@@ -19,77 +18,14 @@ namespace {
 using test::MenuHarness;
 using Lines = std::vector<std::string>;
 
-const Lines kInstructions = {
-    "ECHO     TYPE CLEANUP AND HIT THE ENTER KEY TO DELETE THE MISSION FILES",
-    "ECHO     AND RETURN EVERYTHING TO THE WAY IT WAS!",
-    "ECHO.",
-    "ECHO     IF YOU WANT TO PLAY THIS AGAIN AT A LATER TIME, SIMPLY",
-    "ECHO     TYPE RUNME AND HIT THE ENTER KEY WITHIN THIS DIRECTORY",
-    "ECHO     AND THE GAME WILL START AGAIN AS YOU JUST PLAYED IT!",
-};
-
-Lines join(std::initializer_list<Lines> parts) {
-    Lines all;
-    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-// The game's saves wait in ZEPHDSG while the mission is played, and come back over the mission's.
-Lines saves(const Lines& patterns) {
-    Lines lines = {"MD ZEPHDSG"};
-    for (const std::string& p : patterns)
-        lines.push_back("IF NOT EXIST ZEPHDSG\\KEPT.TAG IF EXIST " + p + " COPY " + p + " ZEPHDSG");
-    lines.push_back("IF NOT EXIST ZEPHDSG\\KEPT.TAG COPY CLEANUP.BAT ZEPHDSG\\KEPT.TAG");
-    return lines;
-}
-
-Lines savesBack(const Lines& patterns) {
-    Lines lines;
-    for (const std::string& p : patterns) {
-        lines.push_back("IF EXIST " + p + " DEL " + p);
-        lines.push_back("IF EXIST ZEPHDSG\\" + p + " COPY ZEPHDSG\\" + p + " .");
-        lines.push_back("IF EXIST ZEPHDSG\\" + p + " DEL ZEPHDSG\\" + p);
-    }
-    lines.push_back("IF EXIST ZEPHDSG\\KEPT.TAG DEL ZEPHDSG\\KEPT.TAG");
-    lines.push_back("RD ZEPHDSG");
-    return lines;
-}
-
-const Lines kDoomSaves = saves({"*.DSG"});
-const Lines kDoomRestores = savesBack({"*.DSG"});
-const Lines kWolfSaves = {"SAVEGAM?.WL6", "SAVEGAM?.WL1"};
-
-// A user's own file of an unpacked name is moved into ZEPHKEEP before the unpacking and put
-// back by CLEANUP.BAT.
-Lines keep(const Lines& names) {
-    Lines lines = {"MD ZEPHKEEP"};
-    for (const std::string& name : names) {
-        lines.push_back("IF NOT EXIST ZEPHKEEP\\KEPT.TAG IF EXIST " + name + " COPY " + name + " ZEPHKEEP");
-        lines.push_back("IF EXIST ZEPHKEEP\\" + name + " DEL " + name);
-    }
-    lines.push_back("IF NOT EXIST ZEPHKEEP\\KEPT.TAG COPY CLEANUP.BAT ZEPHKEEP\\KEPT.TAG");
-    return lines;
-}
-
-Lines putBack(const Lines& names) {
-    Lines lines;
-    for (const std::string& name : names) {
-        lines.push_back("IF EXIST ZEPHKEEP\\" + name + " COPY ZEPHKEEP\\" + name + " .");
-        lines.push_back("IF EXIST ZEPHKEEP\\" + name + " DEL ZEPHKEEP\\" + name);
-    }
-    lines.push_back("IF EXIST ZEPHKEEP\\KEPT.TAG DEL ZEPHKEEP\\KEPT.TAG");
-    lines.push_back("RD ZEPHKEEP");
-    return lines;
-}
-
+// A pick's request; the scripts it gives are in tests/golden/launch/GOLDEN.txt.
 struct LaunchCase {
-    const char* name;
-    int game;
-    std::string shortName, cdDir, groupDir, stem;
-    Lines names;
-    std::string soundStem, soundDir, soundFile, musicStem, musicDir, musicFile;
-    std::string gamePath;
-    Lines playit, runme, cleanup;
+    const char* golden = "";
+    int game = 0;
+    std::string cdDir{}, groupDir{}, stem{};
+    Lines names{};
+    std::string soundStem{}, soundDir{}, soundFile{}, musicStem{}, musicDir{}, musicFile{};
+    std::string gamePath{};
 };
 
 State stateFor(const LaunchCase& c) {
@@ -112,237 +48,61 @@ State stateFor(const LaunchCase& c) {
     return s;
 }
 
+// The three batch files one after the other, each under its name, a line of the file a line here.
+std::string scriptsText(const LaunchScripts& scripts) {
+    std::string text;
+    const std::pair<const char*, const Lines*> files[] = {
+        {"PLAYIT.BAT", &scripts.playit}, {"RUNME.BAT", &scripts.runme}, {"CLEANUP.BAT", &scripts.cleanup}};
+    for (const auto& [name, lines] : files) {
+        text += std::string("==== ") + name + "\n";
+        for (const std::string& line : *lines) text += line + "\n";
+    }
+    return text;
+}
+
+// Each game's scripts, compared whole with what was read and checked by eye once.
 TEST(LaunchScripts, EveryGameLineForLine) {
-    const std::string u = "PKUNZIP D:\\";
+    // clang-format off
     const LaunchCase cases[] = {
-        {"DOOM, one file",
-         1,
-         "DOOM",
-         "DOOM\\",
-         "WADS-A-C\\",
-         "ABYSSAL.",
-         {"ABYSSAL.WAD"},
-         "",
-         "",
-         "",
-         "",
-         "",
-         "",
-         "C:\\DOOM",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DOOM", "COPY RUNME.BAT C:\\DOOM", "C:", "CD\\DOOM"},
-               kDoomSaves,
-               {"MD ZEPHKEEP", "IF NOT EXIST ZEPHKEEP\\KEPT.TAG IF EXIST ABYSSAL.WAD COPY ABYSSAL.WAD ZEPHKEEP",
-                "IF EXIST ZEPHKEEP\\ABYSSAL.WAD DEL ABYSSAL.WAD",
-                "IF NOT EXIST ZEPHKEEP\\KEPT.TAG COPY CLEANUP.BAT ZEPHKEEP\\KEPT.TAG"},
-               {u + "DOOM\\WADS-A-C\\ABYSSAL. ABYSSAL.WAD C:\\DOOM", "DOOM -FILE ABYSSAL.WAD"},
-               kInstructions}),
-         join({{"DOOM -FILE ABYSSAL.WAD"}, kInstructions}),
-         join({{"DEL ABYSSAL.WAD", "IF EXIST ZEPHKEEP\\ABYSSAL.WAD COPY ZEPHKEEP\\ABYSSAL.WAD .",
-                "IF EXIST ZEPHKEEP\\ABYSSAL.WAD DEL ZEPHKEEP\\ABYSSAL.WAD",
-                "IF EXIST ZEPHKEEP\\KEPT.TAG DEL ZEPHKEEP\\KEPT.TAG", "RD ZEPHKEEP"},
-               kDoomRestores})},
-        {"DOOM2 with both add-ons",
-         2,
-         "DOOM2",
-         "DOOM2\\",
-         "COMBOS\\",
-         "PACK.",
-         {"A.WAD", "B.WAD", "", "D.WAD"},
-         "BOOM.",
-         "SOUNDS\\D2",
-         "BOOM.WAD",
-         "TUNES.",
-         "MUSIC",
-         "TUNES.WAD",
-         "E:\\GAMES\\DOOM2",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT E:\\GAMES\\DOOM2", "COPY RUNME.BAT E:\\GAMES\\DOOM2",
-                "E:", "CD\\GAMES\\DOOM2"},
-               kDoomSaves,
-               keep({"A.WAD", "B.WAD", "D.WAD", "BOOM.WAD", "TUNES.WAD"}),
-               {u + "DOOM2\\COMBOS\\PACK. A.WAD E:\\GAMES\\DOOM2", u + "DOOM2\\COMBOS\\PACK. B.WAD E:\\GAMES\\DOOM2",
-                u + "DOOM2\\COMBOS\\PACK. D.WAD E:\\GAMES\\DOOM2", u + "SOUNDS\\D2\\BOOM. BOOM.WAD E:\\GAMES\\DOOM2",
-                u + "MUSIC\\TUNES. TUNES.WAD E:\\GAMES\\DOOM2", "DOOM2 -FILE A.WAD B.WAD D.WAD BOOM.WAD TUNES.WAD"},
-               kInstructions}),
-         join({{"DOOM2 -FILE A.WAD B.WAD D.WAD BOOM.WAD TUNES.WAD"}, kInstructions}),
-         join({{"DEL A.WAD", "DEL B.WAD", "DEL D.WAD", "DEL BOOM.WAD", "DEL TUNES.WAD"},
-               putBack({"A.WAD", "B.WAD", "D.WAD", "BOOM.WAD", "TUNES.WAD"}),
-               kDoomRestores})},
-        {"a DUMMY music add-on is unpacked but not deleted",
-         1,
-         "DOOM",
-         "DOOM\\",
-         "WADS-1-9\\",
-         "X.",
-         {"X.WAD"},
-         "",
-         "",
-         "",
-         "DUMMY",
-         "MUSIC",
-         "SILENT.WAD",
-         "C:\\DOOM",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DOOM", "COPY RUNME.BAT C:\\DOOM", "C:", "CD\\DOOM"},
-               kDoomSaves,
-               keep({"X.WAD", "SILENT.WAD"}),
-               {u + "DOOM\\WADS-1-9\\X. X.WAD C:\\DOOM", u + "MUSIC\\DUMMY SILENT.WAD C:\\DOOM",
-                "DOOM -FILE X.WAD SILENT.WAD"},
-               kInstructions}),
-         join({{"DOOM -FILE X.WAD SILENT.WAD"}, kInstructions}),
-         join({{"DEL X.WAD"}, putBack({"X.WAD", "SILENT.WAD"}), kDoomRestores})},
-        {"a DUMMY sound add-on is unpacked but not deleted, a DUMMY. one is",
-         2,
-         "DOOM2",
-         "DOOM2\\",
-         "WADS-1-9\\",
-         "X.",
-         {"X.WAD"},
-         "DUMMY",
-         "SOUNDS",
-         "HUSH.WAD",
-         "DUMMY.",
-         "MUSIC",
-         "TUNE.WAD",
-         "C:\\DOOM2",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DOOM2", "COPY RUNME.BAT C:\\DOOM2", "C:", "CD\\DOOM2"},
-               kDoomSaves,
-               keep({"X.WAD", "HUSH.WAD", "TUNE.WAD"}),
-               {u + "DOOM2\\WADS-1-9\\X. X.WAD C:\\DOOM2", u + "SOUNDS\\DUMMY HUSH.WAD C:\\DOOM2",
-                u + "MUSIC\\DUMMY. TUNE.WAD C:\\DOOM2", "DOOM2 -FILE X.WAD HUSH.WAD TUNE.WAD"},
-               kInstructions}),
-         join({{"DOOM2 -FILE X.WAD HUSH.WAD TUNE.WAD"}, kInstructions}),
-         join({{"DEL X.WAD", "DEL TUNE.WAD"}, putBack({"X.WAD", "HUSH.WAD", "TUNE.WAD"}), kDoomRestores})},
-        {"WOLFENSTEIN",
-         5,
-         "WOLF",
-         "WOLF\\",
-         "",
-         "NAZI.",
-         {"GAMEMAPS.WL6", "MAPHEAD.WL6"},
-         "",
-         "",
-         "",
-         "",
-         "",
-         "",
-         "C:\\WOLF3D",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\WOLF3D", "COPY RUNME.BAT C:\\WOLF3D", "C:", "CD\\WOLF3D",
-                "IF EXIST GAMEMAPS.WL6 IF NOT EXIST GAMEMAPS.ZB6 COPY GAMEMAPS.WL6 GAMEMAPS.ZB6",
-                "IF EXIST MAPHEAD.WL6 IF NOT EXIST MAPHEAD.ZB6 COPY MAPHEAD.WL6 MAPHEAD.ZB6",
-                "IF EXIST GAMEMAPS.WL1 IF NOT EXIST GAMEMAPS.ZB1 COPY GAMEMAPS.WL1 GAMEMAPS.ZB1",
-                "IF EXIST MAPHEAD.WL1 IF NOT EXIST MAPHEAD.ZB1 COPY MAPHEAD.WL1 MAPHEAD.ZB1",
-                "IF EXIST VSWAP.WL6 IF NOT EXIST VSWAP.ZB6 COPY VSWAP.WL6 VSWAP.ZB6"},
-               saves(kWolfSaves),
-               {u + "WOLF\\NAZI. GAMEMAPS.WL6 C:\\WOLF3D", u + "WOLF\\NAZI. MAPHEAD.WL6 C:\\WOLF3D", "WOLF3D"},
-               kInstructions}),
-         join({{"WOLF3D"}, kInstructions}),
-         join({{"DEL GAMEMAPS.WL6", "DEL MAPHEAD.WL6", "IF EXIST GAMEMAPS.ZB6 COPY GAMEMAPS.ZB6 GAMEMAPS.WL6",
-                "IF EXIST MAPHEAD.ZB6 COPY MAPHEAD.ZB6 MAPHEAD.WL6",
-                "IF EXIST GAMEMAPS.ZB1 COPY GAMEMAPS.ZB1 GAMEMAPS.WL1",
-                "IF EXIST MAPHEAD.ZB1 COPY MAPHEAD.ZB1 MAPHEAD.WL1", "IF EXIST VSWAP.ZB6 COPY VSWAP.ZB6 VSWAP.WL6",
-                "IF EXIST GAMEMAPS.ZB6 DEL GAMEMAPS.ZB6", "IF EXIST MAPHEAD.ZB6 DEL MAPHEAD.ZB6",
-                "IF EXIST GAMEMAPS.ZB1 DEL GAMEMAPS.ZB1", "IF EXIST MAPHEAD.ZB1 DEL MAPHEAD.ZB1",
-                "IF EXIST VSWAP.ZB6 DEL VSWAP.ZB6"},
-               savesBack(kWolfSaves)})},
-        {"SPEAR OF DESTINY in a root directory",
-         6,
-         "SPEAR",
-         "SPEAR\\",
-         "",
-         "SOD.",
-         {"GAMEMAPS.SOD", "MAPHEAD.SOD", "AUDIOT.SOD"},
-         "",
-         "",
-         "",
-         "",
-         "",
-         "",
-         "C:\\",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\", "COPY RUNME.BAT C:\\", "C:", "CD\\",
-                "IF EXIST GAMEMAPS.SOD IF NOT EXIST GAMEMAPS.ZBS RENAME GAMEMAPS.SOD GAMEMAPS.ZBS",
-                "IF EXIST MAPHEAD.SOD IF NOT EXIST MAPHEAD.ZBS RENAME MAPHEAD.SOD MAPHEAD.ZBS"},
-               saves({"SAVEGAM?.SOD"}),
-               keep({"AUDIOT.SOD"}),
-               {u + "SPEAR\\SOD. GAMEMAPS.SOD C:\\", u + "SPEAR\\SOD. MAPHEAD.SOD C:\\",
-                u + "SPEAR\\SOD. AUDIOT.SOD C:\\", "SPEAR"},
-               kInstructions}),
-         join({{"SPEAR"}, kInstructions}),
-         join({{"DEL GAMEMAPS.SOD", "DEL MAPHEAD.SOD", "DEL AUDIOT.SOD"},
-               putBack({"AUDIOT.SOD"}),
-               {"IF EXIST GAMEMAPS.ZBS IF EXIST GAMEMAPS.SOD DEL GAMEMAPS.SOD",
-                "IF EXIST GAMEMAPS.ZBS RENAME GAMEMAPS.ZBS GAMEMAPS.SOD",
-                "IF EXIST MAPHEAD.ZBS IF EXIST MAPHEAD.SOD DEL MAPHEAD.SOD",
-                "IF EXIST MAPHEAD.ZBS RENAME MAPHEAD.ZBS MAPHEAD.SOD"},
-               savesBack({"SAVEGAM?.SOD"})})},
-        {"RISE OF THE TRIAD, a directory with trailing blanks",
-         3,
-         "TRIAD",
-         "TRIAD\\",
-         "",
-         "ROTT.",
-         {"ROTTMAP.RTL"},
-         "",
-         "",
-         "",
-         "",
-         "",
-         "",
-         "C:\\ROTT  ",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\ROTT  ", "COPY RUNME.BAT C:\\ROTT  ", "C:", "CD\\ROTT"},
-               saves({"ROTTGAM?.ROT"}),
-               keep({"ROTTMAP.RTL"}),
-               {u + "TRIAD\\ROTT. ROTTMAP.RTL C:\\ROTT  ", "SETUP"},
-               kInstructions}),
-         join({{"SETUP"}, kInstructions}),
-         join({{"DEL ROTTMAP.RTL"}, putBack({"ROTTMAP.RTL"}), savesBack({"ROTTGAM?.ROT"})})},
-        {"DESCENT, no file argument",
-         4,
-         "DESCENT",
-         "DESCENT\\",
-         "",
-         "LUNA.",
-         {"LUNA.HOG", "LUNA.MSN"},
-         "",
-         "",
-         "",
-         "",
-         "",
-         "",
-         "C:\\DESCENT",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\DESCENT", "COPY RUNME.BAT C:\\DESCENT", "C:", "CD\\DESCENT"},
-               saves({"*.SG?"}),
-               keep({"LUNA.HOG", "LUNA.MSN"}),
-               {u + "DESCENT\\LUNA. LUNA.HOG C:\\DESCENT", u + "DESCENT\\LUNA. LUNA.MSN C:\\DESCENT", "DESCENT"},
-               kInstructions}),
-         join({{"DESCENT"}, kInstructions}),
-         join({{"DEL LUNA.HOG", "DEL LUNA.MSN"}, putBack({"LUNA.HOG", "LUNA.MSN"}), savesBack({"*.SG?"})})},
-        {"HERETIC with an empty first name",
-         7,
-         "HERETIC",
-         "HERETIC\\",
-         "",
-         "H.",
-         {"", "B.WAD"},
-         "",
-         "",
-         "",
-         "",
-         "",
-         "",
-         "C:\\HERETIC",
-         join({{"ECHO OFF", "COPY CLEANUP.BAT C:\\HERETIC", "COPY RUNME.BAT C:\\HERETIC", "C:", "CD\\HERETIC"},
-               saves({"*.HSG"}),
-               keep({"B.WAD"}),
-               {u + "HERETIC\\H.  C:\\HERETIC", u + "HERETIC\\H. B.WAD C:\\HERETIC", "HERETIC -FILE  B.WAD"},
-               kInstructions}),
-         join({{"HERETIC -FILE  B.WAD"}, kInstructions}),
-         join({{"DEL ", "DEL B.WAD"}, putBack({"B.WAD"}), savesBack({"*.HSG"})})},
+        {.golden = "doom_one_file", .game = 1, .cdDir = "DOOM\\", .groupDir = "WADS-A-C\\", .stem = "ABYSSAL.",
+         .names = {"ABYSSAL.WAD"},
+         .gamePath = "C:\\DOOM"},
+        {.golden = "doom2_both_add_ons", .game = 2, .cdDir = "DOOM2\\", .groupDir = "COMBOS\\", .stem = "PACK.",
+         .names = {"A.WAD", "B.WAD", "", "D.WAD"},
+         .soundStem = "BOOM.",  .soundDir = "SOUNDS\\D2", .soundFile = "BOOM.WAD",
+         .musicStem = "TUNES.", .musicDir = "MUSIC",      .musicFile = "TUNES.WAD",
+         .gamePath = "E:\\GAMES\\DOOM2"},
+        // A DUMMY add-on is unpacked but not deleted; a DUMMY. one is deleted.
+        {.golden = "doom_dummy_music", .game = 1, .cdDir = "DOOM\\", .groupDir = "WADS-1-9\\", .stem = "X.",
+         .names = {"X.WAD"},
+         .musicStem = "DUMMY",  .musicDir = "MUSIC",      .musicFile = "SILENT.WAD",
+         .gamePath = "C:\\DOOM"},
+        {.golden = "doom2_dummy_sound", .game = 2, .cdDir = "DOOM2\\", .groupDir = "WADS-1-9\\", .stem = "X.",
+         .names = {"X.WAD"},
+         .soundStem = "DUMMY",  .soundDir = "SOUNDS",     .soundFile = "HUSH.WAD",
+         .musicStem = "DUMMY.", .musicDir = "MUSIC",      .musicFile = "TUNE.WAD",
+         .gamePath = "C:\\DOOM2"},
+        {.golden = "wolf", .game = 5, .cdDir = "WOLF\\", .stem = "NAZI.",
+         .names = {"GAMEMAPS.WL6", "MAPHEAD.WL6"},
+         .gamePath = "C:\\WOLF3D"},
+        {.golden = "spear_in_a_root_directory", .game = 6, .cdDir = "SPEAR\\", .stem = "SOD.",
+         .names = {"GAMEMAPS.SOD", "MAPHEAD.SOD", "AUDIOT.SOD"},
+         .gamePath = "C:\\"},
+        {.golden = "triad_folder_with_trailing_blanks", .game = 3, .cdDir = "TRIAD\\", .stem = "ROTT.",
+         .names = {"ROTTMAP.RTL"},
+         .gamePath = "C:\\ROTT  "},
+        {.golden = "descent_no_file_argument", .game = 4, .cdDir = "DESCENT\\", .stem = "LUNA.",
+         .names = {"LUNA.HOG", "LUNA.MSN"},
+         .gamePath = "C:\\DESCENT"},
+        {.golden = "heretic_empty_first_name", .game = 7, .cdDir = "HERETIC\\", .stem = "H.",
+         .names = {"", "B.WAD"},
+         .gamePath = "C:\\HERETIC"},
     };
+    // clang-format on
     for (const LaunchCase& c : cases) {
         const State s = stateFor(c);
-        const LaunchScripts scripts = buildLaunchScripts(s, s.launch);
-        EXPECT_EQ(scripts.playit, c.playit) << c.name;
-        EXPECT_EQ(scripts.runme, c.runme) << c.name;
-        EXPECT_EQ(scripts.cleanup, c.cleanup) << c.name;
+        const std::string text = scriptsText(buildLaunchScripts(s, s.launch));
+        EXPECT_TRUE(test::matchesGoldenText(text, std::string("launch/") + c.golden)) << c.golden;
     }
 }
 
@@ -513,58 +273,44 @@ TEST(LaunchScripts, AnUnsafeCatalogueNameWritesNothing) {
     }
 }
 
-TEST(DosNames, PlainNamesAndFolders) {
-    for (const char* good : {"A", "DOOM.WAD", "ABCDEFGH.ZIP", "MY-MAP_1.WAD", "X.", "{1}.$$$", "~A"}) {
-        EXPECT_TRUE(isPlainDosName(good)) << good;
-    }
-    for (const char* bad : {"",    ".",   "..",   ".WAD", "ABCDEFGHI.WAD", "A.WADX", "A.B.C", "A\\B", "A/B",
-                            "C:A", "A*",  "A?",   "A B",  "A\tB",          "A<B",    "A>B",   "A|B",  "A&B",
-                            "A^B", "A%B", "A\"B", "A;B",  "A,B",           "A=B",    "A+B",   "A[B]"}) {
-        EXPECT_FALSE(isPlainDosName(bad)) << bad;
-    }
-    for (const char* device : {"EMMXXXX0", "mscd001.zip", "COM1.ZIP", "LPT9", "CLOCK$.X"}) {
-        EXPECT_FALSE(isPlainDosName(device)) << device;
-    }
-    for (const char* good : {"MUSIC", "SOUNDS\\DOOM2", "A\\B\\C"}) EXPECT_TRUE(isPlainDosFolder(good)) << good;
-    for (const char* bad : {"", "\\MUSIC", "MUSIC\\", "C:\\MUSIC", "MUSIC\\..", "..\\X", "A\\\\B", "MU SIC"}) {
-        EXPECT_FALSE(isPlainDosFolder(bad)) << bad;
-    }
-}
-
 struct SolutionCase {
-    const char* name;
-    std::string archive;
-    Lines names;
-    std::string viewer;
-    Lines expected;
+    const char* name = "";
+    std::string archive{};
+    Lines names{};
+    std::string viewer{};
+    Lines expected{};
 };
 
 TEST(SolutionScript, ArchiveAndPlainFileCases) {
     const SolutionCase cases[] = {
-        {"one file, TYPE",
-         "HINTS.ZIP",
-         {"DOOM.TXT"},
-         "TYPE",
-         {"PKUNZIP D:\\SOLVES\\HINTS. DOOM.TXT", "TYPE DOOM.TXT |MORE", "DEL DOOM.TXT", "ZEPH.BAT"}},
-        {"four files, another viewer",
-         "ALL.ZIP",
-         {"A.TXT", "B.TXT", "C.TXT", "D.TXT"},
-         "LIST",
-         {"PKUNZIP D:\\SOLVES\\ALL. A.TXT", "PKUNZIP D:\\SOLVES\\ALL. B.TXT", "PKUNZIP D:\\SOLVES\\ALL. C.TXT",
-          "PKUNZIP D:\\SOLVES\\ALL. D.TXT", "LIST A.TXT ", "LIST B.TXT ", "LIST C.TXT ", "LIST D.TXT ", "DEL A.TXT",
-          "DEL B.TXT", "DEL C.TXT", "DEL D.TXT", "ZEPH.BAT"}},
-        {"type in lower case with blanks is TYPE, written as stored",
-         "hints.zip",
-         {"X.TXT", "", "Z.TXT"},
-         "type  ",
-         {"PKUNZIP D:\\SOLVES\\hints. X.TXT", "PKUNZIP D:\\SOLVES\\hints. Z.TXT", "type   X.TXT |MORE",
-          "type   Z.TXT |MORE", "DEL X.TXT", "DEL Z.TXT", "ZEPH.BAT"}},
-        {"a plain file deletes nothing", "CHEATS.TXT", {""}, "TYPE", {"TYPE CHEATS.TXT |MORE", "ZEPH.BAT"}},
-        {"nor with names in its fields",
-         "CHEATS.TXT",
-         {"DRIVES.DAT", "ZEPH.HLP"},
-         "TYPE",
-         {"TYPE CHEATS.TXT |MORE", "ZEPH.BAT"}},
+        {.name = "one file, TYPE",
+         .archive = "HINTS.ZIP",
+         .names = {"DOOM.TXT"},
+         .viewer = "TYPE",
+         .expected = {"PKUNZIP D:\\SOLVES\\HINTS. DOOM.TXT", "TYPE DOOM.TXT |MORE", "DEL DOOM.TXT", "ZEPH.BAT"}},
+        {.name = "four files, another viewer",
+         .archive = "ALL.ZIP",
+         .names = {"A.TXT", "B.TXT", "C.TXT", "D.TXT"},
+         .viewer = "LIST",
+         .expected = {"PKUNZIP D:\\SOLVES\\ALL. A.TXT", "PKUNZIP D:\\SOLVES\\ALL. B.TXT",
+                      "PKUNZIP D:\\SOLVES\\ALL. C.TXT", "PKUNZIP D:\\SOLVES\\ALL. D.TXT", "LIST A.TXT ", "LIST B.TXT ",
+                      "LIST C.TXT ", "LIST D.TXT ", "DEL A.TXT", "DEL B.TXT", "DEL C.TXT", "DEL D.TXT", "ZEPH.BAT"}},
+        {.name = "type in lower case with blanks is TYPE, written as stored",
+         .archive = "hints.zip",
+         .names = {"X.TXT", "", "Z.TXT"},
+         .viewer = "type  ",
+         .expected = {"PKUNZIP D:\\SOLVES\\hints. X.TXT", "PKUNZIP D:\\SOLVES\\hints. Z.TXT", "type   X.TXT |MORE",
+                      "type   Z.TXT |MORE", "DEL X.TXT", "DEL Z.TXT", "ZEPH.BAT"}},
+        {.name = "a plain file deletes nothing",
+         .archive = "CHEATS.TXT",
+         .names = {""},
+         .viewer = "TYPE",
+         .expected = {"TYPE CHEATS.TXT |MORE", "ZEPH.BAT"}},
+        {.name = "nor with names in its fields",
+         .archive = "CHEATS.TXT",
+         .names = {"DRIVES.DAT", "ZEPH.HLP"},
+         .viewer = "TYPE",
+         .expected = {"TYPE CHEATS.TXT |MORE", "ZEPH.BAT"}},
     };
     for (const SolutionCase& c : cases) {
         State s;

@@ -75,11 +75,17 @@ TEST(PickList, PlacesTheBoxByTheListsLength) {
         int topIn, leftIn;
         int top, bottom, left, right;
     };
+    // clang-format off
     const Case cases[] = {
-        {14, -1, -1, 6, 21, 27, 54},  {13, -1, -1, 6, 20, 27, 54}, {1, -1, -1, 12, 14, 27, 54},
-        {100, -1, -1, 6, 21, 27, 54}, {0, -1, 0, 12, 13, 37, 44},  {5, 3, 5, 3, 9, 5, 32},
-        {20, 10, 2, 8, 23, 2, 29},
+        {.lines = 14,  .topIn = -1, .leftIn = -1, .top = 6,  .bottom = 21, .left = 27, .right = 54},
+        {.lines = 13,  .topIn = -1, .leftIn = -1, .top = 6,  .bottom = 20, .left = 27, .right = 54},
+        {.lines = 1,   .topIn = -1, .leftIn = -1, .top = 12, .bottom = 14, .left = 27, .right = 54},
+        {.lines = 100, .topIn = -1, .leftIn = -1, .top = 6,  .bottom = 21, .left = 27, .right = 54},
+        {.lines = 0,   .topIn = -1, .leftIn = 0,  .top = 12, .bottom = 13, .left = 37, .right = 44},
+        {.lines = 5,   .topIn = 3,  .leftIn = 5,  .top = 3,  .bottom = 9,  .left = 5,  .right = 32},
+        {.lines = 20,  .topIn = 10, .leftIn = 2,  .top = 8,  .bottom = 23, .left = 2,  .right = 29},
     };
+    // clang-format on
     for (const Case& c : cases) {
         PickRun run(numbered(c.lines), {}, c.topIn, c.leftIn);
         SCOPED_TRACE(c.lines);

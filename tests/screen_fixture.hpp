@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "control/main_control.hpp"
 #include "shell/startup.hpp"
 #include "test_support.hpp"
 
@@ -10,36 +11,36 @@ namespace zeph::test {
 
 struct MenuHarness : Harness {
     explicit MenuHarness(bool colour = true) : Harness(colour) {
-        setMenuMarker(state);
-        state.screenFore = 7;
-        state.screenBack = 1;
+        setStartState(ctx);
+        startMainControl(state);
         state.panelAttr = 78;
         state.panelFrame = 1;  // as the colour welcome screen leaves it
-        for (int menu = 1; menu <= 6; ++menu) state.menuSelection[static_cast<std::size_t>(menu)] = 1;
         const char* values[] = {"C:\\DOOM",  "C:\\DOOM2",   "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
                                 "C:\\SPEAR", "C:\\HERETIC", "D:\\",     "PKUNZIP",     "TYPE"};
         for (int i = 1; i <= 10; ++i) state.settings[static_cast<std::size_t>(i)] = values[i - 1];
-        for (int i = 1; i <= 13; ++i) state.editRow[static_cast<std::size_t>(i)] = 1;
-        state.loggedDrive = state.startDrive = "C";
         screen.setColours(7, 1);
     }
 };
 
-// Compares a whole screen with tests/golden/NAME.txt. ZEPH_UPDATE_GOLDEN=1 writes the file
+// Compares a whole text with tests/golden/NAME.txt. ZEPH_UPDATE_GOLDEN=1 writes the file
 // instead, for a person to read and commit.
-inline ::testing::AssertionResult matchesGolden(const Screen& screen, const std::string& name) {
+inline ::testing::AssertionResult matchesGoldenText(const std::string& actual, const std::string& name) {
     const std::string path = std::string(ZEPH_TEST_DIR) + "/golden/" + name + ".txt";
-    const std::string actual = screen.renderText();
     if (std::getenv("ZEPH_UPDATE_GOLDEN") != nullptr) {
         std::ofstream(path, std::ios::binary) << actual;
         return ::testing::AssertionSuccess();
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return ::testing::AssertionFailure() << "no golden screen " << path;
+    if (!in) return ::testing::AssertionFailure() << "no golden file " << path;
     std::ostringstream expected;
     expected << in.rdbuf();
     if (expected.str() == actual) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "screen differs from " << path << ":\n" << actual;
+    return ::testing::AssertionFailure() << "text differs from " << path << ":\n" << actual;
+}
+
+// A whole screen, as 25 lines of text.
+inline ::testing::AssertionResult matchesGolden(const Screen& screen, const std::string& name) {
+    return matchesGoldenText(screen.renderText(), name);
 }
 
 }  // namespace zeph::test

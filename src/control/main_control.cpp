@@ -17,13 +17,6 @@
 namespace zeph {
 namespace {
 
-void startMainControl(State& s) {
-    s.editScreen = 1;
-    for (int i = 1; i <= 13; ++i) s.editRow[static_cast<std::size_t>(i)] = 1;
-    // Two entries: with fewer than 36 the field editor's Alt+letter macros stay off.
-    s.editMacros.assign(2, std::string());
-}
-
 void openSettingsEditor(Context& ctx, const SettingsScreen& screen) {
     ctx.state.currentMenu = screen.helpContext;
     ctx.state.editScreen = screen.editScreen;
@@ -96,6 +89,13 @@ Carried carryOut(Context& ctx, const MenuEntry& entry) {
 }
 
 }  // namespace
+
+void startMainControl(State& s) {
+    s.editScreen = 1;
+    for (int i = 1; i <= 13; ++i) s.editRow[static_cast<std::size_t>(i)] = 1;
+    // Two entries: with fewer than 36 the field editor's Alt+letter macros stay off.
+    s.editMacros.assign(2, std::string());
+}
 
 void mainControl(Context& ctx) {
     startMainControl(ctx.state);

@@ -35,9 +35,8 @@ void readLoggedDirectory(Context& ctx) {
     if (getDirectory(ctx.disk, s.loggedDir) != -1) s.loggedDir = trimBoth(s.loggedDir);
 }
 
-void runStartup(Context& ctx, const StartupSteps& steps) {
+void setStartState(Context& ctx) {
     State& s = ctx.state;
-    clearScreen(ctx);
     for (int menu = 1; menu <= 6; ++menu) s.menuSelection[static_cast<std::size_t>(menu)] = 1;
     setMenuMarker(s);
     s.screenBack = 1;
@@ -45,6 +44,12 @@ void runStartup(Context& ctx, const StartupSteps& steps) {
     readLoggedDirectory(ctx);
     s.startDrive = s.loggedDrive;
     s.startDir = s.loggedDir;
+}
+
+void runStartup(Context& ctx, const StartupSteps& steps) {
+    State& s = ctx.state;
+    clearScreen(ctx);
+    setStartState(ctx);
     steps.readSettings(ctx);
     requireWritableFolder(ctx);
     if (s.startColours) {

@@ -16,6 +16,9 @@ struct StartupFailure : std::runtime_error {
 void setMenuMarker(State& state);
 // loggedDrive and loggedDir from the disk's current drive and directory.
 void readLoggedDirectory(Context& ctx);
+// The state the run starts in, before DRIVES.DAT is read: every menu on its first entry, light
+// grey on blue, and the drive and folder it was started in.
+void setStartState(Context& ctx);
 
 // What start-up runs of the floors above it, handed in by main: reading DRIVES.DAT and the main
 // menu loop.

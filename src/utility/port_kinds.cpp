@@ -6,28 +6,25 @@ namespace {
 // Checked by hand with Debian's ports: chocolate crashes on sprites, flats and Boom specials and
 // ignores DEHACKED lumps; crispy merges and loads them, yet leaves Boom's doors dead; dsda-doom
 // organises its saves below its own data folder and writes screenshots to the current one.
+// clang-format off
 constexpr std::array<PortKind, 5> kPortKinds = {{
-    {.name = "crispy-doom", .programs = {"crispy-doom", "crispy-heretic"}, .playsBoomMaps = false},
-    {.name = "chocolate-doom",
-     .programs = {"chocolate-doom", "chocolate-heretic"},
-     .mergesGraphics = false,
-     .loadsDehackedLumps = false,
-     .playsBoomMaps = false},
-    {.name = "dsda-doom",
-     .programs = {"dsda-doom", "dsda-heretic"},
-     .saves = SaveOption::Save,
-     .takesComplevel = true,
-     .dataOption = "-data",
-     .shotOption = "-shotdir"},
-    {.name = "prboom-plus",
-     .programs = {"prboom-plus", ""},
-     .saves = SaveOption::Save,
-     .searchedForBoomOnly = true,
-     .takesComplevel = true,
-     .dataOption = "-data",
-     .shotOption = "-shotdir"},
-    {.name = "", .programs = {"", ""}},  // any other port
+    {.name = "crispy-doom",    .programs = {"crispy-doom", "crispy-heretic"},       .saves = SaveOption::Savedir,
+     .mergesGraphics = true,  .loadsDehackedLumps = true,  .playsBoomMaps = false, .searchedForBoomOnly = false,
+     .takesComplevel = false, .dataOption = "",      .shotOption = ""},
+    {.name = "chocolate-doom", .programs = {"chocolate-doom", "chocolate-heretic"}, .saves = SaveOption::Savedir,
+     .mergesGraphics = false, .loadsDehackedLumps = false, .playsBoomMaps = false, .searchedForBoomOnly = false,
+     .takesComplevel = false, .dataOption = "",      .shotOption = ""},
+    {.name = "dsda-doom",      .programs = {"dsda-doom", "dsda-heretic"},           .saves = SaveOption::Save,
+     .mergesGraphics = true,  .loadsDehackedLumps = true,  .playsBoomMaps = true,  .searchedForBoomOnly = false,
+     .takesComplevel = true,  .dataOption = "-data", .shotOption = "-shotdir"},
+    {.name = "prboom-plus",    .programs = {"prboom-plus", ""},                     .saves = SaveOption::Save,
+     .mergesGraphics = true,  .loadsDehackedLumps = true,  .playsBoomMaps = true,  .searchedForBoomOnly = true,
+     .takesComplevel = true,  .dataOption = "-data", .shotOption = "-shotdir"},
+    {.name = "",               .programs = {"", ""},                                .saves = SaveOption::Savedir,
+     .mergesGraphics = true,  .loadsDehackedLumps = true,  .playsBoomMaps = true,  .searchedForBoomOnly = false,
+     .takesComplevel = false, .dataOption = "",      .shotOption = ""},  // any other port
 }};
+// clang-format on
 
 struct Alternative {
     std::string_view name;
@@ -35,8 +32,13 @@ struct Alternative {
     bool boomOnly;
 };
 // Debian's alternatives, each whichever port the user chose.
-constexpr std::array<Alternative, 3> kAlternatives = {
-    {{"doom", PortFamily::Doom, false}, {"heretic", PortFamily::Heretic, false}, {"boom", PortFamily::Doom, true}}};
+// clang-format off
+constexpr std::array<Alternative, 3> kAlternatives = {{
+    {.name = "doom",    .family = PortFamily::Doom,    .boomOnly = false},
+    {.name = "heretic", .family = PortFamily::Heretic, .boomOnly = false},
+    {.name = "boom",    .family = PortFamily::Doom,    .boomOnly = true},
+}};
+// clang-format on
 
 std::size_t indexOf(PortFamily family) { return family == PortFamily::Heretic ? 1 : 0; }
 

@@ -13,7 +13,6 @@ keys Enter
 wait_for "3D GAMES FRONT END LOADER"
 expect_row 11 "              ║       ► HELP FOR RUNNING GAMES MANUALLY        ║"
 keys Down Down
-sleep 0.2
 expect_row 13 "              ║       ► RUN DOOM MISSION                       ║"
 keys Up Up Enter
 wait_for "HOW DO I RUN A MISSION WITHOUT THIS CD?"

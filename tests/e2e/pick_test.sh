@@ -16,7 +16,7 @@ wait_for "[ Mission Description ]"
 wait_for "THESE DESCRIPTIONS ARE FOR DOOM!"
 screen_text | grep -qF "» BLACK CRYPT - Single gothic map" || fail "the played line shows no marks"
 keys C
-sleep 0.2
+wait_for_colours $'\e\\[0;1m\e\\[39m\e\\[49m   CANYON RUN'  # the highlight, bold on a monochrome display
 keys Enter
 wait_for "new music?"
 keys Escape

@@ -15,7 +15,6 @@ expect_row 11 "              ║       ► HELP FOR RUNNING GAMES MANUALLY      
 screen_text | grep -q "needs a terminal" && fail "the size message stayed"
 tmux -S "$SOCKET" resize-window -t t -x 80 -y 25
 keys Down
-sleep 0.2
 expect_row 12 "              ║       ► SET UP DEFAULT PATHS\\VIEWERS           ║"
 stop_tmux
 
