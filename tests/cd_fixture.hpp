@@ -66,7 +66,7 @@ struct CdFixture {
         writeZip(cd, "SOUNDS/DOOM2/BOOM.ZIP", {stored("boom.wad", "sounds")});
         data = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (dir.path() / "data").string());
         record.id = "1";
-        record.game = "DOOM2";
+        record.game = zeph::gameRowNamed("DOOM2");
         record.gameFolder = "C:\\DOOM2";
         record.archive = "DOOM2\\WADS-A-C\\CANYON.ZIP";
         record.files = {"CANYTEX.WAD", "CANYON.WAD"};

@@ -277,7 +277,7 @@ TEST(NativeChoice, ASetIwadIsPlayedInPlaceOfTheOneFoundAndNoneFoundNamesTheSetti
     const ScopedEnv noSystemFolders("XDG_DATA_DIRS", (n.env.dir.path() / "empty").string());
     EXPECT_FALSE(n.plan(why));
     EXPECT_NE(why.find("or set doom2_iwad in zeph-run.conf"), std::string::npos) << why;
-    n.cd.record.game = "HERETIC";
+    n.cd.record.game = zeph::gameRowNamed("HERETIC");
     EXPECT_FALSE(n.plan(why));
     EXPECT_NE(why.find("or set heretic_iwad in zeph-run.conf"), std::string::npos) << why;
 }

@@ -33,7 +33,7 @@ struct StandIns {
     ScopedEnv state{"XDG_STATE_HOME", (f.dir.path() / "state").string()};
 
     StandIns(const std::string& game, const std::string& textures, const std::string& map) {
-        f.record.game = game;
+        f.record.game = zeph::gameRowNamed(game);
         CdFixture::writeZip(f.cd, "DOOM2/WADS-A-C/CANYON.ZIP",
                             {CdFixture::stored("CANYTEX.WAD", textures), CdFixture::stored("CANYON.WAD", map),
                              CdFixture::stored("CANYON.DEH", "patch")});

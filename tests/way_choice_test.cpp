@@ -47,7 +47,7 @@ struct World {
     LaunchRecord mission(const std::string& game) const {
         LaunchRecord record;
         record.id = "1";
-        record.game = game;
+        record.game = zeph::gameRowNamed(game);
         record.gameFolder = "C:\\" + game;
         record.archive = game + "\\CANYON.ZIP";
         record.files = {"CANYON.WAD"};

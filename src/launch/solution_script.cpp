@@ -53,6 +53,7 @@ LaunchRecord solutionRecord(const State& s) {
     record.archive = packed ? std::string(kSolutionsFolder) + "\\" + s.launch.archiveStem + "ZIP" : s.archiveName;
     if (packed) {
         lineFiles(s.launch, 4, record.files);
+        unpackingTools(s, record);
     } else {
         record.files.push_back(s.archiveName);
     }

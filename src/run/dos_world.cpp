@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 #include "run/cd_members.hpp"
 #include "run/child_process.hpp"
@@ -28,13 +27,6 @@ bool isFolder(const fs::path& path) {
 bool isFile(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
-}
-
-std::vector<std::string> words(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    for (std::string word; in >> word;) out.push_back(word);
-    return out;
 }
 
 }  // namespace
@@ -84,33 +76,30 @@ bool DosWorld::hasProgram(const std::string& program) const {
     return false;
 }
 
-std::string DosWorld::missingForPlayit(const std::string& playit, std::string& game) const {
-    std::string unpacker;
-    for (std::string line : splitOn(playit, '\n')) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string copyCleanup = "COPY CLEANUP.BAT ";
-        if (game.empty() && line.rfind(copyCleanup, 0) == 0) {
-            game = trimRight(line.substr(copyCleanup.size()));
-            // The game's folder goes into DOSBox's commands later: it must be a DOS folder.
-            if (!settingProblem(1, game).empty())
-                return "the game's directory " + game +
-                    " is not a DOS folder such as C:\\DOOM: set it in zeph's setup menu";
-            if (!onC(game)) {
-                return "the game's directory " + game + " (set in the setup menu) is not in " +
-                    settings_.cDrive.string() + ": make the folder, or set the right one in zeph's setup menu";
-            }
-        }
-        const std::vector<std::string> w = words(line);
-        if (w.size() < 2 || w[1].size() < 3 || w[1][1] != ':' || w[1][2] != '\\') continue;
-        unpacker = w[0];
-        std::string archive = w[1].substr(3);
-        archive += archive.back() == '.' ? "ZIP" : ".ZIP";
+std::string DosWorld::missingGameFolder(const std::string& game) const {
+    // The game's folder goes into DOSBox's commands later: it must be a DOS folder.
+    if (!settingProblem(1, game).empty())
+        return "the game's directory " + game + " is not a DOS folder such as C:\\DOOM: set it in zeph's setup menu";
+    if (!onC(game)) {
+        return "the game's directory " + game + " (set in the setup menu) is not in " + settings_.cDrive.string() +
+            ": make the folder, or set the right one in zeph's setup menu";
+    }
+    return {};
+}
+
+std::string DosWorld::missingForPlayit(const LaunchRecord& record) const {
+    if (!record.gameFolder.empty()) {
+        if (std::string missing = missingGameFolder(record.gameFolder); !missing.empty()) return missing;
+    }
+    const std::vector<std::string> archives = archivesOnCd(record);
+    for (const std::string& archive : archives) {
         if (!onCdrom(archive)) {
-            return "the archive " + w[1].substr(0, 3) + archive + " is not on the CD-ROM at " +
-                settings_.cdrom.string() + ": set cdrom in zeph-run.conf, or the CD-ROM drive in zeph's setup menu";
+            return "the archive " + record.cdRoot + archive + " is not on the CD-ROM at " + settings_.cdrom.string() +
+                ": set cdrom in zeph-run.conf, or the CD-ROM drive in zeph's setup menu";
         }
     }
-    if (!unpacker.empty() && !hasProgram(unpacker)) {
+    const std::string unpacker = record.unpacker.substr(0, programNameLength(record.unpacker));
+    if (!archives.empty() && !hasProgram(unpacker)) {
         return "the unpacking program " + unpacker + " (UNZIP PROGRAM in zeph's setup menu) is not on path (" +
             settings_.dosPath + ") or C:\\ in " + settings_.cDrive.string();
     }

@@ -136,14 +136,13 @@ std::string contentsOf(const fs::path& file) {
 }
 
 // A new PLAYIT.BAT in DOSBox, once what it needs is there.
-int runPlayitInDosbox(const DosWorld& world, const std::string& playit) {
+int runPlayitInDosbox(const DosWorld& world, const std::optional<LaunchRecord>& record) {
     if (!hasDosbox(world.settings())) {
         say("this launch runs in DOSBox, which is not set up: set c_drive (the folder of your DOS games) and "
             "dosbox in zeph-run.conf");
         return 1;
     }
-    std::string game;
-    if (const std::string missing = world.missingForPlayit(playit, game); !missing.empty()) {
+    if (const std::string missing = record ? world.missingForPlayit(*record) : std::string(); !missing.empty()) {
         say(missing);
         return 1;
     }
@@ -176,8 +175,7 @@ std::optional<int> afterPort(const NativeEnd& end, const Loop& loop) {
 
 // What a new launch asks for; nothing when the loader is to come back (after a solution, a
 // port's game, a DOSBox game in a window).
-std::optional<int> playLaunch(const DosWorld& world, const std::optional<LaunchRecord>& record,
-                              const std::string& playit, const Loop& loop) {
+std::optional<int> playLaunch(const DosWorld& world, const std::optional<LaunchRecord>& record, const Loop& loop) {
     if (record && record->kind == LaunchKind::Solution && !hasDosbox(world.settings())) {
         if (const int status = showSolution(*record, world.settings(), world.collection()); status != 0) return status;
         return std::nullopt;
@@ -192,7 +190,7 @@ std::optional<int> playLaunch(const DosWorld& world, const std::optional<LaunchR
     }
     const fs::path restartTag = world.collection() / std::string(zeph::kRestartTag);
     std::error_code error;
-    if (const int status = runPlayitInDosbox(world, playit); status != 0) return status;
+    if (const int status = runPlayitInDosbox(world, record); status != 0) return status;
     if (!fs::exists(restartTag, error)) return loop.once ? std::optional<int>(0) : std::nullopt;
     // A solution's text was shown: let it be read before the loader comes back.
     if (world.settings().headless) waitForEnter("Hit Enter to go back to the loader. ");
@@ -235,7 +233,7 @@ std::optional<int> playRound(const DosWorld& world, const fs::path& zeph, Loop& 
     }
     if (record && record->id == idBefore) record.reset();
     if (record && record->colours) loop.colours = record->colours;
-    return playLaunch(world, record, text, loop);
+    return playLaunch(world, record, loop);
 }
 
 int play(const DosWorld& world, Loop loop) {

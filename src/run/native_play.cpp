@@ -209,10 +209,7 @@ std::string fileNamed(const std::vector<std::string>& files, std::string_view me
     return {};
 }
 
-const GameRow& gameOf(const LaunchRecord& record) {
-    const GameRow* row = gameRowNamed(record.game);
-    return row != nullptr ? *row : gameRow(1);
-}
+const GameRow& gameOf(const LaunchRecord& record) { return record.game != nullptr ? *record.game : gameRow(1); }
 
 bool isPortGame(const GameRow& game) { return game.native.family != PortFamily::None; }
 
@@ -223,7 +220,7 @@ std::optional<NativePlan> planNative(const LaunchRecord& record, const RunSettin
     const std::string& setting = portSetting(settings, game.native.family);
     const std::optional<Port> port = findPort(game.native.family, setting, portFolders());
     if (!port) {
-        why = setting.empty() ? "no source port for " + record.game + " found (looked for " +
+        why = setting.empty() ? "no source port for " + std::string(game.shortName) + " found (looked for " +
                 joinWith(portNames(game.native.family), ", ") +
                 " on PATH and in /usr/games): install one (apt-get install chocolate-doom)"
                               : "the port " + setting + " set in zeph-run.conf (" +
@@ -236,8 +233,9 @@ std::optional<NativePlan> planNative(const LaunchRecord& record, const RunSettin
     if (!iwad) {
         why = heretic ? "no HERETIC IWAD (heretic.wad) found, and HERETIC has no free one: put yours in "
                         "~/.local/share/games/doom, or set heretic_iwad in zeph-run.conf"
-                      : "no IWAD for " + record.game + " found: install freedoom (apt-get install freedoom), or set " +
-                std::string(game.native.iwadSetting) + " in zeph-run.conf";
+                      : "no IWAD for " + std::string(game.shortName) +
+                " found: install freedoom (apt-get install freedoom), or set " + std::string(game.native.iwadSetting) +
+                " in zeph-run.conf";
         return std::nullopt;
     }
     return NativePlan{*port, *iwad, settings.skill, portArguments(settings, game.native.family)};

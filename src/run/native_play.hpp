@@ -15,7 +15,7 @@
 
 namespace zeph::run {
 
-// The row of the record's game (which its reading checked is in the table).
+// The row of the record's game (the first for a solution's, which has none).
 const GameRow& gameOf(const LaunchRecord& record);
 bool isPortGame(const GameRow& game);
 // The one of files an archive's member is, whatever the case of either; empty for none.

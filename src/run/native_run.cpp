@@ -124,7 +124,8 @@ WayChosen automaticWay(const LaunchRecord& record, const RunSettings& settings, 
     if (dosboxWhy.empty()) return {};
     WayChosen neither;
     neither.way = PlayWay::Native;
-    neither.why = "neither way plays " + record.game + ": in a port, " + portWhy + "; in DOSBox, " + dosboxWhy;
+    neither.why = "neither way plays " + std::string(gameOf(record).shortName) + ": in a port, " + portWhy +
+        "; in DOSBox, " + dosboxWhy;
     return neither;
 }
 
