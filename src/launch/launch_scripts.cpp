@@ -270,7 +270,7 @@ void writeLaunchScripts(Context& ctx) {
 
 void writeExitScript(Context& ctx) {
     requireWritable(ctx.disk, {"PLAYIT.BAT"});
-    writeBatchFile(ctx, "PLAYIT.BAT", {"@ECHO               Brellix"});
+    writeBatchFile(ctx, "PLAYIT.BAT", {std::string(kExitLine)});
 }
 
 }  // namespace zeph

@@ -61,7 +61,6 @@ constexpr const char* kFooter =
     "missing (a port, an IWAD, an archive, a display, a setting) or DOSBox fails;\n"
     "2 for a bad option or setting.\n"
     "See zeph-run(1).";
-constexpr const char* kExitLine = "@ECHO               Brellix";
 
 struct Identity {
     ino_t inode = 0;
@@ -221,8 +220,8 @@ std::optional<int> playRound(const DosWorld& world, const fs::path& zeph, Loop& 
     if (end.status != 0) return end.status;
     if (identityOf(playit) == before) return 0;
     const std::string text = contentsOf(playit);
-    if (text == std::string(kExitLine) + "\r\n") {
-        std::puts(std::string(kExitLine).substr(6).c_str());
+    if (text == std::string(zeph::kExitLine) + "\r\n") {
+        std::puts(std::string(zeph::kExitWords).c_str());
         return 0;
     }
     std::string why;

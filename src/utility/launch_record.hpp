@@ -12,6 +12,11 @@
 
 namespace zeph {
 
+// PLAYIT.BAT's one line after zeph's exit entry, which launches nothing; zeph-run prints what it
+// echoes.
+inline constexpr std::string_view kExitLine = "@ECHO               Brellix";
+inline constexpr std::string_view kExitWords = kExitLine.substr(6);
+
 enum class LaunchKind { Mission, Solution };
 
 struct LaunchRecord {
