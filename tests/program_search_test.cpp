@@ -13,9 +13,9 @@
 
 #include "run/child_process.hpp"
 #include "run/dos_world.hpp"
-#include "run/native_run.hpp"
 #include "run/port_search.hpp"
 #include "run/program_search.hpp"
+#include "run/solution_pager.hpp"
 #include "test_support.hpp"
 
 namespace zeph {

@@ -9,7 +9,7 @@
 #include "cd_fixture.hpp"
 #include "level_archives.hpp"
 #include "run/iwad_search.hpp"
-#include "run/native_run.hpp"
+#include "run/way_choice.hpp"
 #include "test_support.hpp"
 
 namespace zeph {

@@ -13,14 +13,16 @@
 
 #include "run/child_process.hpp"
 #include "run/dos_world.hpp"
+#include "run/dosbox_play.hpp"
 #include "run/launch_reader.hpp"
 #include "run/mission_folders.hpp"
 #include "run/native_run.hpp"
 #include "run/program_search.hpp"
 #include "run/run_settings.hpp"
+#include "run/solution_pager.hpp"
+#include "run/way_choice.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/command_line.hpp"
-#include "utility/dos_disk.hpp"
 #include "utility/printable.hpp"
 #include "utility/text_file.hpp"
 #include "utility/welcome_colours.hpp"
@@ -85,26 +87,6 @@ fs::path zephProgram() {
     return findOnPath("zeph");
 }
 
-int dosAgainOrCleanup(const DosWorld& world, const LaunchRecord& record, const std::string& command) {
-    if (!hasDosbox(world.settings())) {
-        say("the last mission was played in DOSBox, and DOSBox is not set up: set c_drive and dosbox in zeph-run.conf");
-        return 1;
-    }
-    const std::optional<fs::path> folder = world.onC(record.gameFolder);
-    if (!folder) {
-        say("the game directory " + record.gameFolder + " of the last launch is gone from " +
-            world.settings().cDrive.string());
-        return 1;
-    }
-    const std::string batch = command == "cleanup" ? "CLEANUP.BAT" : "RUNME.BAT";
-    const zeph::DosDisk disk(*folder, *folder);
-    if (!disk.exists(batch)) {
-        say(record.gameFolder + " holds no " + batch + ": its mission was cleaned up already");
-        return 1;
-    }
-    return world.runBatch(batch, record.gameFolder) ? 0 : 1;
-}
-
 int againOrCleanup(const DosWorld& world, const std::string& command, Forced forced) {
     std::string why;
     const std::optional<LaunchRecord> record = readLaunchRecord(world.collection(), why);
@@ -115,11 +97,6 @@ int againOrCleanup(const DosWorld& world, const std::string& command, Forced for
     const WayChosen chosen =
         chooseWay(*record, world.settings(), forced, command == "cleanup" ? Purpose::CleanUp : Purpose::Play);
     if (chosen.way == PlayWay::Dosbox) {
-        if (command == "again" && !world.settings().headless && !hasGraphicalSession()) {
-            throw UsageFailure(
-                "display = windowed, but there is no graphical session (neither DISPLAY nor "
-                "WAYLAND_DISPLAY is set): use --headless or set display = headless in zeph-run.conf");
-        }
         return dosAgainOrCleanup(world, *record, command);
     }
     if (command == "cleanup") return cleanUpNatively(*record, world.settings().cdrom);
@@ -132,20 +109,6 @@ int againOrCleanup(const DosWorld& world, const std::string& command, Forced for
 
 std::string contentsOf(const fs::path& file) {
     return zeph::readBoundedFile(file, zeph::kMostTextBytes).value_or(std::string());
-}
-
-// A new PLAYIT.BAT in DOSBox, once what it needs is there.
-int runPlayitInDosbox(const DosWorld& world, const std::optional<LaunchRecord>& record) {
-    if (!hasDosbox(world.settings())) {
-        say("this launch runs in DOSBox, which is not set up: set c_drive (the folder of your DOS games) and "
-            "dosbox in zeph-run.conf");
-        return 1;
-    }
-    if (const std::string missing = record ? world.missingForPlayit(*record) : std::string(); !missing.empty()) {
-        say(missing);
-        return 1;
-    }
-    return world.runBatch("PLAYIT.BAT", "") ? 0 : 1;
 }
 
 // Lets what was said be read before the loader takes the screen again.

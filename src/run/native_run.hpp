@@ -1,8 +1,7 @@
-// What zeph-run does with a launch besides DOSBox: a DOOM, DOOM II or HERETIC mission in a source
-// port, a solution in the user's pager.
+// A DOOM, DOOM II or HERETIC mission played in its source port, and its unpacked files removed
+// again.
 #pragma once
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "run/native_play.hpp"
@@ -10,24 +9,6 @@
 #include "utility/launch_record.hpp"
 
 namespace zeph::run {
-
-// How one run is told to play: as the settings say, or --dosbox, or --native.
-enum class Forced { None, Dosbox, Native };
-
-// What the way is chosen for: a play needs a window for a port; a cleanup does not.
-enum class Purpose { Play, CleanUp };
-
-struct WayChosen {
-    PlayWay way = PlayWay::Dosbox;   // Dosbox or Native
-    std::optional<NativePlan> plan;  // when native
-    std::string why;                 // when native was asked for and cannot be had, or neither way can
-};
-// Native for a port game when asked for (play_GAME = native, --native, or its port set). Else, by
-// default, native when a port's window can open and a port and an IWAD are found, DOSBox when it
-// cannot; when DOSBox is not set up either, native with no plan and both reasons in why. DOSBox
-// with --dosbox, play_GAME = dosbox, and for the other games.
-WayChosen chooseWay(const LaunchRecord& record, const RunSettings& settings, Forced forced,
-                    Purpose purpose = Purpose::Play);
 
 struct NativeEnd {
     int status = 0;        // the port's own, or 1 when it was not started
@@ -45,9 +26,5 @@ std::string missionName(const LaunchRecord& record);
 int cleanUpNatively(const LaunchRecord& record, const std::filesystem::path& cdrom);
 // The same for every mission of every collection; 1 when something was left, each said.
 int cleanUpEveryMission();
-
-// Shows a solution's texts in $PAGER (else less), through the code page's glyphs. 1, said, when
-// they cannot be read.
-int showSolution(const LaunchRecord& record, const RunSettings& settings, const std::filesystem::path& collection);
 
 }  // namespace zeph::run

@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!record->gameFolder.empty() && !zeph::isDosFolderWithDrive(record->gameFolder)) std::abort();
         std::vector<std::string> values = record->files;
         values.insert(values.end(),
-                      {record->id, record->game, record->gameFolder, record->archive, record->soundArchive,
-                       record->soundFile, record->musicArchive, record->musicFile});
+                      {record->id, record->game != nullptr ? std::string(record->game->shortName) : std::string(),
+                       record->gameFolder, record->archive, record->soundArchive, record->soundFile,
+                       record->musicArchive, record->musicFile});
         for (const std::string& value : values) {
             requirePrintable(value);
             if (value.find('/') != std::string::npos || value.find("..") != std::string::npos) std::abort();
