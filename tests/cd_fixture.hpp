@@ -9,12 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "run/dos_world.hpp"
 #include "run/native_play.hpp"
 #include "test_support.hpp"
 #include "utility/launch_record.hpp"
 #include "zip_bytes.hpp"
 
 namespace zeph {
+
+// What zeph-run's main makes of a Failure: it is said on standard error, and its status is the
+// exit status.
+template <typename Run>
+int endedAsMainEnds(Run&& run) {
+    try {
+        return run();
+    } catch (const run::Failure& failure) {
+        run::say(failure.what());
+        return failure.status();
+    }
+}
 
 // An environment variable set for one test and put back after it.
 class ScopedEnv {

@@ -136,7 +136,14 @@ const Start kStarts[] = {
          run::RunSettings settings;
          settings.cDrive = settings.cdrom = p.collection;
          settings.dosbox = "mytool";
-         return run::DosWorld(settings, p.collection).runBatch("PLAYIT.BAT", "");
+         // Said as zeph-run's main says it.
+         try {
+             run::DosWorld(settings, p.collection).runBatch("PLAYIT.BAT", "");
+             return true;
+         } catch (const run::Failure& failure) {
+             run::say(failure.what());
+             return false;
+         }
      },
      " -conf /tmp/zeph-run.", 1},
     {"the pager with its words",

@@ -5,6 +5,7 @@
 
 #include "run/cd_members.hpp"
 #include "run/child_process.hpp"
+#include "run/failure.hpp"
 #include "utility/atomic_replace.hpp"
 #include "utility/dos_disk.hpp"
 #include "utility/dos_names.hpp"
@@ -126,13 +127,10 @@ std::string DosWorld::configuration(const std::string& batch, const std::string&
     return conf;
 }
 
-bool DosWorld::runBatch(const std::string& batch, const std::string& dosFolder) const {
+void DosWorld::runBatch(const std::string& batch, const std::string& dosFolder) const {
     char pattern[] = "/tmp/zeph-run.XXXXXX";
     const char* made = ::mkdtemp(pattern);
-    if (made == nullptr) {
-        say("cannot make a scratch folder in /tmp");
-        return false;
-    }
+    if (made == nullptr) throw Failure("cannot make a scratch folder in /tmp");
     const fs::path scratch = made;
     replaceAtomically(scratch / "dosbox.conf", 0600,
                       [&](const ContentSink& sink) { sink(configuration(batch, dosFolder, scratch)); });
@@ -152,15 +150,11 @@ bool DosWorld::runBatch(const std::string& batch, const std::string& dosFolder) 
     }
     std::error_code error;
     fs::remove_all(scratch, error);
-    if (end.status == 0 && !end.timedOut) return true;
-    if (!end.started) {
-        say("cannot start DOSBox (" + settings_.dosbox + "): only PATH's absolute folders are searched for it");
-    } else if (end.timedOut) {
-        say("DOSBox did not finish within 600 s and was stopped");
-    } else {
-        say("DOSBox ended with status " + std::to_string(end.status));
-    }
-    return false;
+    if (!end.started)
+        throw Failure("cannot start DOSBox (" + settings_.dosbox +
+                      "): only PATH's absolute folders are searched for it");
+    if (end.timedOut) throw Failure("DOSBox did not finish within 600 s and was stopped");
+    if (end.status != 0) throw Failure("DOSBox ended with status " + std::to_string(end.status));
 }
 
 }  // namespace zeph::run

@@ -34,9 +34,9 @@ public:
     std::string missingForPlayit(const LaunchRecord& record) const;
 
     // Runs a batch file in DOSBox from a DOS folder on C: (empty: the collection's drive).
-    // Headless, what it printed is shown here through the code page's glyphs. False, said, when
-    // DOSBox failed.
-    bool runBatch(const std::string& batch, const std::string& dosFolder) const;
+    // Headless, what it printed is shown here through the code page's glyphs. A Failure when
+    // DOSBox cannot start or fails.
+    void runBatch(const std::string& batch, const std::string& dosFolder) const;
 
 private:
     std::string missingGameFolder(const std::string& game) const;

@@ -9,11 +9,12 @@
 
 namespace zeph::run {
 
-// The last mission's RUNME.BAT (again) or CLEANUP.BAT (cleanup) in its game folder. 1, said,
-// when DOSBox is not set up, the folder is gone or holds no such file, or DOSBox fails.
-int dosAgainOrCleanup(const DosWorld& world, const LaunchRecord& record, const std::string& command);
-// The collection's new PLAYIT.BAT, once what the launch's record says it needs is there. 1,
-// said, when something is missing or DOSBox fails.
-int runPlayitInDosbox(const DosWorld& world, const std::optional<LaunchRecord>& record);
+// The last mission's RUNME.BAT (again) or CLEANUP.BAT (cleanup) in its game folder. A Failure
+// when no window can open for again, DOSBox is not set up, the folder is gone or holds no such
+// file, or DOSBox fails.
+void dosAgainOrCleanup(const DosWorld& world, const LaunchRecord& record, const std::string& command);
+// The collection's new PLAYIT.BAT, once what the launch's record says it needs is there. A
+// Failure when something is missing or DOSBox fails.
+void runPlayitInDosbox(const DosWorld& world, const std::optional<LaunchRecord>& record);
 
 }  // namespace zeph::run

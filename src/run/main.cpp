@@ -88,23 +88,21 @@ fs::path zephProgram() {
 }
 
 int againOrCleanup(const DosWorld& world, const std::string& command, Forced forced) {
-    std::string why;
-    const std::optional<LaunchRecord> record = readLaunchRecord(world.collection(), why);
-    if (!record || record->kind != LaunchKind::Mission) {
-        say(why.empty() ? "no last launch to run " + command + " for: pick a mission in zeph first" : why);
-        return 1;
-    }
+    const std::optional<LaunchRecord> record = readLaunchRecord(world.collection()).usable();
+    if (!record || record->kind != LaunchKind::Mission)
+        throw Failure("no last launch to run " + command + " for: pick a mission in zeph first");
     const WayChosen chosen =
         chooseWay(*record, world.settings(), forced, command == "cleanup" ? Purpose::CleanUp : Purpose::Play);
     if (chosen.way == PlayWay::Dosbox) {
-        return dosAgainOrCleanup(world, *record, command);
+        dosAgainOrCleanup(world, *record, command);
+        return 0;
     }
-    if (command == "cleanup") return cleanUpNatively(*record, world.settings().cdrom);
-    if (!chosen.plan) {
-        say(chosen.why);
-        return 1;
+    if (command == "cleanup") {
+        cleanUpNatively(*record, world.settings().cdrom);
+        return 0;
     }
-    return playNatively(*record, world.settings(), *chosen.plan, true).status;
+    if (!chosen.plan) throw Failure(chosen.why);
+    return playNatively(*record, world.settings(), *chosen.plan, true);
 }
 
 std::string contentsOf(const fs::path& file) {
@@ -129,9 +127,9 @@ struct Loop {
 
 // After a port's game: the end of the run (its status), or nothing when the loader comes back,
 // once a failure was read.
-std::optional<int> afterPort(const NativeEnd& end, const Loop& loop) {
-    if (loop.once || !end.portRan) return end.status;
-    if (end.status != 0) waitForEnter("Hit Enter to go back to the loader. ");
+std::optional<int> afterPort(int status, const Loop& loop) {
+    if (loop.once) return status;
+    if (status != 0) waitForEnter("Hit Enter to go back to the loader. ");
     return std::nullopt;
 }
 
@@ -139,20 +137,19 @@ std::optional<int> afterPort(const NativeEnd& end, const Loop& loop) {
 // port's game, a DOSBox game in a window).
 std::optional<int> playLaunch(const DosWorld& world, const std::optional<LaunchRecord>& record, const Loop& loop) {
     if (record && record->kind == LaunchKind::Solution && !hasDosbox(world.settings())) {
-        if (const int status = showSolution(*record, world.settings(), world.collection()); status != 0) return status;
+        showSolution(*record, world.settings(), world.collection());
         return std::nullopt;
     }
     if (record) {
         const WayChosen chosen = chooseWay(*record, world.settings(), loop.forced);
         if (chosen.way == PlayWay::Native) {
-            if (chosen.plan) return afterPort(playNatively(*record, world.settings(), *chosen.plan, false), loop);
-            say(chosen.why);
-            return 1;
+            if (!chosen.plan) throw Failure(chosen.why);
+            return afterPort(playNatively(*record, world.settings(), *chosen.plan, false), loop);
         }
     }
     const fs::path restartTag = world.collection() / std::string(zeph::kRestartTag);
     std::error_code error;
-    if (const int status = runPlayitInDosbox(world, record); status != 0) return status;
+    runPlayitInDosbox(world, record);
     if (!fs::exists(restartTag, error)) return loop.once ? std::optional<int>(0) : std::nullopt;
     // A solution's text was shown: let it be read before the loader comes back.
     if (world.settings().headless) waitForEnter("Hit Enter to go back to the loader. ");
@@ -187,12 +184,7 @@ std::optional<int> playRound(const DosWorld& world, const fs::path& zeph, Loop& 
         std::puts(std::string(zeph::kExitWords).c_str());
         return 0;
     }
-    std::string why;
-    std::optional<LaunchRecord> record = readLaunchRecord(world.collection(), why);
-    if (!why.empty()) {
-        say(why);
-        return 1;
-    }
+    std::optional<LaunchRecord> record = readLaunchRecord(world.collection()).usable();
     if (record && record->id == idBefore) record.reset();
     if (record && record->colours) loop.colours = record->colours;
     return playLaunch(world, record, loop);
@@ -200,10 +192,7 @@ std::optional<int> playRound(const DosWorld& world, const fs::path& zeph, Loop& 
 
 int play(const DosWorld& world, Loop loop) {
     const fs::path zeph = zephProgram();
-    if (zeph.empty()) {
-        say("no zeph program beside zeph-run or on the PATH");
-        return 2;
-    }
+    if (zeph.empty()) throw Failure("no zeph program beside zeph-run or on the PATH", kBadUsage);
     for (;;) {
         if (const std::optional<int> status = playRound(world, zeph, loop)) return *status;
     }
@@ -218,10 +207,11 @@ RunSettings settingsForRun(const std::string& config, const fs::path& collection
     RunSettings settings = readRunSettings(file, collection);
     settings.headless = settings.headless || headless;
     if (!settings.headless && !hasGraphicalSession() && command.empty()) {
-        throw UsageFailure(
+        throw Failure(
             "display = windowed, but there is no graphical session (neither DISPLAY nor "
             "WAYLAND_DISPLAY is set) for a port's or DOSBox's window: use --headless (DOSBox without a "
-            "window) or set display = headless in zeph-run.conf");
+            "window) or set display = headless in zeph-run.conf",
+            kBadUsage);
     }
     if (dosbox) requireDosbox(settings, file);
     return settings;
@@ -265,9 +255,9 @@ int main(int argc, char** argv) {
         // Every collection's missions: neither the settings nor this folder count.
         if (all) return cleanUpAll();
         if (error || !isUsableHostPath(collection.string())) {
-            throw UsageFailure(
-                zeph::printableText("the collection folder " + collection.string() +
-                                    " has a control character or \" in its name: DOSBox cannot mount it"));
+            throw Failure(zeph::printableText("the collection folder " + collection.string() +
+                                              " has a control character or \" in its name: DOSBox cannot mount it"),
+                          kBadUsage);
         }
         // A run that was killed half-way left its scratch for whichever comes next.
         sweepDataFolder();
@@ -276,9 +266,9 @@ int main(int argc, char** argv) {
         const Forced forced = dosbox ? Forced::Dosbox : native ? Forced::Native : Forced::None;
         if (!command.empty()) return againOrCleanup(world, command, forced);
         return play(world, Loop{forced, once || world.settings().headless, std::nullopt});
-    } catch (const UsageFailure& failure) {
-        std::fprintf(stderr, "zeph-run: %s\n", failure.what());
-        return 2;
+    } catch (const Failure& failure) {
+        say(failure.what());
+        return failure.status();
     } catch (const std::exception& failure) {
         say(failure.what());
         return 1;

@@ -10,21 +10,18 @@
 
 namespace zeph::run {
 
-struct NativeEnd {
-    int status = 0;        // the port's own, or 1 when it was not started
-    bool portRan = false;  // whether the port was started at all
-};
 // Plays the mission in its port: unpacked afresh, or as it was when again and it is still whole.
 // Says in one line what it starts; the port's output goes to its log, and when the port ends
-// otherwise than with 0 the log's last lines are shown. 1, said, when something it needs is
-// missing.
-NativeEnd playNatively(const LaunchRecord& record, const RunSettings& settings, const NativePlan& plan, bool again);
+// otherwise than with 0 the log's last lines are shown. The port's status; a Failure when
+// something it needs is missing or the port cannot start.
+int playNatively(const LaunchRecord& record, const RunSettings& settings, const NativePlan& plan, bool again);
 // The mission as zeph's list names it, else its archive.
 std::string missionName(const LaunchRecord& record);
-// Removes the mission's unpacked files and says how much it removed; its saves stay. 1, said,
-// when they cannot be removed.
-int cleanUpNatively(const LaunchRecord& record, const std::filesystem::path& cdrom);
-// The same for every mission of every collection; 1 when something was left, each said.
+// Removes the mission's unpacked files and says how much it removed; its saves stay. Throws when
+// they cannot be removed.
+void cleanUpNatively(const LaunchRecord& record, const std::filesystem::path& cdrom);
+// The same for every mission of every collection; 1 when something was left, each said. Throws
+// when the data folder cannot be read.
 int cleanUpEveryMission();
 
 }  // namespace zeph::run

@@ -37,7 +37,7 @@ std::string solutionText(const LaunchRecord& record, const RunSettings& settings
     if (!packed) {
         const fs::path file = DosDisk(collection, collection).resolve(record.archive);
         const std::optional<std::string> text = readBoundedFile(file, kMostTextBytes);
-        if (!text) throw CdProblem("the solution " + record.archive + " cannot be read in " + collection.string());
+        if (!text) throw Failure("the solution " + record.archive + " cannot be read in " + collection.string());
         return forTerminal(*text);
     }
     const HeldFolder data = HeldFolder::make(zephDataFolder());
@@ -74,7 +74,7 @@ std::vector<std::string> pagerCommand() {
 
 }  // namespace
 
-int showSolution(const LaunchRecord& record, const RunSettings& settings, const fs::path& collection) {
+void showSolution(const LaunchRecord& record, const RunSettings& settings, const fs::path& collection) {
     std::string text;
     fs::path file;
     try {
@@ -82,11 +82,10 @@ int showSolution(const LaunchRecord& record, const RunSettings& settings, const 
         // For the pager, in zeph-run's own folder, where a later run sweeps it if this one is killed.
         const HostFile out = createScratchIn(HeldFolder::make(zephDataFolder()).path(), "page", file);
         writeAll(out, text, file);
-    } catch (const std::exception& problem) {
+    } catch (...) {
         std::error_code ignored;
         if (!file.empty()) fs::remove(file, ignored);
-        say(problem.what());
-        return 1;
+        throw;
     }
     std::vector<std::string> command = pagerCommand();
     command.push_back(file.string());
@@ -98,7 +97,6 @@ int showSolution(const LaunchRecord& record, const RunSettings& settings, const 
     }
     std::error_code error;
     fs::remove(file, error);
-    return 0;
 }
 
 }  // namespace zeph::run

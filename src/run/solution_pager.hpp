@@ -7,8 +7,8 @@
 
 namespace zeph::run {
 
-// Shows a solution's texts in $PAGER (else less), through the code page's glyphs. 1, said, when
+// Shows a solution's texts in $PAGER (else less), through the code page's glyphs. Throws when
 // they cannot be read.
-int showSolution(const LaunchRecord& record, const RunSettings& settings, const std::filesystem::path& collection);
+void showSolution(const LaunchRecord& record, const RunSettings& settings, const std::filesystem::path& collection);
 
 }  // namespace zeph::run

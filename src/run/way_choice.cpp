@@ -10,7 +10,11 @@ WayChosen nativeWay(const LaunchRecord& record, const RunSettings& settings) {
     WayChosen chosen;
     chosen.way = PlayWay::Native;
     // The DOS copy's folder counts for its IWAD, which the ports would not know of.
-    chosen.plan = planNative(record, settings, hostFolderOnC(settings, record.gameFolder), chosen.why);
+    try {
+        chosen.plan = planNative(record, settings, hostFolderOnC(settings, record.gameFolder));
+    } catch (const Failure& lack) {
+        chosen.why = lack.what();
+    }
     return chosen;
 }
 
