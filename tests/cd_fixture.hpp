@@ -9,12 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "run/dos_world.hpp"
 #include "run/native_play.hpp"
 #include "test_support.hpp"
 #include "utility/launch_record.hpp"
 #include "zip_bytes.hpp"
 
 namespace zeph {
+
+// What zeph-run's main makes of a Failure: it is said on standard error, and its status is the
+// exit status.
+template <typename Run>
+int endedAsMainEnds(Run&& run) {
+    try {
+        return run();
+    } catch (const run::Failure& failure) {
+        run::say(failure.what());
+        return failure.status();
+    }
+}
 
 // An environment variable set for one test and put back after it.
 class ScopedEnv {
@@ -66,7 +79,7 @@ struct CdFixture {
         writeZip(cd, "SOUNDS/DOOM2/BOOM.ZIP", {stored("boom.wad", "sounds")});
         data = std::make_unique<ScopedEnv>("XDG_DATA_HOME", (dir.path() / "data").string());
         record.id = "1";
-        record.game = "DOOM2";
+        record.game = zeph::gameRowNamed("DOOM2");
         record.gameFolder = "C:\\DOOM2";
         record.archive = "DOOM2\\WADS-A-C\\CANYON.ZIP";
         record.files = {"CANYTEX.WAD", "CANYON.WAD"};

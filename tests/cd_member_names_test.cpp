@@ -119,7 +119,7 @@ TEST(CdMemberNames, AJolietImageWithANameBeyondAsciiStillHoldsTheArchive) {
             image, "DOOM2\\WADS-A-C\\GONE.ZIP", [](std::string_view) { return std::string(); },
             HeldFolder::open(f.out));
         FAIL() << "an archive that is not there was found";
-    } catch (const run::CdProblem& problem) {
+    } catch (const run::Failure& problem) {
         EXPECT_NE(std::string(problem.what()).find("is not on the CD-ROM"), std::string::npos) << problem.what();
     }
 }

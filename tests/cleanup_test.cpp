@@ -61,13 +61,19 @@ TEST(Cleanup, SaysWhatItRemovedOfTheMissionAndKeepsItsSaves) {
     const fs::path save = write(run::saveFolder(f.record, f.cd) / "doomsav0.dsg", "save");
     // The copy kept under the CD path alone, as zeph-run once did, counts too.
     write(f.dir.path() / "data/zeph/missions/DOOM2/WADS-A-C/CANYON.ZIP/CANYON.WAD", std::string(2000, 'w'));
-    EXPECT_EQ(printed([&] { return run::cleanUpNatively(f.record, f.cd); }),
+    EXPECT_EQ(printed([&] {
+                  run::cleanUpNatively(f.record, f.cd);
+                  return 0;
+              }),
               std::make_pair(
                   0, std::string("removed 5 files (2.0 kB) of DOOM2\\WADS-A-C\\CANYON.ZIP; its saves are kept\n")));
     EXPECT_FALSE(fs::exists(run::missionFolder(f.record, f.cd)));
     EXPECT_FALSE(fs::exists(f.dir.path() / "data/zeph/missions/DOOM2/WADS-A-C/CANYON.ZIP"));
     EXPECT_TRUE(fs::exists(save));
-    EXPECT_EQ(printed([&] { return run::cleanUpNatively(f.record, f.cd); }),
+    EXPECT_EQ(printed([&] {
+                  run::cleanUpNatively(f.record, f.cd);
+                  return 0;
+              }),
               std::make_pair(
                   0, std::string("DOOM2\\WADS-A-C\\CANYON.ZIP has no unpacked files to remove; its saves are kept\n")));
 
@@ -75,7 +81,7 @@ TEST(Cleanup, SaysWhatItRemovedOfTheMissionAndKeepsItsSaves) {
     const fs::path mission = run::missionFolder(f.record, f.cd);
     write(mission / "CANYON.WAD", "map");
     write(mission / "DEEPER/precious.txt", "mine");
-    EXPECT_EQ(printed([&] { return run::cleanUpNatively(f.record, f.cd); }).first, 1);
+    EXPECT_THROW(run::cleanUpNatively(f.record, f.cd), run::Failure);
     EXPECT_TRUE(fs::exists(mission / "CANYON.WAD"));
     EXPECT_TRUE(fs::exists(mission / "DEEPER/precious.txt"));
 }
@@ -150,7 +156,7 @@ TEST(Cleanup, AllWithoutMissionsOrADataFolderRemovesNothing) {
     EXPECT_EQ(printed(run::cleanUpEveryMission),
               std::make_pair(0, std::string("no unpacked mission to remove; every save is kept\n")));
     const ScopedEnv xdg("XDG_DATA_HOME", std::nullopt), home("HOME", std::nullopt);
-    EXPECT_EQ(printed(run::cleanUpEveryMission).first, 1);
+    EXPECT_EQ(endedAsMainEnds(run::cleanUpEveryMission), 1);
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ TEST(IwadSettings, ASetIwadIsAWholePathToTheFullGameOrRefusedInOneLine) {
             const run::RunSettings settings = s.read(c.line);
             EXPECT_EQ(c.refusal, "") << c.what << " was taken";
             EXPECT_EQ(run::iwadSetting(settings, *gameRowNamed(c.game)), fs::path(c.taken)) << c.what;
-        } catch (const run::UsageFailure& failure) {
+        } catch (const run::Failure& failure) {
             const std::string said = failure.what();
             ASSERT_NE(c.refusal, "") << c.what << ": " << said;
             EXPECT_NE(said.find(c.refusal), std::string::npos) << c.what << ": " << said;
@@ -216,7 +216,7 @@ TEST(IwadSettings, ASetIwadIsAWholePathToTheFullGameOrRefusedInOneLine) {
         }
     }
     const ScopedEnv relativeHome("HOME", "home");
-    EXPECT_THROW(s.read("heretic_iwad = ~/games/HERETIC.WAD"), run::UsageFailure) << "~ of a relative HOME";
+    EXPECT_THROW(s.read("heretic_iwad = ~/games/HERETIC.WAD"), run::Failure) << "~ of a relative HOME";
 }
 
 // The settings a new collection is given, and the demo's, name the IWAD settings zeph-run reads,
@@ -253,7 +253,12 @@ struct NativeChoice {
         settings.cdrom = cd.cd;
     }
     std::optional<run::NativePlan> plan(std::string& why) const {
-        return run::planNative(cd.record, settings, std::nullopt, why);
+        try {
+            return run::planNative(cd.record, settings, std::nullopt);
+        } catch (const run::Failure& lack) {
+            why = lack.what();
+            return std::nullopt;
+        }
     }
 };
 
@@ -277,7 +282,7 @@ TEST(NativeChoice, ASetIwadIsPlayedInPlaceOfTheOneFoundAndNoneFoundNamesTheSetti
     const ScopedEnv noSystemFolders("XDG_DATA_DIRS", (n.env.dir.path() / "empty").string());
     EXPECT_FALSE(n.plan(why));
     EXPECT_NE(why.find("or set doom2_iwad in zeph-run.conf"), std::string::npos) << why;
-    n.cd.record.game = "HERETIC";
+    n.cd.record.game = zeph::gameRowNamed("HERETIC");
     EXPECT_FALSE(n.plan(why));
     EXPECT_NE(why.find("or set heretic_iwad in zeph-run.conf"), std::string::npos) << why;
 }

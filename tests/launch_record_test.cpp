@@ -10,7 +10,7 @@ namespace {
 LaunchRecord doom2Mission() {
     LaunchRecord r;
     r.id = newLaunchId();
-    r.game = "DOOM2";
+    r.game = gameRowNamed("DOOM2");
     r.gameFolder = "C:\\GAMES\\DOOM2";
     r.archive = "DOOM2\\WADS-A-C\\CANYON.ZIP";
     r.files = {"CANYON.WAD", "CANYTEX.WAD"};
@@ -94,7 +94,7 @@ TEST(LaunchRecord, AMissionRecordNamesTheCdArchiveItsFilesAndAddOns) {
     r.line.music.folder = "MUSIC\\DOOM2";
     r.line.music.file = "D_RUNNIN.MUS";
     const LaunchRecord record = missionRecord(s, s.launch);
-    EXPECT_EQ(record.game, "DOOM2");
+    EXPECT_EQ(record.game, gameRowNamed("DOOM2"));
     EXPECT_EQ(record.gameFolder, "C:\\DOOM2");
     EXPECT_EQ(record.archive, "DOOM2\\WADS-A-C\\CANYON.ZIP");
     EXPECT_EQ(record.files, (std::vector<std::string>{"CANYON.WAD", "CANYTEX.WAD"}));

@@ -15,6 +15,16 @@
 namespace zeph {
 namespace {
 
+// Cleanup's exit status as zeph-run gives it: 1 when it throws.
+int cleanUp(const LaunchRecord& record, const std::filesystem::path& cd) {
+    try {
+        run::cleanUpNatively(record, cd);
+        return 0;
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
 namespace fs = std::filesystem;
 
 std::vector<std::string> namesIn(const fs::path& folder) {
@@ -69,7 +79,7 @@ TEST(MissionData, ALinkOnTheWayIsNeverWrittenOrRemovedThrough) {
         CdFixture f;
         const Precious precious(f.dir.path() / "outside");
         fs::path link = plantLink(f, precious, c.link);
-        const int cleanup = run::cleanUpNatively(f.record, f.cd);
+        const int cleanup = cleanUp(f.record, f.cd);
         EXPECT_EQ(cleanup, c.cleanupRemovesTheLink ? 0 : 1) << c.name;
         EXPECT_EQ(fs::is_symlink(link), !c.cleanupRemovesTheLink) << c.name;
         EXPECT_TRUE(precious.intact()) << c.name << ": cleanup went through the link";
@@ -91,16 +101,16 @@ TEST(MissionData, CleanupRemovesOnlyAFolderOfUnpackedFilesAndNeverTheSaves) {
     run::unpackMission(f.record, f.cd);
     run::makeSaveFolder(f.record, f.cd);
     std::ofstream(run::saveFolder(f.record, f.cd) / "doomsav0.dsg") << "save";
-    EXPECT_EQ(run::cleanUpNatively(f.record, f.cd), 0);
+    EXPECT_EQ(cleanUp(f.record, f.cd), 0);
     EXPECT_FALSE(fs::exists(run::missionFolder(f.record, f.cd)));
     EXPECT_TRUE(fs::exists(run::saveFolder(f.record, f.cd) / "doomsav0.dsg"));
-    EXPECT_EQ(run::cleanUpNatively(f.record, f.cd), 0) << "nothing to remove is no failure";
+    EXPECT_EQ(cleanUp(f.record, f.cd), 0) << "nothing to remove is no failure";
 
     // What an unpack never leaves, a folder in the mission's, is not the mission's to remove.
     const fs::path mission = run::missionFolder(f.record, f.cd);
     fs::create_directories(mission / "DEEPER");
     std::ofstream(mission / "DEEPER" / "precious.txt") << "mine";
-    EXPECT_EQ(run::cleanUpNatively(f.record, f.cd), 1);
+    EXPECT_EQ(cleanUp(f.record, f.cd), 1);
     EXPECT_TRUE(fs::exists(mission / "DEEPER" / "precious.txt"));
 }
 
@@ -250,7 +260,7 @@ TEST(MissionData, RunsThatUnpackOneMissionAtOnceAllSucceed) {
         EXPECT_TRUE(run::missionIsUnpacked(f.record, f.cd));
         EXPECT_EQ(namesIn(run::missionFolder(f.record, f.cd).parent_path()), std::vector<std::string>{"CANYON.ZIP"})
             << "round " << round << ": scratch is left";
-        EXPECT_EQ(run::cleanUpNatively(f.record, f.cd), 0);
+        EXPECT_EQ(cleanUp(f.record, f.cd), 0);
     }
 }
 
@@ -277,15 +287,15 @@ TEST(MissionData, TheDataFolderIsAbsoluteOrThereIsNone) {
         try {
             run::zephDataFolder();
             ADD_FAILURE() << given << ": a data folder was made up";
-        } catch (const run::NoDataFolder& none) {
+        } catch (const run::Failure& none) {
             EXPECT_NE(std::string(none.what()).find("set HOME or XDG_DATA_HOME"), std::string::npos) << none.what();
         }
     }
     // Nothing is unpacked, and cleanup removes nothing, without one.
     CdFixture f;
     const ScopedEnv xdg("XDG_DATA_HOME", std::nullopt), home("HOME", std::nullopt);
-    EXPECT_THROW(run::unpackMission(f.record, f.cd), run::NoDataFolder);
-    EXPECT_EQ(run::cleanUpNatively(f.record, f.cd), 1);
+    EXPECT_THROW(run::unpackMission(f.record, f.cd), run::Failure);
+    EXPECT_EQ(cleanUp(f.record, f.cd), 1);
     run::sweepDataFolder();  // and the sweep is quiet
 }
 

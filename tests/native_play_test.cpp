@@ -200,7 +200,7 @@ TEST(NativePlay, ADamagedOrMissingArchiveLeavesNothingUnpacked) {
     try {
         run::unpackMission(f.record, f.cd);
         FAIL() << "a damaged member was taken";
-    } catch (const run::CdProblem& problem) {
+    } catch (const run::Failure& problem) {
         EXPECT_NE(std::string(problem.what()).find("is damaged"), std::string::npos) << problem.what();
     }
     EXPECT_EQ(f.unpacked(f.cd), before) << "the mission's earlier files are as they were";
@@ -208,7 +208,7 @@ TEST(NativePlay, ADamagedOrMissingArchiveLeavesNothingUnpacked) {
     try {
         run::unpackMission(f.record, f.cd);
         FAIL() << "a missing archive was taken";
-    } catch (const run::CdProblem& problem) {
+    } catch (const run::Failure& problem) {
         EXPECT_NE(std::string(problem.what()).find("is not on the CD-ROM"), std::string::npos) << problem.what();
     }
     std::vector<std::string> beside;

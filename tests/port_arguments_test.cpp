@@ -93,7 +93,7 @@ TEST(PortArguments, ThePortIsNotStartedWithAControlCharacterInItsCommand) {
     settings.cdrom = f.cd;
     const run::NativePlan plan{run::portAt(port), "/iwads/doom2.wad"};
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run::playNatively(f.record, settings, plan, false).status, 1);
+    EXPECT_EQ(endedAsMainEnds([&] { return run::playNatively(f.record, settings, plan, false); }), 1);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(fs::exists(ran));
     EXPECT_NE(said.find("holds a control character: it is not started"), std::string::npos) << said;

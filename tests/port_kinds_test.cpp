@@ -33,7 +33,7 @@ struct StandIns {
     ScopedEnv state{"XDG_STATE_HOME", (f.dir.path() / "state").string()};
 
     StandIns(const std::string& game, const std::string& textures, const std::string& map) {
-        f.record.game = game;
+        f.record.game = zeph::gameRowNamed(game);
         CdFixture::writeZip(f.cd, "DOOM2/WADS-A-C/CANYON.ZIP",
                             {CdFixture::stored("CANYTEX.WAD", textures), CdFixture::stored("CANYON.WAD", map),
                              CdFixture::stored("CANYON.DEH", "patch")});
@@ -50,9 +50,8 @@ struct StandIns {
         run::RunSettings settings;
         settings.cdrom = f.cd;
         settings.doomPort = settings.hereticPort = port(name).string();
-        return run::playNatively(f.record, settings, {run::portAt(bin / name), iwad, skill, std::move(arguments)},
-                                 false)
-            .status;
+        const run::NativePlan plan{run::portAt(bin / name), iwad, skill, std::move(arguments)};
+        return endedAsMainEnds([&] { return run::playNatively(f.record, settings, plan, false); });
     }
     Lines given() const { return splitOn(f.dir.read("args"), '\n'); }
     std::string ranIn() const {
@@ -162,7 +161,7 @@ TEST(PortKinds, ABoomMapFoundNoSetPortTakesTheFirstThatPlaysIt) {
     try {
         (void)run::planForMaps(s.f.record, settings, crispy, scan, {s.bin});
         FAIL() << "crispy-doom was taken for a Boom map";
-    } catch (const run::NoFittingPort& refusal) {
+    } catch (const run::Failure& refusal) {
         EXPECT_NE(std::string(refusal.what()).find("apt-get install dsda-doom"), std::string::npos) << refusal.what();
     }
     s.port("chocolate-doom");

@@ -47,7 +47,7 @@ TEST(PortLog, TheStateFolderIsAbsoluteOrRefused) {
         if (c.folder) {
             EXPECT_EQ(run::zephStateFolder(), *c.folder);
         } else {
-            EXPECT_THROW(run::zephStateFolder(), run::NoDataFolder) << c.home.value_or("(unset)");
+            EXPECT_THROW(run::zephStateFolder(), run::Failure) << c.home.value_or("(unset)");
         }
     }
 }
@@ -115,11 +115,10 @@ TEST(PortLog, AFailedPortIsSaidWithItsLastLinesAndNothingOfItReachesTheTerminal)
         const ScopedEnv portStatus("PORT_STATUS", status);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const run::NativeEnd end = run::playNatively(f.record, settings, plan, false);
+        const int ended = run::playNatively(f.record, settings, plan, false);
         const std::string out = testing::internal::GetCapturedStdout();
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(end.status, std::stoi(status));
-        EXPECT_TRUE(end.portRan);
+        EXPECT_EQ(ended, std::stoi(status));
         EXPECT_EQ(out, "Starting SEVENTH HEAVEN \xc3\xa4 in chocolate-doom on freedoom2.wad\n");
         EXPECT_NE(contentsOf(log).find("out 1\n"), std::string::npos);
         EXPECT_NE(contentsOf(log).find("W_Init: bad\n"), std::string::npos);

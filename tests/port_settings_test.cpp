@@ -11,8 +11,8 @@ namespace zeph {
 namespace {
 
 namespace fs = std::filesystem;
+using run::Failure;
 using run::RunSettings;
-using run::UsageFailure;
 using Words = std::vector<std::string>;
 
 struct SettingsCase {
@@ -69,7 +69,7 @@ TEST(PortSettings, TheSkillAndEachFamilysArgumentsAreReadWordByWord) {
             EXPECT_EQ(s.skill, c.skill) << c.what;
             EXPECT_EQ(run::portArguments(s, PortFamily::Doom), c.doom) << c.what;
             EXPECT_EQ(run::portArguments(s, PortFamily::Heretic), c.heretic) << c.what;
-        } catch (const UsageFailure& failure) {
+        } catch (const Failure& failure) {
             ASSERT_NE(c.refusal, nullptr) << c.what << ": " << failure.what();
             EXPECT_NE(std::string(failure.what()).find(c.refusal), std::string::npos)
                 << c.what << ": " << failure.what();

@@ -13,9 +13,9 @@
 
 #include "run/child_process.hpp"
 #include "run/dos_world.hpp"
-#include "run/native_run.hpp"
 #include "run/port_search.hpp"
 #include "run/program_search.hpp"
+#include "run/solution_pager.hpp"
 #include "test_support.hpp"
 
 namespace zeph {
@@ -136,7 +136,14 @@ const Start kStarts[] = {
          run::RunSettings settings;
          settings.cDrive = settings.cdrom = p.collection;
          settings.dosbox = "mytool";
-         return run::DosWorld(settings, p.collection).runBatch("PLAYIT.BAT", "");
+         // Said as zeph-run's main says it.
+         try {
+             run::DosWorld(settings, p.collection).runBatch("PLAYIT.BAT", "");
+             return true;
+         } catch (const run::Failure& failure) {
+             run::say(failure.what());
+             return false;
+         }
      },
      " -conf /tmp/zeph-run.", 1},
     {"the pager with its words",

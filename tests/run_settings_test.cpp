@@ -10,8 +10,8 @@ namespace zeph {
 namespace {
 
 namespace fs = std::filesystem;
+using run::Failure;
 using run::RunSettings;
-using run::UsageFailure;
 
 // zeph-run.conf's values reach DOSBox's configuration between quotes, one line each: a host
 // path may hold blanks and any printable text, never a quote or a control byte; DOS folders
@@ -50,7 +50,7 @@ TEST(RunSettings, HostPathsAndDosFoldersAreCheckedBeforeTheyReachDosbox) {
             const RunSettings s = run::readRunSettings(dir.path() / "zeph-run.conf", dir.path());
             EXPECT_EQ(c.refusal, nullptr) << c.what << " was taken";
             EXPECT_EQ(s.cDrive, dir.path() / "my games (DOS)") << c.what;
-        } catch (const UsageFailure& failure) {
+        } catch (const Failure& failure) {
             ASSERT_NE(c.refusal, nullptr) << c.what << ": " << failure.what();
             EXPECT_NE(std::string(failure.what()).find(c.refusal), std::string::npos)
                 << c.what << ": " << failure.what();
@@ -76,7 +76,7 @@ TEST(RunSettings, OnlyTheCdromIsNeededUntilDosboxIs) {
     try {
         run::requireDosbox(s, dir.path() / "zeph-run.conf");
         FAIL() << "DOSBox without c_drive";
-    } catch (const UsageFailure& failure) {
+    } catch (const Failure& failure) {
         EXPECT_NE(std::string(failure.what()).find("c_drive is not set"), std::string::npos) << failure.what();
     }
 }
@@ -84,26 +84,27 @@ TEST(RunSettings, OnlyTheCdromIsNeededUntilDosboxIs) {
 // zeph-run reads the launch record as data from the collection: none is no launch, a link at its
 // name is not followed, and a record of other keys is refused with the way out.
 TEST(LaunchReader, ReadsTheRecordOnlyAsAPlainFileOfTheCollection) {
+    using Found = run::LaunchRead::Found;
     test::TempDir dir;
-    std::string why;
-    EXPECT_FALSE(run::readLaunchRecord(dir.path(), why));
-    EXPECT_EQ(why, "") << "no record is no launch, not a fault";
+    EXPECT_EQ(run::readLaunchRecord(dir.path()).found, Found::Nothing) << "no record is no launch, not a fault";
+    EXPECT_FALSE(run::readLaunchRecord(dir.path()).usable());
     const std::string good =
         "id = 1\r\nkind = mission\r\ngame = DOOM\r\ngame_folder = C:\\DOOM\r\n"
         "archive = DOOM\\WADS-A-C\\CANYON.ZIP\r\nfile = CANYON.WAD\r\n";
     dir.write("elsewhere.ini", good);
     fs::create_symlink(dir.path() / "elsewhere.ini", dir.path() / "ZEPHLAST.INI");
-    EXPECT_FALSE(run::readLaunchRecord(dir.path(), why)) << "a link is not followed";
-    EXPECT_NE(why.find("pick a mission in zeph again"), std::string::npos) << why;
+    const run::LaunchRead link = run::readLaunchRecord(dir.path());
+    EXPECT_EQ(link.found, Found::Unusable) << "a link is not followed";
+    EXPECT_NE(link.why.find("pick a mission in zeph again"), std::string::npos) << link.why;
+    EXPECT_THROW(link.usable(), run::Failure);
     fs::remove(dir.path() / "ZEPHLAST.INI");
     dir.write("zephlast.ini", good + "command = DEL *.*\r\n");
-    why.clear();
-    EXPECT_FALSE(run::readLaunchRecord(dir.path(), why)) << "found whatever the case, and refused";
-    EXPECT_NE(why.find("unknown key command"), std::string::npos) << why;
+    const run::LaunchRead refused = run::readLaunchRecord(dir.path());
+    EXPECT_EQ(refused.found, Found::Unusable) << "found whatever the case, and refused";
+    EXPECT_NE(refused.why.find("unknown key command"), std::string::npos) << refused.why;
     dir.write("zephlast.ini", good);
-    why.clear();
-    const std::optional<LaunchRecord> record = run::readLaunchRecord(dir.path(), why);
-    ASSERT_TRUE(record) << why;
+    const std::optional<LaunchRecord> record = run::readLaunchRecord(dir.path()).usable();
+    ASSERT_TRUE(record);
     EXPECT_EQ(record->archive, "DOOM\\WADS-A-C\\CANYON.ZIP");
     EXPECT_EQ(run::launchIdIn(dir.path()), "1");
 }

@@ -47,7 +47,7 @@ TEST(SharedMemberNames, ZephRunRefusesTheCdArchiveWithBothNames) {
             run::unpackFromCd(dir.path() / "cd", "DOOM2\\WADS-A-C\\CANYON.ZIP", wanted,
                               HeldFolder::open(dir.path() / "unpacked"));
             ADD_FAILURE() << c.first << " was taken for " << c.second;
-        } catch (const run::CdProblem& problem) {
+        } catch (const run::Failure& problem) {
             EXPECT_EQ(std::string(problem.what()),
                       "the archive DOOM2\\WADS-A-C\\CANYON.ZIP on the CD-ROM holds " + c.first + " and " + c.second +
                           ", which would both be unpacked as " + c.file);

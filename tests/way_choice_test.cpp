@@ -9,7 +9,7 @@
 #include "cd_fixture.hpp"
 #include "level_archives.hpp"
 #include "run/iwad_search.hpp"
-#include "run/native_run.hpp"
+#include "run/way_choice.hpp"
 #include "test_support.hpp"
 
 namespace zeph {
@@ -47,7 +47,7 @@ struct World {
     LaunchRecord mission(const std::string& game) const {
         LaunchRecord record;
         record.id = "1";
-        record.game = game;
+        record.game = zeph::gameRowNamed(game);
         record.gameFolder = "C:\\" + game;
         record.archive = game + "\\CANYON.ZIP";
         record.files = {"CANYON.WAD"};

@@ -1,6 +1,7 @@
 #include "launch/launch_record_writer.hpp"
 
 #include "shell/welcome.hpp"
+#include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
 
 namespace zeph {
@@ -22,16 +23,22 @@ void lineFiles(const PickedLine& line, std::size_t most, std::vector<std::string
     }
 }
 
+void unpackingTools(const State& s, LaunchRecord& record) {
+    record.unpacker = trimRight(s.settings[kUnpackerSetting]);
+    record.cdRoot = trimRight(s.settings[kCdRootSetting]);
+}
+
 LaunchRecord missionRecord(const State& s, const LaunchRequest& r) {
     LaunchRecord record;
     record.id = newLaunchId();
-    record.game = std::string(r.game->shortName);
+    record.game = r.game;
     record.gameFolder = trimRight(s.settings[static_cast<std::size_t>(r.game->number)]);
     record.archive = r.gameCdDir + r.groupCdDir + r.line.stem + "ZIP";
     lineFiles(r.line, 10, record.files);
     addOn(record.soundArchive, record.soundFile, r.line.sound);
     addOn(record.musicArchive, record.musicFile, r.line.music);
     record.title = r.line.title;
+    unpackingTools(s, record);
     record.colours = chosenColours(s);
     return record;
 }

@@ -10,6 +10,8 @@ namespace zeph {
 LaunchRecord missionRecord(const State& state, const LaunchRequest& request);
 // The line's names 1 to most that are not empty, in order.
 void lineFiles(const PickedLine& line, std::size_t most, std::vector<std::string>& files);
+// The unpacker and the CD root that the batch files name, from the settings.
+void unpackingTools(const State& s, LaunchRecord& record);
 // Replaces the record in the collection folder; the caller writes PLAYIT.BAT after it.
 void writeLaunchRecord(Context& ctx, const LaunchRecord& record);
 

@@ -262,7 +262,7 @@ void writeLaunchScripts(Context& ctx, const LaunchRequest& r) {
 
 void writeExitScript(Context& ctx) {
     requireWritable(ctx.disk, {"PLAYIT.BAT"});
-    writeBatchFile(ctx, "PLAYIT.BAT", {"@ECHO               Brellix"});
+    writeBatchFile(ctx, "PLAYIT.BAT", {std::string(kExitLine)});
 }
 
 }  // namespace zeph

@@ -51,6 +51,7 @@ LaunchRecord solutionRecord(const State& s, const PickedLine& picked) {
     record.archive = packed ? std::string(kSolutionsFolder) + "\\" + picked.stem + "ZIP" : picked.archive;
     if (packed) {
         lineFiles(picked, 4, record.files);
+        unpackingTools(s, record);
     } else {
         record.files.push_back(picked.archive);
     }

@@ -39,7 +39,7 @@ std::unique_ptr<Archive> openArchive(const fs::path& file, bool image) {
     }
     if (archive_read_open_filename(a->get(), file.c_str(), 1 << 16) != ARCHIVE_OK) {
         const char* error = archive_error_string(a->get());
-        throw CdProblem(file.string() + " cannot be read: " + (error != nullptr ? error : "no archive"));
+        throw Failure(file.string() + " cannot be read: " + (error != nullptr ? error : "no archive"));
     }
     return a;
 }
@@ -109,9 +109,9 @@ fs::path archiveFromImage(const fs::path& image, const std::string& dosPath, con
                           fs::path& temporary) {
     const std::unique_ptr<Archive> a = openArchive(image, true);
     int unreadable = 0;
-    if (!seekInImage(a->get(), dosPath, unreadable)) throw CdProblem(notOnCd(dosPath, image, unreadable));
+    if (!seekInImage(a->get(), dosPath, unreadable)) throw Failure(notOnCd(dosPath, image, unreadable));
     const HostFile out = createScratchIn(scratch.throughDescriptor(), "cd", temporary);
-    if (!copyData(a->get(), out, temporary)) throw CdProblem("the CD-ROM image " + image.string() + " is damaged");
+    if (!copyData(a->get(), out, temporary)) throw Failure("the CD-ROM image " + image.string() + " is damaged");
     return temporary;
 }
 
@@ -125,8 +125,8 @@ void claim(std::map<std::string, std::string>& files, const std::string& file, c
            const std::string& dosPath) {
     const auto [taken, fresh] = files.emplace(upperAscii(file), member);
     if (fresh) return;
-    throw CdProblem("the archive " + dosPath + " on the CD-ROM holds " + taken->second + " and " + member +
-                    ", which would both be unpacked as " + file);
+    throw Failure("the archive " + dosPath + " on the CD-ROM holds " + taken->second + " and " + member +
+                  ", which would both be unpacked as " + file);
 }
 
 bool isFolder(const fs::path& path) {
@@ -141,7 +141,7 @@ void unpackMember(archive* a, const std::string& dosPath, const std::string& pat
     if (!copyData(a, out, name)) {
         std::string why = "the archive " + dosPath;
         why.append(" on the CD-ROM is damaged (").append(path).append(": ").append(errorOf(a)).append(")");
-        throw CdProblem(why);
+        throw Failure(why);
     }
 }
 
@@ -162,7 +162,7 @@ void unpackMembers(archive* a, const std::string& dosPath,
         unpackMember(a, dosPath, *path, folder, target);
     }
     sayUnreadable(dosPath, unreadable);
-    if (status != ARCHIVE_EOF) throw CdProblem("the archive " + dosPath + " on the CD-ROM is damaged: " + errorOf(a));
+    if (status != ARCHIVE_EOF) throw Failure("the archive " + dosPath + " on the CD-ROM is damaged: " + errorOf(a));
 }
 
 }  // namespace
@@ -175,7 +175,7 @@ bool cdHolds(const fs::path& cdrom, const std::string& dosPath) {
     try {
         int unreadable = 0;
         return seekInImage(openArchive(cdrom, true)->get(), dosPath, unreadable);
-    } catch (const CdProblem&) {
+    } catch (const Failure&) {
         return false;
     }
 }
@@ -190,7 +190,7 @@ public:
         file_ = isFolder(cdrom) ? DosDisk(cdrom, cdrom).resolve("C:\\" + dosPath)
                                 : archiveFromImage(cdrom, dosPath, scratch, temporary_.path);
         std::error_code error;
-        if (!fs::is_regular_file(file_, error)) throw CdProblem(notOnCd(dosPath, cdrom, 0));
+        if (!fs::is_regular_file(file_, error)) throw Failure(notOnCd(dosPath, cdrom, 0));
     }
     const fs::path& file() const { return file_; }
 
@@ -239,7 +239,7 @@ std::vector<CdMemberSum> cdMemberSums(const fs::path& cdrom, const std::string& 
     const CdArchive cd(cdrom, dosPath, scratch);
     int error = 0;
     const ZipArchive z(zip_open(cd.file().c_str(), ZIP_RDONLY, &error), [](zip_t* a) { zip_discard(a); });
-    if (!z) throw CdProblem("the archive " + dosPath + " on the CD-ROM is damaged: no ZIP directory");
+    if (!z) throw Failure("the archive " + dosPath + " on the CD-ROM is damaged: no ZIP directory");
     std::vector<CdMemberSum> sums;
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -248,7 +248,7 @@ std::vector<CdMemberSum> cdMemberSums(const fs::path& cdrom, const std::string& 
         const auto index = static_cast<zip_uint64_t>(i);
         if (zip_stat_index(z.get(), index, ZIP_FL_ENC_RAW, &st) != 0 || st.name == nullptr ||
             (st.valid & (ZIP_STAT_SIZE | ZIP_STAT_CRC)) != (ZIP_STAT_SIZE | ZIP_STAT_CRC))
-            throw CdProblem("the archive " + dosPath + " on the CD-ROM is damaged: a member cannot be read");
+            throw Failure("the archive " + dosPath + " on the CD-ROM is damaged: a member cannot be read");
         if (!isPlainMember(z.get(), index, st.name)) continue;
         const std::string path = st.name;
         sums.push_back({path.substr(path.find_last_of("/\\") + 1), st.size, st.crc});

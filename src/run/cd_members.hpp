@@ -9,14 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "run/failure.hpp"
 #include "utility/held_folder.hpp"
 
 namespace zeph::run {
-
-// Why an archive could not be unpacked, said for the user.
-struct CdProblem : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // Whether the CD-ROM holds the DOS path (DOOM2\WADS-A-C\CANYON.ZIP).
 bool cdHolds(const std::filesystem::path& cdrom, const std::string& dosPath);
@@ -24,7 +20,7 @@ bool cdHolds(const std::filesystem::path& cdrom, const std::string& dosPath);
 // Unpacks the archive's members that wanted takes (by their name without folders) into folder,
 // each as the name wanted returns (empty: not wanted), through no link and over nothing; an archive
 // in an image is copied out into folder for the while, under a scratch name. Throws
-// CdProblem for a missing archive, damaged data or a member that fails its CRC.
+// Failure for a missing archive, damaged data or a member that fails its CRC.
 void unpackFromCd(const std::filesystem::path& cdrom, const std::string& dosPath,
                   const std::function<std::string(std::string_view member)>& wanted, const HeldFolder& folder);
 
@@ -37,7 +33,7 @@ struct CdMemberSum {
 };
 // The archive's plain members, read from its directory, nothing unpacked: what an unpacked copy
 // is checked against; an archive in an image is copied out into scratch for the while. Throws
-// CdProblem as unpackFromCd does.
+// Failure as unpackFromCd does.
 std::vector<CdMemberSum> cdMemberSums(const std::filesystem::path& cdrom, const std::string& dosPath,
                                       const HeldFolder& scratch);
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 #include "run/cd_members.hpp"
 #include "run/child_process.hpp"
+#include "run/failure.hpp"
 #include "utility/atomic_replace.hpp"
 #include "utility/dos_disk.hpp"
 #include "utility/dos_names.hpp"
@@ -28,13 +28,6 @@ bool isFolder(const fs::path& path) {
 bool isFile(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
-}
-
-std::vector<std::string> words(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    for (std::string word; in >> word;) out.push_back(word);
-    return out;
 }
 
 }  // namespace
@@ -84,33 +77,30 @@ bool DosWorld::hasProgram(const std::string& program) const {
     return false;
 }
 
-std::string DosWorld::missingForPlayit(const std::string& playit, std::string& game) const {
-    std::string unpacker;
-    for (std::string line : splitOn(playit, '\n')) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string copyCleanup = "COPY CLEANUP.BAT ";
-        if (game.empty() && line.rfind(copyCleanup, 0) == 0) {
-            game = trimRight(line.substr(copyCleanup.size()));
-            // The game's folder goes into DOSBox's commands later: it must be a DOS folder.
-            if (!settingProblem(1, game).empty())
-                return "the game's directory " + game +
-                    " is not a DOS folder such as C:\\DOOM: set it in zeph's setup menu";
-            if (!onC(game)) {
-                return "the game's directory " + game + " (set in the setup menu) is not in " +
-                    settings_.cDrive.string() + ": make the folder, or set the right one in zeph's setup menu";
-            }
-        }
-        const std::vector<std::string> w = words(line);
-        if (w.size() < 2 || w[1].size() < 3 || w[1][1] != ':' || w[1][2] != '\\') continue;
-        unpacker = w[0];
-        std::string archive = w[1].substr(3);
-        archive += archive.back() == '.' ? "ZIP" : ".ZIP";
+std::string DosWorld::missingGameFolder(const std::string& game) const {
+    // The game's folder goes into DOSBox's commands later: it must be a DOS folder.
+    if (!settingProblem(1, game).empty())
+        return "the game's directory " + game + " is not a DOS folder such as C:\\DOOM: set it in zeph's setup menu";
+    if (!onC(game)) {
+        return "the game's directory " + game + " (set in the setup menu) is not in " + settings_.cDrive.string() +
+            ": make the folder, or set the right one in zeph's setup menu";
+    }
+    return {};
+}
+
+std::string DosWorld::missingForPlayit(const LaunchRecord& record) const {
+    if (!record.gameFolder.empty()) {
+        if (std::string missing = missingGameFolder(record.gameFolder); !missing.empty()) return missing;
+    }
+    const std::vector<std::string> archives = archivesOnCd(record);
+    for (const std::string& archive : archives) {
         if (!onCdrom(archive)) {
-            return "the archive " + w[1].substr(0, 3) + archive + " is not on the CD-ROM at " +
-                settings_.cdrom.string() + ": set cdrom in zeph-run.conf, or the CD-ROM drive in zeph's setup menu";
+            return "the archive " + record.cdRoot + archive + " is not on the CD-ROM at " + settings_.cdrom.string() +
+                ": set cdrom in zeph-run.conf, or the CD-ROM drive in zeph's setup menu";
         }
     }
-    if (!unpacker.empty() && !hasProgram(unpacker)) {
+    const std::string unpacker = record.unpacker.substr(0, programNameLength(record.unpacker));
+    if (!archives.empty() && !hasProgram(unpacker)) {
         return "the unpacking program " + unpacker + " (UNZIP PROGRAM in zeph's setup menu) is not on path (" +
             settings_.dosPath + ") or C:\\ in " + settings_.cDrive.string();
     }
@@ -137,13 +127,10 @@ std::string DosWorld::configuration(const std::string& batch, const std::string&
     return conf;
 }
 
-bool DosWorld::runBatch(const std::string& batch, const std::string& dosFolder) const {
+void DosWorld::runBatch(const std::string& batch, const std::string& dosFolder) const {
     char pattern[] = "/tmp/zeph-run.XXXXXX";
     const char* made = ::mkdtemp(pattern);
-    if (made == nullptr) {
-        say("cannot make a scratch folder in /tmp");
-        return false;
-    }
+    if (made == nullptr) throw Failure("cannot make a scratch folder in /tmp");
     const fs::path scratch = made;
     replaceAtomically(scratch / "dosbox.conf", 0600,
                       [&](const ContentSink& sink) { sink(configuration(batch, dosFolder, scratch)); });
@@ -163,15 +150,11 @@ bool DosWorld::runBatch(const std::string& batch, const std::string& dosFolder) 
     }
     std::error_code error;
     fs::remove_all(scratch, error);
-    if (end.status == 0 && !end.timedOut) return true;
-    if (!end.started) {
-        say("cannot start DOSBox (" + settings_.dosbox + "): only PATH's absolute folders are searched for it");
-    } else if (end.timedOut) {
-        say("DOSBox did not finish within 600 s and was stopped");
-    } else {
-        say("DOSBox ended with status " + std::to_string(end.status));
-    }
-    return false;
+    if (!end.started)
+        throw Failure("cannot start DOSBox (" + settings_.dosbox +
+                      "): only PATH's absolute folders are searched for it");
+    if (end.timedOut) throw Failure("DOSBox did not finish within 600 s and was stopped");
+    if (end.status != 0) throw Failure("DOSBox ended with status " + std::to_string(end.status));
 }
 
 }  // namespace zeph::run

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "run/run_settings.hpp"
+#include "utility/launch_record.hpp"
 
 namespace zeph::run {
 
@@ -28,16 +29,17 @@ public:
     // in a folder of path, or in C:\.
     bool hasProgram(const std::string& program) const;
 
-    // What PLAYIT.BAT needs that is missing, said for the user; empty when all is there. The
-    // game's folder it names, when it names one, goes to game.
-    std::string missingForPlayit(const std::string& playit, std::string& game) const;
+    // What the launch's PLAYIT.BAT needs that is missing, said for the user: the game's folder on
+    // C:, the archives on the CD-ROM, the unpacker; empty when all is there.
+    std::string missingForPlayit(const LaunchRecord& record) const;
 
     // Runs a batch file in DOSBox from a DOS folder on C: (empty: the collection's drive).
-    // Headless, what it printed is shown here through the code page's glyphs. False, said, when
-    // DOSBox failed.
-    bool runBatch(const std::string& batch, const std::string& dosFolder) const;
+    // Headless, what it printed is shown here through the code page's glyphs. A Failure when
+    // DOSBox cannot start or fails.
+    void runBatch(const std::string& batch, const std::string& dosFolder) const;
 
 private:
+    std::string missingGameFolder(const std::string& game) const;
     std::string configuration(const std::string& batch, const std::string& dosFolder,
                               const std::filesystem::path& scratch) const;
 

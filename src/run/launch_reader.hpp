@@ -9,8 +9,18 @@
 
 namespace zeph::run {
 
-// The record; nothing when there is none, or with why set when it cannot be used.
-std::optional<LaunchRecord> readLaunchRecord(const std::filesystem::path& collection, std::string& why);
+// What the collection holds of a launch record: none, one to use, or one that cannot be used.
+struct LaunchRead {
+    enum class Found { Nothing, Record, Unusable };
+    Found found = Found::Nothing;
+    LaunchRecord record;  // when Record
+    std::string why;      // when Unusable: said for the user, its bytes shown safely
+
+    // The record, or nothing when there is none; a Failure saying why when it cannot be used.
+    std::optional<LaunchRecord> usable() const;
+};
+
+LaunchRead readLaunchRecord(const std::filesystem::path& collection);
 // Its id, or empty: how zeph-run tells that zeph launched something new.
 std::string launchIdIn(const std::filesystem::path& collection);
 

@@ -13,14 +13,16 @@
 
 #include "run/child_process.hpp"
 #include "run/dos_world.hpp"
+#include "run/dosbox_play.hpp"
 #include "run/launch_reader.hpp"
 #include "run/mission_folders.hpp"
 #include "run/native_run.hpp"
 #include "run/program_search.hpp"
 #include "run/run_settings.hpp"
+#include "run/solution_pager.hpp"
+#include "run/way_choice.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/command_line.hpp"
-#include "utility/dos_disk.hpp"
 #include "utility/printable.hpp"
 #include "utility/text_file.hpp"
 #include "utility/welcome_colours.hpp"
@@ -61,7 +63,6 @@ constexpr const char* kFooter =
     "missing (a port, an IWAD, an archive, a display, a setting) or DOSBox fails;\n"
     "2 for a bad option or setting.\n"
     "See zeph-run(1).";
-constexpr const char* kExitLine = "@ECHO               Brellix";
 
 struct Identity {
     ino_t inode = 0;
@@ -86,68 +87,26 @@ fs::path zephProgram() {
     return findOnPath("zeph");
 }
 
-int dosAgainOrCleanup(const DosWorld& world, const LaunchRecord& record, const std::string& command) {
-    if (!hasDosbox(world.settings())) {
-        say("the last mission was played in DOSBox, and DOSBox is not set up: set c_drive and dosbox in zeph-run.conf");
-        return 1;
-    }
-    const std::optional<fs::path> folder = world.onC(record.gameFolder);
-    if (!folder) {
-        say("the game directory " + record.gameFolder + " of the last launch is gone from " +
-            world.settings().cDrive.string());
-        return 1;
-    }
-    const std::string batch = command == "cleanup" ? "CLEANUP.BAT" : "RUNME.BAT";
-    const zeph::DosDisk disk(*folder, *folder);
-    if (!disk.exists(batch)) {
-        say(record.gameFolder + " holds no " + batch + ": its mission was cleaned up already");
-        return 1;
-    }
-    return world.runBatch(batch, record.gameFolder) ? 0 : 1;
-}
-
 int againOrCleanup(const DosWorld& world, const std::string& command, Forced forced) {
-    std::string why;
-    const std::optional<LaunchRecord> record = readLaunchRecord(world.collection(), why);
-    if (!record || record->kind != LaunchKind::Mission) {
-        say(why.empty() ? "no last launch to run " + command + " for: pick a mission in zeph first" : why);
-        return 1;
-    }
+    const std::optional<LaunchRecord> record = readLaunchRecord(world.collection()).usable();
+    if (!record || record->kind != LaunchKind::Mission)
+        throw Failure("no last launch to run " + command + " for: pick a mission in zeph first");
     const WayChosen chosen =
         chooseWay(*record, world.settings(), forced, command == "cleanup" ? Purpose::CleanUp : Purpose::Play);
     if (chosen.way == PlayWay::Dosbox) {
-        if (command == "again" && !world.settings().headless && !hasGraphicalSession()) {
-            throw UsageFailure(
-                "display = windowed, but there is no graphical session (neither DISPLAY nor "
-                "WAYLAND_DISPLAY is set): use --headless or set display = headless in zeph-run.conf");
-        }
-        return dosAgainOrCleanup(world, *record, command);
+        dosAgainOrCleanup(world, *record, command);
+        return 0;
     }
-    if (command == "cleanup") return cleanUpNatively(*record, world.settings().cdrom);
-    if (!chosen.plan) {
-        say(chosen.why);
-        return 1;
+    if (command == "cleanup") {
+        cleanUpNatively(*record, world.settings().cdrom);
+        return 0;
     }
-    return playNatively(*record, world.settings(), *chosen.plan, true).status;
+    if (!chosen.plan) throw Failure(chosen.why);
+    return playNatively(*record, world.settings(), *chosen.plan, true);
 }
 
 std::string contentsOf(const fs::path& file) {
     return zeph::readBoundedFile(file, zeph::kMostTextBytes).value_or(std::string());
-}
-
-// A new PLAYIT.BAT in DOSBox, once what it needs is there.
-int runPlayitInDosbox(const DosWorld& world, const std::string& playit) {
-    if (!hasDosbox(world.settings())) {
-        say("this launch runs in DOSBox, which is not set up: set c_drive (the folder of your DOS games) and "
-            "dosbox in zeph-run.conf");
-        return 1;
-    }
-    std::string game;
-    if (const std::string missing = world.missingForPlayit(playit, game); !missing.empty()) {
-        say(missing);
-        return 1;
-    }
-    return world.runBatch("PLAYIT.BAT", "") ? 0 : 1;
 }
 
 // Lets what was said be read before the loader takes the screen again.
@@ -168,31 +127,29 @@ struct Loop {
 
 // After a port's game: the end of the run (its status), or nothing when the loader comes back,
 // once a failure was read.
-std::optional<int> afterPort(const NativeEnd& end, const Loop& loop) {
-    if (loop.once || !end.portRan) return end.status;
-    if (end.status != 0) waitForEnter("Hit Enter to go back to the loader. ");
+std::optional<int> afterPort(int status, const Loop& loop) {
+    if (loop.once) return status;
+    if (status != 0) waitForEnter("Hit Enter to go back to the loader. ");
     return std::nullopt;
 }
 
 // What a new launch asks for; nothing when the loader is to come back (after a solution, a
 // port's game, a DOSBox game in a window).
-std::optional<int> playLaunch(const DosWorld& world, const std::optional<LaunchRecord>& record,
-                              const std::string& playit, const Loop& loop) {
+std::optional<int> playLaunch(const DosWorld& world, const std::optional<LaunchRecord>& record, const Loop& loop) {
     if (record && record->kind == LaunchKind::Solution && !hasDosbox(world.settings())) {
-        if (const int status = showSolution(*record, world.settings(), world.collection()); status != 0) return status;
+        showSolution(*record, world.settings(), world.collection());
         return std::nullopt;
     }
     if (record) {
         const WayChosen chosen = chooseWay(*record, world.settings(), loop.forced);
         if (chosen.way == PlayWay::Native) {
-            if (chosen.plan) return afterPort(playNatively(*record, world.settings(), *chosen.plan, false), loop);
-            say(chosen.why);
-            return 1;
+            if (!chosen.plan) throw Failure(chosen.why);
+            return afterPort(playNatively(*record, world.settings(), *chosen.plan, false), loop);
         }
     }
     const fs::path restartTag = world.collection() / std::string(zeph::kRestartTag);
     std::error_code error;
-    if (const int status = runPlayitInDosbox(world, playit); status != 0) return status;
+    runPlayitInDosbox(world, record);
     if (!fs::exists(restartTag, error)) return loop.once ? std::optional<int>(0) : std::nullopt;
     // A solution's text was shown: let it be read before the loader comes back.
     if (world.settings().headless) waitForEnter("Hit Enter to go back to the loader. ");
@@ -223,27 +180,19 @@ std::optional<int> playRound(const DosWorld& world, const fs::path& zeph, Loop& 
     if (end.status != 0) return end.status;
     if (identityOf(playit) == before) return 0;
     const std::string text = contentsOf(playit);
-    if (text == std::string(kExitLine) + "\r\n") {
-        std::puts(std::string(kExitLine).substr(6).c_str());
+    if (text == std::string(zeph::kExitLine) + "\r\n") {
+        std::puts(std::string(zeph::kExitWords).c_str());
         return 0;
     }
-    std::string why;
-    std::optional<LaunchRecord> record = readLaunchRecord(world.collection(), why);
-    if (!why.empty()) {
-        say(why);
-        return 1;
-    }
+    std::optional<LaunchRecord> record = readLaunchRecord(world.collection()).usable();
     if (record && record->id == idBefore) record.reset();
     if (record && record->colours) loop.colours = record->colours;
-    return playLaunch(world, record, text, loop);
+    return playLaunch(world, record, loop);
 }
 
 int play(const DosWorld& world, Loop loop) {
     const fs::path zeph = zephProgram();
-    if (zeph.empty()) {
-        say("no zeph program beside zeph-run or on the PATH");
-        return 2;
-    }
+    if (zeph.empty()) throw Failure("no zeph program beside zeph-run or on the PATH", kBadUsage);
     for (;;) {
         if (const std::optional<int> status = playRound(world, zeph, loop)) return *status;
     }
@@ -258,10 +207,11 @@ RunSettings settingsForRun(const std::string& config, const fs::path& collection
     RunSettings settings = readRunSettings(file, collection);
     settings.headless = settings.headless || headless;
     if (!settings.headless && !hasGraphicalSession() && command.empty()) {
-        throw UsageFailure(
+        throw Failure(
             "display = windowed, but there is no graphical session (neither DISPLAY nor "
             "WAYLAND_DISPLAY is set) for a port's or DOSBox's window: use --headless (DOSBox without a "
-            "window) or set display = headless in zeph-run.conf");
+            "window) or set display = headless in zeph-run.conf",
+            kBadUsage);
     }
     if (dosbox) requireDosbox(settings, file);
     return settings;
@@ -305,9 +255,9 @@ int main(int argc, char** argv) {
         // Every collection's missions: neither the settings nor this folder count.
         if (all) return cleanUpAll();
         if (error || !isUsableHostPath(collection.string())) {
-            throw UsageFailure(
-                zeph::printableText("the collection folder " + collection.string() +
-                                    " has a control character or \" in its name: DOSBox cannot mount it"));
+            throw Failure(zeph::printableText("the collection folder " + collection.string() +
+                                              " has a control character or \" in its name: DOSBox cannot mount it"),
+                          kBadUsage);
         }
         // A run that was killed half-way left its scratch for whichever comes next.
         sweepDataFolder();
@@ -316,9 +266,9 @@ int main(int argc, char** argv) {
         const Forced forced = dosbox ? Forced::Dosbox : native ? Forced::Native : Forced::None;
         if (!command.empty()) return againOrCleanup(world, command, forced);
         return play(world, Loop{forced, once || world.settings().headless, std::nullopt});
-    } catch (const UsageFailure& failure) {
-        std::fprintf(stderr, "zeph-run: %s\n", failure.what());
-        return 2;
+    } catch (const Failure& failure) {
+        say(failure.what());
+        return failure.status();
     } catch (const std::exception& failure) {
         say(failure.what());
         return 1;

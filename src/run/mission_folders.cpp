@@ -34,8 +34,8 @@ fs::path xdgFolder(const char* variable, const char* belowHome, const char* what
     if (set != nullptr && *set == '/') return fs::path(set) / "zeph";
     const char* home = std::getenv("HOME");
     if (home == nullptr || *home != '/') {
-        throw NoDataFolder(std::string("neither ") + variable + " nor HOME names an absolute folder for zeph-run's " +
-                           what + ": set HOME or " + variable);
+        throw Failure(std::string("neither ") + variable + " nor HOME names an absolute folder for zeph-run's " + what +
+                      ": set HOME or " + variable);
     }
     return fs::path(home) / belowHome / "zeph";
 }
@@ -65,8 +65,8 @@ void removeMissionIn(const HeldFolder& parent, const std::string& name, Removal&
         if (size) {
             files.emplace_back(file, *size);
         } else if (mission.holds(file)) {
-            throw CdProblem((parent.path() / name).string() +
-                            " holds more than an unpacked mission: it is left as it is");
+            throw Failure((parent.path() / name).string() +
+                          " holds more than an unpacked mission: it is left as it is");
         }
     }
     for (const auto& [file, size] : files) {
@@ -108,8 +108,8 @@ void removeMissionsBelow(const HeldFolder& folder, int depth, Removal& removal) 
         if (!isPlainDosName(name) && !(top && isCdromKey(name))) continue;
         try {
             if (folder.holdsLink(name)) {
-                throw CdProblem((folder.path() / name).string() +
-                                " is a link, which zeph-run never makes: it is left as it is");
+                throw Failure((folder.path() / name).string() +
+                              " is a link, which zeph-run never makes: it is left as it is");
             }
             if (!folder.holdsFolder(name)) continue;
             if (isArchiveName(name)) {

@@ -9,21 +9,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "run/failure.hpp"
 #include "utility/held_folder.hpp"
 #include "utility/launch_record.hpp"
 
 namespace zeph::run {
 
-// Why zeph-run has no data folder, said for the user.
-struct NoDataFolder : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// $XDG_DATA_HOME/zeph when that is absolute, else $HOME/.local/share/zeph. Throws NoDataFolder
+// $XDG_DATA_HOME/zeph when that is absolute, else $HOME/.local/share/zeph. Throws Failure
 // when HOME is not absolute either: a relative folder would land wherever zeph-run was started.
 std::filesystem::path zephDataFolder();
 // $XDG_STATE_HOME/zeph when that is absolute, else $HOME/.local/state/zeph, for the port's log.
-// Throws NoDataFolder when HOME is not absolute either.
+// Throws Failure when HOME is not absolute either.
 std::filesystem::path zephStateFolder();
 
 // The CD-ROM's short key: sixteen hex digits of the SHA-256 of its canonical path (its folder or
@@ -54,7 +50,7 @@ struct Removal {
 std::string amountText(const Removal& removal);
 
 // Removes the mission's unpacked folder, and the one kept under the CD path alone: only a folder
-// of plain files, as an unpack leaves it. Throws CdProblem or DosFailure, said for the user.
+// of plain files, as an unpack leaves it. Throws Failure or DosFailure, said for the user.
 Removal removeUnpacked(const LaunchRecord& record, const std::filesystem::path& cdrom);
 // Removes every collection's unpacked missions, and those kept under the CD path alone, by the
 // same rule; folders on the way are CD folders (no extension), entered by descriptor only. What

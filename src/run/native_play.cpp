@@ -135,7 +135,7 @@ void putInPlace(const HeldFolder& parent, const std::string& scratch, const std:
         }
         parent.removeTree(name);
     }
-    throw CdProblem("the mission's folder " + (parent.path() / name).string() + " keeps being replaced by other runs");
+    throw Failure("the mission's folder " + (parent.path() / name).string() + " keeps being replaced by other runs");
 }
 
 std::vector<fs::path> unpackedPatches(const fs::path& folder) {
@@ -209,36 +209,37 @@ std::string fileNamed(const std::vector<std::string>& files, std::string_view me
     return {};
 }
 
-const GameRow& gameOf(const LaunchRecord& record) {
-    const GameRow* row = gameRowNamed(record.game);
-    return row != nullptr ? *row : gameRow(1);
-}
+const GameRow& gameOf(const LaunchRecord& record) { return record.game != nullptr ? *record.game : gameRow(1); }
 
 bool isPortGame(const GameRow& game) { return game.native.family != PortFamily::None; }
 
-std::optional<NativePlan> planNative(const LaunchRecord& record, const RunSettings& settings,
-                                     const std::optional<fs::path>& dosGameFolder, std::string& why) {
+NativePlan planNative(const LaunchRecord& record, const RunSettings& settings,
+                      const std::optional<fs::path>& dosGameFolder) {
     const GameRow& game = gameOf(record);
-    const bool heretic = game.native.family == PortFamily::Heretic;
+    const std::string name(game.shortName);
     const std::string& setting = portSetting(settings, game.native.family);
     const std::optional<Port> port = findPort(game.native.family, setting, portFolders());
+    if (!port && setting.empty()) {
+        throw Failure("no source port for " + name + " found (looked for " +
+                      joinWith(portNames(game.native.family), ", ") +
+                      " on PATH and in /usr/games): install one (apt-get install chocolate-doom)");
+    }
+    const bool heretic = game.native.family == PortFamily::Heretic;
     if (!port) {
-        why = setting.empty() ? "no source port for " + record.game + " found (looked for " +
-                joinWith(portNames(game.native.family), ", ") +
-                " on PATH and in /usr/games): install one (apt-get install chocolate-doom)"
-                              : "the port " + setting + " set in zeph-run.conf (" +
-                (heretic ? "heretic_port" : "doom_port") + ") is not there";
-        return std::nullopt;
+        throw Failure("the port " + setting + " set in zeph-run.conf (" + (heretic ? "heretic_port" : "doom_port") +
+                      ") is not there");
     }
     // A set IWAD was checked as the settings were read, and is never searched past.
     const fs::path& setIwad = iwadSetting(settings, game);
     const std::optional<fs::path> iwad = setIwad.empty() ? findIwad(game, iwadFolders(dosGameFolder)) : setIwad;
+    if (!iwad && heretic) {
+        throw Failure(
+            "no HERETIC IWAD (heretic.wad) found, and HERETIC has no free one: put yours in "
+            "~/.local/share/games/doom, or set heretic_iwad in zeph-run.conf");
+    }
     if (!iwad) {
-        why = heretic ? "no HERETIC IWAD (heretic.wad) found, and HERETIC has no free one: put yours in "
-                        "~/.local/share/games/doom, or set heretic_iwad in zeph-run.conf"
-                      : "no IWAD for " + record.game + " found: install freedoom (apt-get install freedoom), or set " +
-                std::string(game.native.iwadSetting) + " in zeph-run.conf";
-        return std::nullopt;
+        throw Failure("no IWAD for " + name + " found: install freedoom (apt-get install freedoom), or set " +
+                      std::string(game.native.iwadSetting) + " in zeph-run.conf");
     }
     return NativePlan{*port, *iwad, settings.skill, portArguments(settings, game.native.family)};
 }
@@ -253,7 +254,7 @@ void unpackMission(const LaunchRecord& record, const fs::path& cdrom) {
         const HeldFolder folder = parent.folder(scratch, true);
         for (const Piece& piece : piecesOf(record, true)) unpackFromCd(cdrom, piece.archive, piece.wanted, folder);
         for (const std::string& file : record.files) {
-            if (!folder.holds(file)) throw CdProblem("the archive " + record.archive + " holds no " + file);
+            if (!folder.holds(file)) throw Failure("the archive " + record.archive + " holds no " + file);
         }
         putInPlace(parent, scratch, name, record, cdrom);
     } catch (...) {
@@ -297,10 +298,10 @@ NativePlan planForMaps(const LaunchRecord& record, const RunSettings& settings, 
             return fitted;
         }
     }
-    throw NoFittingPort(record.archive + " holds a Boom map, which " + plan.port.name +
-                        " cannot play: it needs a Boom-compatible port such as dsda-doom " +
-                        (set ? "(set doom_port = dsda-doom in zeph-run.conf)"
-                             : "(apt-get install dsda-doom, or set doom_port in zeph-run.conf)"));
+    throw Failure(record.archive + " holds a Boom map, which " + plan.port.name +
+                  " cannot play: it needs a Boom-compatible port such as dsda-doom " +
+                  (set ? "(set doom_port = dsda-doom in zeph-run.conf)"
+                       : "(apt-get install dsda-doom, or set doom_port in zeph-run.conf)"));
 }
 
 std::vector<std::string> portCommand(const LaunchRecord& record, const NativePlan& plan, const fs::path& cdrom,

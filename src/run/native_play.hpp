@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run/failure.hpp"
 #include "run/mission_folders.hpp"
 #include "run/port_search.hpp"
 #include "run/run_settings.hpp"
@@ -15,7 +16,7 @@
 
 namespace zeph::run {
 
-// The row of the record's game (which its reading checked is in the table).
+// The row of the record's game (the first for a solution's, which has none).
 const GameRow& gameOf(const LaunchRecord& record);
 bool isPortGame(const GameRow& game);
 // The one of files an archive's member is, whatever the case of either; empty for none.
@@ -28,26 +29,22 @@ struct NativePlan {
     std::vector<std::string> arguments{};  // the user's own, after the mission's files
 };
 
-// Why no port can play what the mission holds, said for the user.
-struct NoFittingPort : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-// The port and the IWAD for the mission, or nothing with why said for the user. dosGameFolder is
+// The port and the IWAD for the mission; a Failure saying which is not found. dosGameFolder is
 // the DOS copy's folder on the host, whose IWAD counts too.
-std::optional<NativePlan> planNative(const LaunchRecord& record, const RunSettings& settings,
-                                     const std::optional<std::filesystem::path>& dosGameFolder, std::string& why);
+NativePlan planNative(const LaunchRecord& record, const RunSettings& settings,
+                      const std::optional<std::filesystem::path>& dosGameFolder);
 
 // Unpacks the mission (its files, its patch, its add-ons) whole into a scratch folder of this
 // run's own and puts it in place of what was there; a whole copy that another run put there
-// meanwhile is used instead. A failure leaves nothing unpacked. Throws CdProblem.
+// meanwhile is used instead. A failure leaves nothing unpacked. Throws Failure.
 void unpackMission(const LaunchRecord& record, const std::filesystem::path& cdrom);
 // Whether the mission's folder holds what an unpack gives, file by file, by the sizes and CRCs
-// the CD's archives give their members. Throws CdProblem when the CD does not hold them.
+// the CD's archives give their members. Throws Failure when the CD does not hold them.
 bool missionIsUnpacked(const LaunchRecord& record, const std::filesystem::path& cdrom);
 // The files the port is given from the unpacked mission, read for what they hold.
 MissionScan scanMission(const LaunchRecord& record, const std::filesystem::path& cdrom);
 // The plan for what the mission holds: a Boom map takes the first port found that plays one when
-// none is set. Throws NoFittingPort when the port set, or the only one found, cannot.
+// none is set. Throws Failure when the port set, or the only one found, cannot.
 NativePlan planForMaps(const LaunchRecord& record, const RunSettings& settings, const NativePlan& plan,
                        const MissionScan& scan, const std::vector<std::filesystem::path>& folders = portFolders());
 // The port's command line for the unpacked mission, as its kind needs it.

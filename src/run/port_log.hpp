@@ -18,7 +18,7 @@ struct PortLog {
 
 // The log anew, open for writing: a file of this run's own takes the name port.log in one step,
 // so the last launch's log (or a link planted there) is replaced, never written through. Throws
-// NoDataFolder or DosFailure.
+// Failure or DosFailure.
 PortLog openPortLog();
 
 // The last count lines of the log, from its last 64 KiB at most, each made printable for the

@@ -26,7 +26,7 @@ fs::path placed(const std::string& value, const fs::path& collection) {
 }
 
 [[noreturn]] void refuse(const fs::path& config, const std::string& what) {
-    throw UsageFailure(printableText(config.string() + ": " + what));
+    throw Failure(printableText(config.string() + ": " + what), kBadUsage);
 }
 
 fs::path hostSetting(const fs::path& config, const std::string& key, const std::string& value,
@@ -232,8 +232,9 @@ const std::vector<std::string>& portArguments(const RunSettings& s, PortFamily f
 RunSettings readRunSettings(const fs::path& config, const fs::path& collection) {
     std::error_code error;
     if (!fs::is_regular_file(config, error)) {
-        throw UsageFailure(printableText("no settings file " + config.string() +
-                                         ": copy zeph-run.conf from the demo collection and set c_drive and cdrom"));
+        throw Failure(printableText("no settings file " + config.string() +
+                                    ": copy zeph-run.conf from the demo collection and set c_drive and cdrom"),
+                      kBadUsage);
     }
     const std::optional<std::string> text = readBoundedFile(config, kMostSettingsBytes);
     if (!text) refuse(config, "cannot be read, or is larger than settings are (64 KiB)");

@@ -8,14 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "run/failure.hpp"
 #include "utility/collection_layout.hpp"
 
 namespace zeph::run {
-
-// A setting or an option that cannot be used: one line for the user, exit status 2.
-struct UsageFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // How a game's missions are played: in DOSBox, in a source port, or natively when a port and
 // an IWAD are found.
@@ -46,12 +42,12 @@ const std::filesystem::path& iwadSetting(const RunSettings& settings, const Game
 const std::vector<std::string>& portArguments(const RunSettings& settings, PortFamily family);
 
 // Reads and checks the settings; relative folders are the collection's, ~ is home. A value that
-// is wrong throws UsageFailure naming the file, the setting and what to do.
+// is wrong throws Failure naming the file, the setting and what to do.
 RunSettings readRunSettings(const std::filesystem::path& config, const std::filesystem::path& collection);
 // Whether DISPLAY or WAYLAND_DISPLAY names a session a window can open in.
 bool hasGraphicalSession();
 // What DOSBox needs besides the CD-ROM: the DOS games' folder and the program. Throws
-// UsageFailure saying what to set.
+// Failure saying what to set.
 void requireDosbox(const RunSettings& settings, const std::filesystem::path& config);
 // Whether c_drive and the DOSBox program are there, without a word.
 bool hasDosbox(const RunSettings& settings);

@@ -100,7 +100,7 @@ std::string addOnFolder(AddOn kind, const GameRow& game) { return joined({addOnR
 std::string defaultSettingsText() {
     std::string text;
     for (const GameRow& game : kGameRows) text += joined({game.defaultFolder, "\r\n"});
-    return text + "D:\\\r\nPKUNZIP\r\nTYPE\r\n";
+    return joined({text, kDefaultCdRoot, "\r\n", kDefaultUnpacker, "\r\nTYPE\r\n"});
 }
 
 const std::vector<CatalogueFolder>& allCatalogues() {

@@ -81,6 +81,9 @@ std::string_view addOnRoot(AddOn kind);
 inline constexpr std::string_view kSolutionsCatalogue = "SOLVES.DAT";
 inline constexpr std::string_view kSolutionsFolder = "SOLVES";
 
+// A new collection's CD root and unpacker, as DRIVES.DAT names them.
+inline constexpr std::string_view kDefaultCdRoot = "D:\\";
+inline constexpr std::string_view kDefaultUnpacker = "PKUNZIP";
 // What a new collection's DRIVES.DAT holds: the games' folders, then the CD root, the unpacker
 // and the viewer, CR LF.
 std::string defaultSettingsText();

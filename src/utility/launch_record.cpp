@@ -7,6 +7,7 @@
 #include "utility/catalogue_line.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/dos_names.hpp"
+#include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
 
 namespace zeph {
@@ -48,7 +49,6 @@ struct Field {
 
 const Field kFields[] = {
     {"id", &LaunchRecord::id, isId},
-    {"game", &LaunchRecord::game, [](std::string_view v) { return gameRowNamed(v) != nullptr; }},
     {"game_folder", &LaunchRecord::gameFolder, isDosFolderWithDrive},
     {"archive", &LaunchRecord::archive, isCdPath},
     {"sound_archive", &LaunchRecord::soundArchive, isCdPath},
@@ -56,7 +56,17 @@ const Field kFields[] = {
     {"music_archive", &LaunchRecord::musicArchive, isCdPath},
     {"music_file", &LaunchRecord::musicFile, isPlainDosName},
     {"title", &LaunchRecord::title, isTitle},
+    {"unpacker", &LaunchRecord::unpacker,
+     [](std::string_view v) { return settingProblem(kUnpackerSetting, v).empty(); }},
+    {"cd_root", &LaunchRecord::cdRoot, [](std::string_view v) { return settingProblem(kCdRootSetting, v).empty(); }},
 };
+
+std::string takeGame(LaunchRecord& record, const std::string& value) {
+    if (record.game != nullptr) return "game is given twice";
+    record.game = gameRowNamed(value);
+    if (record.game == nullptr) return "game is not what a launch holds";
+    return {};
+}
 
 // One key = value line into the record; an error text, or empty.
 std::string take(LaunchRecord& record, std::string_view key, const std::string& value) {
@@ -71,6 +81,7 @@ std::string take(LaunchRecord& record, std::string_view key, const std::string& 
         if (!record.colours) return "colours is not what the welcome screen chooses";
         return {};
     }
+    if (key == "game") return takeGame(record, value);
     if (key == "file") {
         if (!isPlainDosName(value)) return "a file is no plain DOS name";
         if (record.files.size() == kMostFiles) return "it names more files than a line takes";
@@ -103,13 +114,13 @@ bool archivesInTheirPlaces(const LaunchRecord& r) {
     if (!r.soundArchive.empty() && !isArchiveBelow(r.soundArchive, addOnRoot(AddOn::Sound))) return false;
     if (!r.musicArchive.empty() && !isArchiveBelow(r.musicArchive, addOnRoot(AddOn::Music))) return false;
     if (r.kind == LaunchKind::Solution) return isPlainDosName(r.archive) || isArchiveBelow(r.archive, kSolutionsFolder);
-    return isArchiveBelow(r.archive, cdFolderOf(*gameRowNamed(r.game)));
+    return isArchiveBelow(r.archive, cdFolderOf(*r.game));
 }
 
 std::string complaint(const LaunchRecord& r) {
     if (r.id.empty()) return "it has no id";
     if (r.archive.empty() || r.files.empty()) return "it names no archive and files";
-    if (r.kind == LaunchKind::Mission && (r.game.empty() || r.gameFolder.empty())) return "it names no game";
+    if (r.kind == LaunchKind::Mission && (r.game == nullptr || r.gameFolder.empty())) return "it names no game";
     if (r.soundArchive.empty() != r.soundFile.empty() || r.musicArchive.empty() != r.musicFile.empty())
         return "an add-on lacks its archive or its file";
     if (!archivesInTheirPlaces(r)) return "an archive is not where its kind is kept on the CD-ROM";
@@ -128,7 +139,7 @@ std::string formatLaunchRecord(const LaunchRecord& r) {
     std::string out = "# What zeph launched last, for zeph-run.\r\n";
     put(out, "id", r.id);
     put(out, "kind", r.kind == LaunchKind::Mission ? "mission" : "solution");
-    put(out, "game", r.game);
+    if (r.game != nullptr) put(out, "game", r.game->shortName);
     put(out, "game_folder", r.gameFolder);
     put(out, "archive", r.archive);
     for (const std::string& file : r.files) put(out, "file", file);
@@ -137,6 +148,8 @@ std::string formatLaunchRecord(const LaunchRecord& r) {
     put(out, "music_archive", r.musicArchive);
     put(out, "music_file", r.musicFile);
     put(out, "title", r.title);
+    put(out, "unpacker", r.unpacker);
+    put(out, "cd_root", r.cdRoot);
     if (r.colours) put(out, "colours", formatWelcomeColours(*r.colours));
     return out;
 }
@@ -160,7 +173,19 @@ std::optional<LaunchRecord> parseLaunchRecord(std::string_view text, std::string
     }
     why = complaint(record);
     if (!why.empty()) return std::nullopt;
+    if (record.unpacker.empty()) record.unpacker = kDefaultUnpacker;
+    if (record.cdRoot.empty()) record.cdRoot = kDefaultCdRoot;
     return record;
+}
+
+std::vector<std::string> archivesOnCd(const LaunchRecord& record) {
+    std::vector<std::string> archives;
+    if (record.kind == LaunchKind::Mission || record.archive.find('\\') != std::string::npos)
+        archives.push_back(record.archive);
+    for (const std::string* addOn : {&record.soundArchive, &record.musicArchive}) {
+        if (!addOn->empty()) archives.push_back(*addOn);
+    }
+    return archives;
 }
 
 }  // namespace zeph

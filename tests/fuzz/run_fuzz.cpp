@@ -43,17 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const zeph::run::RunSettings s = zeph::run::readRunSettings(folder / "zeph-run.conf", folder);
         if (!zeph::run::isUsableHostPath(s.cDrive.string()) || !zeph::run::isUsableHostPath(s.cdrom.string()))
             std::abort();
-    } catch (const zeph::run::UsageFailure& failure) {
+    } catch (const zeph::run::Failure& failure) {
         requirePrintable(failure.what());
     }
     std::ofstream(folder / "ZEPHLAST.INI", std::ios::binary | std::ios::trunc) << bytes;
-    std::string why;
-    if (const auto record = zeph::run::readLaunchRecord(folder, why)) {
+    const zeph::run::LaunchRead read = zeph::run::readLaunchRecord(folder);
+    if (read.found == zeph::run::LaunchRead::Found::Record) {
+        const zeph::LaunchRecord* record = &read.record;
         if (!record->gameFolder.empty() && !zeph::isDosFolderWithDrive(record->gameFolder)) std::abort();
         std::vector<std::string> values = record->files;
         values.insert(values.end(),
-                      {record->id, record->game, record->gameFolder, record->archive, record->soundArchive,
-                       record->soundFile, record->musicArchive, record->musicFile});
+                      {record->id, record->game != nullptr ? std::string(record->game->shortName) : std::string(),
+                       record->gameFolder, record->archive, record->soundArchive, record->soundFile,
+                       record->musicArchive, record->musicFile});
         for (const std::string& value : values) {
             requirePrintable(value);
             if (value.find('/') != std::string::npos || value.find("..") != std::string::npos) std::abort();
@@ -62,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     } else {
-        requirePrintable(why);
+        requirePrintable(read.why);
     }
     return 0;
 }
