@@ -57,7 +57,7 @@ TEST(WadMaps, WhatAWadReplacesBesidesMaps) {
 }
 
 TEST(WadMaps, OneMapsGeometryIsCutUpToTheNextMarker) {
-    const Lumps first = {{"MAP01", ""}, {"THINGS", "t1"}, {"LINEDEFS", "l1"}, {"VERTEXES", "v1"}};
+    const Lumps first = {{"MAP01", ""}, {"THINGS", "t1"}, {"LINEDEFS", "l1"}};
     const Lumps second = {{"MAP02", ""}, {"THINGS", "t2"}, {"LINEDEFS", "l2"}, {"SIDEDEFS", "s"}, {"VERTEXES", "v2"}};
     const std::string bytes = wadOf("PWAD", first + second + Lumps{{"MAP03", ""}, {"THINGS", "t3"}});
     const MemoryBytes wad(bytes);
@@ -67,9 +67,10 @@ TEST(WadMaps, OneMapsGeometryIsCutUpToTheNextMarker) {
     EXPECT_EQ(map->things, "t2");
     EXPECT_EQ(map->linedefs, "l2");
     EXPECT_EQ(map->vertexes, "v2");
-    const std::optional<MapGeometry> third = mapGeometry(wad, directory, "MAP03");
-    ASSERT_TRUE(third.has_value());
-    EXPECT_EQ(third->linedefs, "") << "not the lumps of another map";
+    const std::optional<MapGeometry> one = mapGeometry(wad, directory, "MAP01");
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->linedefs, "l1");
+    EXPECT_EQ(one->vertexes, "") << "not the lumps of the next map";
     EXPECT_EQ(mapGeometry(wad, directory, "MAP09"), std::nullopt);
 
     // A lump that lies past the end, or beyond the bound, leaves the map undrawn.

@@ -119,10 +119,8 @@ void markStart(Dots& dots, const Fit& fit, std::string_view things) {
     for (std::size_t k = 0; k < records(things, kThingBytes); ++k) {
         const std::size_t at = k * kThingBytes;
         if (littleEndian(things, at + 6, 2) != kPlayerOneStart) continue;
-        const Point p{signed16(things, at), signed16(things, at + 2)};
-        // A start outside the lines' extent is not drawn rather than drawn at the edge.
-        if (p.x >= fit.low.x && p.x <= fit.high.x && p.y >= fit.low.y && p.y <= fit.high.y)
-            dots.mark(fit.dot(p), Ink::Start);
+        // A start outside the area is not drawn rather than drawn at its edge.
+        dots.mark(fit.dot({signed16(things, at), signed16(things, at + 2)}), Ink::Start);
         return;
     }
 }
