@@ -153,6 +153,9 @@ TEST(MapDrawing, AWallWinsACellSharedWithAStepAndTheStartWinsBoth) {
     EXPECT_EQ(drawing.at(0, 0), (DrawnCell{kStartGlyph, Ink::Start}));
     EXPECT_EQ(drawing.at(0, 40), (DrawnCell{kFullBlock, Ink::OneSided}));
     EXPECT_EQ(drawing.at(kDrawingRows - 1, 40), (DrawnCell{kLowerHalf, Ink::TwoSided}));
+    // The same dots drawn by a wall and then by a step stay the wall's.
+    const MapDrawing overlapping = drawMap("", linedefsOf({{0, 1}, {0, 1, true}, {4, 5, true}}), vertexes);
+    EXPECT_EQ(overlapping.at(0, 40), (DrawnCell{kUpperHalf, Ink::OneSided}));
     EXPECT_EQ(inkColour(Ink::OneSided), 12);
     EXPECT_NE(inkColour(Ink::TwoSided), inkColour(Ink::OneSided));
 }
