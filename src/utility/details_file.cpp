@@ -47,14 +47,18 @@ struct Records {
 Records putRecords(const std::vector<DetailsEntry>& entries, const ContentSink& sink) {
     Records out;
     auto& index = out.index;
+    std::string pending;
     for (const DetailsEntry& entry : entries) {
         const std::optional<std::string> key = keyOf(entry.archive);
         if (!key || index.count(*key) != 0 || index.size() >= kMostDetailRecords) continue;
-        const std::string record = encodeMissionDetails(entry.details);
-        sink(record);
-        index[*key] = {out.end, record.size()};
-        out.end += record.size();
+        const std::size_t before = pending.size();
+        pending += encodeMissionDetails(entry.details);
+        index[*key] = {out.end, pending.size() - before};
+        out.end += pending.size() - before;
+        // Written a megabyte at a time: one write a record would cost a catalogue of thousands.
+        if (pending.size() >= kMostRecordBytes) sink(pending), pending.clear();
     }
+    sink(pending);
     return out;
 }
 

@@ -25,11 +25,13 @@ void putItem(std::string& out, Tag tag, std::string_view payload) {
     out += payload;
 }
 
-std::string cut(std::string_view text, std::size_t most) { return std::string(text.substr(0, most)); }
+std::string_view cut(std::string_view text, std::size_t most) { return text.substr(0, most); }
 
 void putField(std::string& out, const DetailField& field) {
-    const std::string name = cut(field.name, kMostFieldNameBytes);
-    putItem(out, Tag::Field, static_cast<char>(name.size()) + name + cut(field.value, kMostFieldValueBytes));
+    const std::string_view name = cut(field.name, kMostFieldNameBytes);
+    std::string payload(1, static_cast<char>(name.size()));
+    payload.append(name).append(cut(field.value, kMostFieldValueBytes));
+    putItem(out, Tag::Field, payload);
 }
 
 void putWads(std::string& out, const std::vector<WadMaps>& wads) {
