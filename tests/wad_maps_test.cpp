@@ -72,6 +72,9 @@ TEST(WadMaps, OneMapsGeometryIsCutUpToTheNextMarker) {
     EXPECT_EQ(one->linedefs, "l1");
     EXPECT_EQ(one->vertexes, "") << "not the lumps of the next map";
     EXPECT_EQ(mapGeometry(wad, directory, "MAP09"), std::nullopt);
+    const std::string hexen = wadOf("PWAD", second + Lumps{{"BEHAVIOR", "b"}});
+    EXPECT_EQ(mapGeometry(MemoryBytes(hexen), wadDirectory(MemoryBytes(hexen)), "MAP02"), std::nullopt)
+        << "HEXEN's lines are laid out otherwise";
 
     // A lump that lies past the end, or beyond the bound, leaves the map undrawn.
     WadDirectory lying = directory;

@@ -148,6 +148,8 @@ std::optional<MapGeometry> mapGeometry(const ByteSource& wad, const WadDirectory
     const std::array<std::pair<std::string_view, std::string*>, 3> wanted{
         {{"THINGS", &map.things}, {"LINEDEFS", &map.linedefs}, {"VERTEXES", &map.vertexes}}};
     for (++at; at != lumps.end() && !isMapMarker(at->name); ++at) {
+        // HEXEN's map format: its lines are laid out otherwise.
+        if (at->name == "BEHAVIOR") return std::nullopt;
         for (const auto& [name, into] : wanted) {
             if (at->name != name || !into->empty()) continue;
             std::optional<std::string> bytes = lumpBytes(wad, *at);

@@ -68,8 +68,9 @@ struct MapGeometry {
     std::string things, linedefs, vertexes;
 };
 inline constexpr std::uint64_t kMostMapLumpBytes = 1 << 22;
-// The geometry of the map under marker (its lumps up to the next marker); none when the WAD has
-// no such map, or when a lump lies past the source's end or beyond the bound.
+// The geometry of the DOOM-format map under marker (its lumps up to the next marker); none when
+// the WAD has no such map, when the map is in HEXEN's format (a BEHAVIOR lump), or when a lump
+// lies past the source's end or beyond the bound.
 std::optional<MapGeometry> mapGeometry(const ByteSource& wad, const WadDirectory& directory, std::string_view marker);
 
 }  // namespace zeph
