@@ -10,8 +10,8 @@
 #include "run/mission_folders.hpp"
 #include "run/port_search.hpp"
 #include "run/run_settings.hpp"
-#include "utility/wad_maps.hpp"
 #include "utility/launch_record.hpp"
+#include "utility/wad_maps.hpp"
 
 namespace zeph::run {
 
