@@ -1,6 +1,7 @@
 // The details' file: what is written is read back whole, one mission is read alone through the
 // index, the writer keeps the bounds, and a damaged file or record reads as no details.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 
@@ -51,6 +52,9 @@ TEST(MissionDetails, WhatIsWrittenIsReadBackByItsArchiveName) {
     EXPECT_EQ(readMissionDetails(file, "ALPHA.ZIP"), MissionDetails{});
     EXPECT_EQ(readMissionDetails(file, "OTHER.ZIP"), std::nullopt);
     EXPECT_EQ(readMissionDetails(dir.path() / "MISSING.ZDT", "BARE.ZIP"), std::nullopt);
+    ASSERT_EQ(::mkfifo((dir.path() / "FIFO.ZDT").c_str(), 0600), 0);
+    EXPECT_EQ(readMissionDetails(dir.path() / "FIFO.ZDT", "BARE.ZIP"), std::nullopt) << "not waited on";
+    fs::remove(dir.path() / "FIFO.ZDT");
     EXPECT_EQ(fieldValue(fullDetails(), "AUTHOR"), "J. \x84rger");
     EXPECT_EQ(fieldValue(fullDetails(), "Email"), "");
 
