@@ -56,8 +56,9 @@ test-sanitize: deps
 # libFuzzer targets (clang): the settings reader, catalogues, help files, the key decoder,
 # settings and catalogue lines through the checks and the batch-file writers, and outside texts
 # (printed, read as a level's description, read back as the builder's cache rows), and zeph-run's
-# settings and last-launch record, and level archives as the builder reads them.
-FUZZ_TARGETS := settings catalogue help keys scripts texts run archive
+# settings and last-launch record, level archives as the builder reads them, a map's drawing and
+# a mission's details' file.
+FUZZ_TARGETS := settings catalogue help keys scripts texts run archive drawing details
 FUZZ_SECONDS ?= 15
 fuzz: deps
 	@dpkg -s clang libclang-rt-14-dev >/dev/null 2>&1 || { $(SUDO) apt-get update -qq && \

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "run/wad_scan.hpp"
 #include "test_support.hpp"
+#include "utility/wad_maps.hpp"
 
 namespace zeph {
 namespace {
@@ -31,7 +31,7 @@ TEST(DemoMissions, EachShowsWhatItWasMadeFor) {
     for (const auto& c : cases) {
         const std::string unpack = "bsdtar -xf '" + (cd / c.archive).string() + "' -C '" + dir.path().string() + "'";
         ASSERT_EQ(std::system(unpack.c_str()), 0) << c.archive;
-        const run::WadFacts facts = run::scanWad(dir.path() / c.wad);
+        const WadFacts facts = scanWad(dir.path() / c.wad);
         EXPECT_EQ(facts.maps, c.maps) << c.wad;
         EXPECT_EQ(facts.graphics, c.graphics) << c.wad;
         EXPECT_EQ(facts.dehacked, c.dehacked) << c.wad;

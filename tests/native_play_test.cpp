@@ -171,7 +171,7 @@ TEST(NativePlay, UnpacksTheLineFromTheCdFolderOrImageAndGivesThePortItsFiles) {
          CdFixture::stored("CANYTEX.WAD", levels::wadOf("PWAD", {{"F_START", ""}, {"FLOOR0_1", "x"}, {"F_END", ""}})),
          CdFixture::stored("CANYON.DEH", "patch")});
     run::unpackMission(f.record, f.cd);
-    const run::MissionScan scan = run::scanMission(f.record, f.cd);
+    const MissionScan scan = run::scanMission(f.record, f.cd);
     const std::string m = mission.string() + "/", saves = run::saveFolder(f.record, f.cd).string();
     const auto line = [&](const char* port, int skill, std::vector<std::string> arguments) {
         return run::portCommand(f.record, {run::portAt(port), "/iwads/doom2.wad", skill, std::move(arguments)}, f.cd,

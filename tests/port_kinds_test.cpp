@@ -151,7 +151,7 @@ TEST(PortKinds, APortThatCannotPlayABoomMapIsNotStarted) {
 
 TEST(PortKinds, ABoomMapFoundNoSetPortTakesTheFirstThatPlaysIt) {
     const StandIns s("DOOM2", kSprites, wadOf("PWAD", mapLumps("MAP01", {1, 242})));
-    const run::MissionScan scan = [&] {
+    const MissionScan scan = [&] {
         run::unpackMission(s.f.record, s.f.cd);
         return run::scanMission(s.f.record, s.f.cd);
     }();
@@ -172,7 +172,7 @@ TEST(PortKinds, ABoomMapFoundNoSetPortTakesTheFirstThatPlaysIt) {
     EXPECT_EQ(fitted.arguments, Lines{"-nomusic"});
     s.port("dsda-doom");
     EXPECT_EQ(run::planForMaps(s.f.record, settings, crispy, scan, {s.bin}).port.program, s.bin / "dsda-doom");
-    const run::MissionScan vanilla = run::scanWads({});
+    const MissionScan vanilla = scanWads({});
     EXPECT_EQ(run::planForMaps(s.f.record, settings, crispy, vanilla, {s.bin}).port.program, s.bin / "crispy-doom")
         << "a vanilla map keeps the port found";
 }

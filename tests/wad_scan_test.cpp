@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "map_lumps.hpp"
-#include "run/wad_scan.hpp"
 #include "test_support.hpp"
+#include "utility/wad_maps.hpp"
 
 namespace zeph {
 namespace {
@@ -55,7 +55,7 @@ TEST(WadScan, AWadsMapsGraphicsPatchAndBoomFeaturesAreRead) {
     };
     for (const auto& c : cases) {
         dir.write("x.wad", c.bytes);
-        const run::WadFacts facts = run::scanWad(dir.path() / "x.wad");
+        const WadFacts facts = scanWad(dir.path() / "x.wad");
         EXPECT_EQ(facts.maps, c.expected.maps) << c.what;
         EXPECT_EQ(facts.graphics, c.expected.graphics) << c.what;
         EXPECT_EQ(facts.dehacked, c.expected.dehacked) << c.what;
@@ -66,12 +66,12 @@ TEST(WadScan, AWadsMapsGraphicsPatchAndBoomFeaturesAreRead) {
 
 TEST(WadScan, VanillaLinedefSpecialsAreOneToOneFortyOneButBoomsGaps) {
     unsigned vanilla = 0;
-    for (unsigned special = 0; special < 0x8000; ++special) vanilla += run::isVanillaLinedefSpecial(special) ? 1 : 0;
+    for (unsigned special = 0; special < 0x8000; ++special) vanilla += isVanillaLinedefSpecial(special) ? 1 : 0;
     EXPECT_EQ(vanilla, 139u);
     for (const unsigned special : {0u, 78u, 85u, 142u, 272u, 0x2F80u, 0x7FFFu})
-        EXPECT_FALSE(run::isVanillaLinedefSpecial(special)) << special;
+        EXPECT_FALSE(isVanillaLinedefSpecial(special)) << special;
     for (const unsigned special : {1u, 48u, 77u, 79u, 84u, 86u, 141u})
-        EXPECT_TRUE(run::isVanillaLinedefSpecial(special)) << special;
+        EXPECT_TRUE(isVanillaLinedefSpecial(special)) << special;
 }
 
 // A directory that names one lump over and over, or a lump past the file's end, is read no
@@ -93,7 +93,7 @@ TEST(WadScan, ALyingDirectoryIsReadNoFurtherThanTheFile) {
     dir.write("lying.wad",
               "PWAD" + test::littleEndian(count, 4) + test::littleEndian(12 + vanilla.size() + boom.size(), 4) +
                   vanilla + boom + directory);
-    const run::WadFacts facts = run::scanWad(dir.path() / "lying.wad");
+    const WadFacts facts = scanWad(dir.path() / "lying.wad");
     EXPECT_EQ(facts.maps, std::vector<std::string>{"MAP01"});
     EXPECT_FALSE(facts.boom) << "the budget of the file's own size was spent on the repeats first";
 
@@ -101,15 +101,15 @@ TEST(WadScan, ALyingDirectoryIsReadNoFurtherThanTheFile) {
     dir.write("honest.wad",
               "PWAD" + test::littleEndian(2, 4) + test::littleEndian(12 + boom.size(), 4) + boom +
                   entry(0, 0, "MAP01") + entry(12, boom.size(), "LINEDEFS"));
-    EXPECT_TRUE(run::scanWad(dir.path() / "honest.wad").boom);
+    EXPECT_TRUE(scanWad(dir.path() / "honest.wad").boom);
     dir.write("past.wad",
               "PWAD" + test::littleEndian(2, 4) + test::littleEndian(12 + boom.size(), 4) + boom +
                   entry(0, 0, "MAP01") + entry(12, 1 << 20, "LINEDEFS"));
-    EXPECT_FALSE(run::scanWad(dir.path() / "past.wad").boom) << "a lump past the end is not read";
+    EXPECT_FALSE(scanWad(dir.path() / "past.wad").boom) << "a lump past the end is not read";
 
     ASSERT_EQ(::mkfifo((dir.path() / "fifo.wad").c_str(), 0600), 0);
-    EXPECT_TRUE(run::scanWad(dir.path() / "fifo.wad").maps.empty());
-    EXPECT_TRUE(run::scanWad(dir.path() / "missing.wad").maps.empty());
+    EXPECT_TRUE(scanWad(dir.path() / "fifo.wad").maps.empty());
+    EXPECT_TRUE(scanWad(dir.path() / "missing.wad").maps.empty());
 }
 
 TEST(WadScan, AMissionsWadsKeepTheirOrderAndTheirFactsTogether) {
@@ -117,7 +117,7 @@ TEST(WadScan, AMissionsWadsKeepTheirOrderAndTheirFactsTogether) {
     dir.write("a.wad", wadOf("PWAD", {{"S_START", ""}, {"S_END", ""}}));
     dir.write("b.wad", wadOf("PWAD", mapLumps("MAP09") + Lumps{{"DEHACKED", "x"}}));
     dir.write("c.wad", wadOf("PWAD", mapLumps("MAP05", {1}, {40})));
-    const run::MissionScan scan = run::scanWads({dir.path() / "a.wad", dir.path() / "b.wad", dir.path() / "c.wad"});
+    const MissionScan scan = scanWads({dir.path() / "a.wad", dir.path() / "b.wad", dir.path() / "c.wad"});
     ASSERT_EQ(scan.wads.size(), 3u);
     EXPECT_EQ(scan.wads[0].file, dir.path() / "a.wad");
     EXPECT_TRUE(scan.wads[0].facts.graphics);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "run/wad_file.hpp"
 #include "utility/text.hpp"
+#include "utility/wad_maps.hpp"
 
 namespace zeph::run {
 namespace fs = std::filesystem;
@@ -14,7 +14,7 @@ namespace {
 
 // The lump names of an IWAD's directory; empty for a file that is no IWAD.
 std::vector<std::string> iwadLumps(const fs::path& path) {
-    const WadDirectory directory = wadDirectory(openWadFile(path));
+    const WadDirectory directory = wadDirectory(FileBytes(path));
     if (!directory.iwad) return {};
     std::vector<std::string> names;
     for (const Lump& lump : directory.lumps) names.push_back(lump.name);

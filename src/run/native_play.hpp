@@ -11,8 +11,8 @@
 #include "run/mission_folders.hpp"
 #include "run/port_search.hpp"
 #include "run/run_settings.hpp"
-#include "run/wad_scan.hpp"
 #include "utility/launch_record.hpp"
+#include "utility/wad_maps.hpp"
 
 namespace zeph::run {
 

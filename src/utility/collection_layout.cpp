@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "utility/mission_details.hpp"
 #include "utility/text.hpp"
 
 namespace zeph {
@@ -153,7 +154,8 @@ bool isCollectionFileName(std::string_view name) {
         if (is(map.backup)) return true;
     }
     const auto& catalogues = allCatalogues();
-    return std::any_of(catalogues.begin(), catalogues.end(), [&](const CatalogueFolder& c) { return is(c.catalogue); });
+    return std::any_of(catalogues.begin(), catalogues.end(),
+                       [&](const CatalogueFolder& c) { return is(c.catalogue) || is(detailsFileName(c.catalogue)); });
 }
 
 }  // namespace zeph

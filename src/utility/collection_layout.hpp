@@ -123,8 +123,9 @@ inline constexpr std::array<std::string_view, 9> kLoaderFiles = {"PLAYIT.BAT", "
                                                                  "ZEPH.BAT",   "ZEPHARGS.RSP", "DRIVES.DAT",
                                                                  "ZEPH.HLP",   "TEMP.DAT",     kLaunchRecordFile};
 
-// Any of the names above, the catalogues and the backups, whatever the case: a file a catalogue
-// line names is unpacked into the game's folder or the collection, where it would replace ours.
+// Any of the names above, the catalogues, their details and the backups, whatever the case: a
+// file a catalogue line names is unpacked into the game's folder or the collection, where it
+// would replace ours.
 bool isCollectionFileName(std::string_view name);
 
 }  // namespace zeph
