@@ -1,7 +1,8 @@
 // What a build makes of one source archive, filled in stage by stage: the survey reads it, or
 // finds it in the cache; a copy of an earlier one gives no line of its own; the naming gives each
 // of its lines an 8.3 name in its CD folder; the CD's writing drops the lines of a plan it could
-// not write. The cache and the catalogues are written from the records.
+// not write. The cache and the catalogues are written from the records. What a stage learns of an
+// archive goes into its record, for the stages after it.
 #pragma once
 #include <cstddef>
 #include <map>
@@ -32,7 +33,7 @@ struct ArchiveRecord {
     SourceStamp stamp;
     Analysis analysis;                  // read from its bytes, or the cache's when unchanged
     bool unchanged = false;             // the cache knew it with this stamp
-    std::optional<std::size_t> copyOf;  // an earlier record of the same bytes, whose lines are its own
+    std::optional<std::size_t> copyOf;  // the index of an earlier record of the same bytes: its lines stand for both
     FolderNames remembered;             // the names the cache had for it, whatever became of it since
     std::vector<Placed> placed;         // its lines, each with its name
 
