@@ -32,16 +32,16 @@ collection::ArchivePlan missionFrom(const std::string& source, const std::string
 
 // The CD name of each source, placed in one folder in this order.
 std::vector<std::string> namesOf(const std::vector<std::string>& sources) {
-    std::vector<collection::ArchivePlan> plans;
-    plans.reserve(sources.size());
-    for (const std::string& s : sources) plans.push_back(missionFrom(s));
+    std::vector<collection::ArchiveRecord> records(sources.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) records[i].analysis.plans.push_back(missionFrom(sources[i]));
     std::vector<collection::LeftOut> leftOut;
-    const auto placed =
-        collection::place(plans, std::vector<collection::FolderNames>(plans.size()), {}, "/out", leftOut);
+    collection::place(records, {}, "/out", leftOut);
     EXPECT_TRUE(leftOut.empty());
     std::vector<std::string> names;
-    names.reserve(placed.size());
-    for (const collection::Placed& p : placed) names.push_back(p.dosName);
+    names.reserve(records.size());
+    for (const collection::ArchiveRecord& r : records) {
+        for (const collection::Placed& p : r.placed) names.push_back(p.dosName);
+    }
     return names;
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "collection/dos_short_name.hpp"
+#include "collection/game_recognition.hpp"
 #include "collection/level_text.hpp"
 #include "collection/wad.hpp"
 #include "utility/catalogue_line.hpp"
@@ -25,11 +26,6 @@ constexpr std::size_t kMostTextsRead = 8;
 std::string baseName(const std::string& memberName) {
     const std::size_t slash = memberName.find_last_of("/\\");
     return slash == std::string::npos ? memberName : memberName.substr(slash + 1);
-}
-
-std::string extensionOf(const std::string& name) {
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : upperAscii(name.substr(dot + 1));
 }
 
 std::string stemOf(const std::string& name) {
@@ -55,98 +51,6 @@ bool climbs(const std::string& name) {
 // What a Mac's archiver adds beside the files: resource forks, never a level's.
 bool isMacLeftover(const std::string& name) {
     return upperAscii(name).find("__MACOSX/") != std::string::npos || baseName(name).rfind("._", 0) == 0;
-}
-
-// The folder word that files a map of ExMy WADs under HERETIC rather than DOOM: the game's name.
-bool mentionsHeretic(const std::string& text) {
-    return upperAscii(text).find(gameRow(static_cast<int>(Game::Heretic)).shortName) != std::string::npos;
-}
-
-// Any folder of the archive's whole path: a source folder called heretic, or one above it.
-bool pathMentionsHeretic(const fs::path& archive) {
-    for (const fs::path& part : fs::absolute(archive).lexically_normal().parent_path()) {
-        if (mentionsHeretic(part.string())) return true;
-    }
-    return false;
-}
-
-// The games a Game line names, one part each: "Doom (all), Heretic" is two parts, DOOM and
-// HERETIC, with blanks, dashes and what is in brackets left out.
-std::vector<std::string> gameParts(const std::string& field) {
-    std::vector<std::string> parts(1);
-    int depth = 0;
-    const std::string upper = upperAscii(field) + ",";
-    for (std::size_t i = 0; i < upper.size(); ++i) {
-        const char c = upper[i];
-        if (c == '(') ++depth;
-        if (c == ')' && depth > 0) --depth;
-        if (depth > 0 || c == ')') continue;
-        const std::size_t joiner = upper.compare(i, 5, " AND ") == 0 ? 4 : upper.compare(i, 4, " OR ") == 0 ? 3 : 0;
-        if (joiner > 0 || std::string_view(",/&+;").find(c) != std::string_view::npos) {
-            if (!parts.back().empty()) parts.emplace_back();
-            i += joiner;
-        } else if (std::string_view(" \t-_").find(c) == std::string_view::npos) {
-            parts.back() += c;
-        }
-    }
-    if (parts.back().empty()) parts.pop_back();
-    return parts;
-}
-
-// "Doom 2", "Doom II", "DOOM2" are DOOM II; "Doom / Doom 2" both. A game that zeph does not run,
-// or HERETIC, counts only when the line names it alone: a line for several games decides nothing.
-struct NamedGames {
-    bool doom = false, doom2 = false, hexen = false, strife = false, heretic = false;
-};
-
-NamedGames gamesNamed(const std::string& field) {
-    const std::vector<std::string> parts = gameParts(field);
-    const auto alone = [&](std::string_view game) {
-        return !parts.empty() && std::all_of(parts.begin(), parts.end(), [&](const std::string& part) {
-            return part.find(game) != std::string::npos;
-        });
-    };
-    NamedGames named;
-    named.hexen = alone("HEXEN");
-    named.strife = alone("STRIFE");
-    named.heretic = alone(gameRow(static_cast<int>(Game::Heretic)).shortName);
-    for (const std::string& word : parts) {
-        for (std::size_t at = word.find("DOOM"); at != std::string::npos; at = word.find("DOOM", at + 4)) {
-            const std::string after = word.substr(at + 4, 2);
-            if (after.rfind('2', 0) == 0 || after == "II") {
-                named.doom2 = true;
-            } else {
-                named.doom = true;
-            }
-        }
-    }
-    return named;
-}
-
-enum class Role { WadFile, GameFile, Patch, Text };
-
-// A member that may go into a line or the CD archive.
-struct Candidate {
-    const ArchiveMember* member;
-    Role role;
-    std::string upperName;  // its own name, without folders
-};
-
-const GameRow& rowOf(Game game) { return gameRow(static_cast<int>(game)); }
-
-// The games without WADs, known by the files (or the extensions) their rows name.
-std::optional<Game> gameOfFile(const std::string& name, const std::string& ext) {
-    for (Game game : {Game::Wolf, Game::Spear, Game::Triad, Game::Descent}) {
-        const GameRow& row = rowOf(game);
-        const auto named = [&](std::string_view listed) {
-            return !listed.empty() && (listed == name || listed == ext);
-        };
-        if (std::any_of(row.mapFiles.begin(), row.mapFiles.end(), named) ||
-            std::any_of(row.mapExtensions.begin(), row.mapExtensions.end(), named)) {
-            return game;
-        }
-    }
-    return std::nullopt;
 }
 
 // What the archive's members may be, strays left aside: Mac leftovers, programs, 0-byte WADs,
@@ -349,73 +253,6 @@ std::string withPatchMark(const std::string& description) {
     return shown + mark;
 }
 
-// What the WADs and files say, sorted by what they are for.
-struct Sorted {
-    std::vector<const Candidate*> doomMaps, doom2Maps, support, music, sounds, patches, texts;
-    std::set<const Candidate*> withDehacked;  // WADs that hold their own patch
-    std::map<Game, std::vector<const Candidate*>> gameFiles;
-    bool iwad = false, hexen = false, doomLines = false, textMaps = false, doomMusic = false, doom2Music = false;
-};
-
-Sorted sortCandidates(const Listing& listing, const Findings& found) {
-    Sorted s;
-    for (const Candidate& c : listing.candidates) {
-        if (c.role == Role::Patch) s.patches.push_back(&c);
-        if (c.role == Role::Text) s.texts.push_back(&c);
-        if (c.role == Role::GameFile) s.gameFiles[*gameOfFile(c.upperName, extensionOf(c.upperName))].push_back(&c);
-        if (c.role != Role::WadFile) continue;
-        const WadContents& wad = found.wads.at(c.member->index);
-        if (wad.dehacked) s.withDehacked.insert(&c);
-        s.hexen = s.hexen || wad.hexenMaps;
-        s.doomLines = s.doomLines || wad.doomLines;
-        s.textMaps = s.textMaps || wad.textMaps;
-        if (wad.iwad) {
-            s.iwad = true;
-        } else if (wad.doom2Maps) {
-            s.doom2Maps.push_back(&c);
-        } else if (wad.doomMaps) {
-            s.doomMaps.push_back(&c);
-        } else if (wad.lumps > 0) {
-            // Textures, sprites, music or sounds for the maps beside it.
-            s.support.push_back(&c);
-            if (wad.music) s.music.push_back(&c);
-            if (wad.sounds && !wad.music) s.sounds.push_back(&c);
-            s.doomMusic = s.doomMusic || wad.doomMusic;
-            s.doom2Music = s.doom2Music || wad.doom2Music;
-        }
-    }
-    return s;
-}
-
-// Why an archive of another game is left out; empty when it is one of ours.
-std::string otherGame(const Sorted& s, const Listing& listing, const NamedGames& named) {
-    if (s.hexen) return "is a HEXEN level (its maps are in HEXEN's format), a game zeph does not run";
-    // DOOM's lines or DOOM's ExMy maps say the text is wrong: HEXEN has neither.
-    if (named.hexen && !s.doomLines && s.doomMaps.empty()) return "is a HEXEN level, a game zeph does not run";
-    if (named.strife) return "is a STRIFE level, a game zeph does not run";
-    if (s.textMaps) return "holds maps in text form (TEXTMAP), which no DOS game reads";
-    if (listing.descent2) return "is a DESCENT II mission (.MN2), a game zeph does not run";
-    return {};
-}
-
-struct Level {
-    Game game;
-    std::vector<const Candidate*> maps;
-};
-
-// The mission lines an archive gives: one per game it has maps for.
-std::vector<Level> levelsOf(const Sorted& s, bool heretic) {
-    std::vector<Level> levels;
-    if (!s.doomMaps.empty()) levels.push_back({heretic ? Game::Heretic : Game::Doom, s.doomMaps});
-    if (!s.doom2Maps.empty()) levels.push_back({Game::Doom2, s.doom2Maps});
-    if (!levels.empty()) return levels;
-    for (Game game : {Game::Wolf, Game::Spear, Game::Triad, Game::Descent}) {
-        const auto it = s.gameFiles.find(game);
-        if (it != s.gameFiles.end()) return {{game, it->second}};
-    }
-    return {};
-}
-
 struct Context {
     const LevelArchive& archive;
     const fs::path& source;
@@ -527,9 +364,9 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
     const std::optional<std::string> text = describingText(siblingText, innerText(listing, found, stem));
     const LevelText level = readLevelText(text.value_or(""));
     const NamedGames named = gamesNamed(level.game);
-    const Sorted sorted = sortCandidates(listing, found);
+    const Sorted sorted = sortCandidates(listing.candidates, found.wads);
     Analysis analysis;
-    if (std::string other = otherGame(sorted, listing, named); !other.empty()) {
+    if (std::string other = otherGame(sorted, listing.descent2, named); !other.empty()) {
         analysis.leftOut = std::move(other);
         return analysis;
     }

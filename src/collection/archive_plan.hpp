@@ -10,8 +10,6 @@
 
 namespace zeph::collection {
 
-// Numbered as the game table's rows (gameRow).
-enum class Game { Doom = 1, Doom2, Triad, Descent, Wolf, Spear, Heretic };
 enum class Kind { Mission, Music, Sound, Solution };
 
 // A member of the source archive as it goes into the CD archive, under its 8.3 name.

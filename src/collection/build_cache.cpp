@@ -195,17 +195,11 @@ std::optional<ArchivePlan> decodePlan(const std::string& text, const std::filesy
 
 }  // namespace
 
-std::string encodeRow(const Analysis& head, const std::vector<const ArchivePlan*>& plans) {
-    std::string text =
-        join({kRowVersion, head.leftOut, head.unreadable ? "1" : "0", join(head.notes, kField)}, kRecord);
-    for (const ArchivePlan* plan : plans) text += kPlan + encodePlan(*plan);
-    return text;
-}
-
 std::string encodeAnalysis(const Analysis& analysis) {
-    std::vector<const ArchivePlan*> plans;
-    for (const ArchivePlan& plan : analysis.plans) plans.push_back(&plan);
-    return encodeRow(analysis, plans);
+    std::string text =
+        join({kRowVersion, analysis.leftOut, analysis.unreadable ? "1" : "0", join(analysis.notes, kField)}, kRecord);
+    for (const ArchivePlan& plan : analysis.plans) text += kPlan + encodePlan(plan);
+    return text;
 }
 
 std::optional<Analysis> decodeAnalysis(const std::string& text, const std::filesystem::path& source) {

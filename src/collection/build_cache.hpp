@@ -46,7 +46,7 @@ public:
     std::set<std::string> namesGiven() const;
     void keep(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis,
               const std::map<std::string, std::string>& names);
-    // The same with the row's analysis already encoded (encodeAnalysis, encodeRow).
+    // The same with the row's analysis already encoded (encodeAnalysis).
     void keep(const std::filesystem::path& source, const SourceStamp& stamp, std::string encoded,
               const std::map<std::string, std::string>& names);
     // What this run learnt of a source, written to the file in batches as the run goes, so that
@@ -83,8 +83,6 @@ private:
 };
 
 std::string encodeAnalysis(const Analysis& analysis);
-// An analysis whose plans are held elsewhere: head's reason and notes, and the plans given.
-std::string encodeRow(const Analysis& head, const std::vector<const ArchivePlan*>& plans);
 std::optional<Analysis> decodeAnalysis(const std::string& text, const std::filesystem::path& source);
 
 }  // namespace zeph::collection

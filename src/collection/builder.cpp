@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "collection/archive_plan.hpp"
+#include "collection/archive_record.hpp"
 #include "collection/build_cache.hpp"
 #include "collection/catalogue_writer.hpp"
 #include "collection/cd_names.hpp"
@@ -21,123 +22,82 @@ namespace zeph::collection {
 namespace fs = std::filesystem;
 namespace {
 
-// What became of each source: its analysis, from the cache when its stamp is unchanged.
-struct Surveyed {
-    Analysis analysis;
-    SourceStamp stamp;
-    bool unchanged = false;
-    std::optional<std::size_t> copyOf;  // an earlier source of the same bytes
-};
-
 // Only the archives that changed since the last run are opened; what is learnt goes into the
 // cache as the run goes, so that a run stopped half-way keeps what it read.
-std::vector<Surveyed> surveySources(const std::vector<Source>& sources, BuildCache& cache, unsigned jobs,
-                                    const ProgressHook& progress) {
-    std::vector<Surveyed> surveyed(sources.size());
+std::vector<ArchiveRecord> surveySources(std::vector<Source> sources, BuildCache& cache, unsigned jobs,
+                                         const ProgressHook& progress) {
+    std::vector<ArchiveRecord> records(sources.size());
     std::mutex lock;
     std::size_t done = 0;
     inParallel(sources.size(), jobs, [&](std::size_t i) {
-        const Source& s = sources[i];
-        Surveyed& out = surveyed[i];
-        out.stamp = stampOf(s);
-        std::optional<Analysis> known = cache.find(s.archive, out.stamp);
+        ArchiveRecord& out = records[i];
+        out.source = std::move(sources[i]);
+        out.stamp = stampOf(out.source);
+        std::optional<Analysis> known = cache.find(out.source.archive, out.stamp);
         out.unchanged = known.has_value();
-        out.analysis = known ? std::move(*known) : analyse(s);
+        out.analysis = known ? std::move(*known) : analyse(out.source);
         const std::lock_guard<std::mutex> guard(lock);
-        if (!out.unchanged) cache.remember(s.archive, out.stamp, out.analysis);
-        if (progress) progress(++done, sources.size(), s.archive.filename().string());
+        if (!out.unchanged) cache.remember(out.source.archive, out.stamp, out.analysis);
+        if (progress) progress(++done, records.size(), out.source.archive.filename().string());
     });
     cache.flush();
-    return surveyed;
+    return records;
 }
 
-// What a plan's archive holds, as far as its line goes: copies of one archive hold the same.
-std::string contentsKey(const Surveyed& s) {
-    std::string key = std::to_string(s.stamp.size);
-    for (const ArchivePlan& plan : s.analysis.plans) {
+// What a record's archive holds, as far as its line goes: copies of one archive hold the same.
+std::string contentsKey(const ArchiveRecord& r) {
+    std::string key = std::to_string(r.stamp.size);
+    for (const ArchivePlan& plan : r.analysis.plans) {
         for (const PickedMember& m : plan.members) key += "|" + m.source.name + ":" + std::to_string(m.source.crc);
     }
     return key;
 }
 
 // Byte-identical copies of an archive in other folders make one line: the first one's.
-void findCopies(const std::vector<Source>& sources, std::vector<Surveyed>& surveyed, BuildReport& report) {
+void findCopies(std::vector<ArchiveRecord>& records, BuildReport& report) {
     std::unordered_map<std::string, std::vector<std::size_t>> alike;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        if (!surveyed[i].analysis.plans.empty()) alike[contentsKey(surveyed[i])].push_back(i);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!records[i].analysis.plans.empty()) alike[contentsKey(records[i])].push_back(i);
     }
     for (auto& [key, group] : alike) {
         for (std::size_t k = 1; k < group.size(); ++k) {
+            ArchiveRecord& later = records[group[k]];
             for (std::size_t j = 0; j < k; ++j) {
-                if (surveyed[group[j]].copyOf || !sameBytes(sources[group[j]].archive, sources[group[k]].archive))
-                    continue;
-                surveyed[group[k]].copyOf = group[j];
-                report.notes.push_back({sources[group[k]].archive,
-                                        "is a copy of " + sources[group[j]].archive.string() + ": one line for both"});
+                const ArchiveRecord& earlier = records[group[j]];
+                if (earlier.copyOf || !sameBytes(earlier.source.archive, later.source.archive)) continue;
+                later.copyOf = group[j];
+                report.notes.push_back(
+                    {later.source.archive, "is a copy of " + earlier.source.archive.string() + ": one line for both"});
                 break;
             }
         }
     }
 }
 
-// A plan with where it came from.
-struct Origin {
-    std::size_t source;
-    bool unchanged;
-    FolderNames remembered;
-};
-
-// The names each source's plans got, as the cache keeps them; a source without a plan keeps its row.
-void keepInCache(BuildCache& cache, const std::vector<Source>& sources, const std::vector<Surveyed>& surveyed,
-                 const std::vector<ArchivePlan>& plans, const std::vector<Origin>& origins,
-                 const std::vector<Placed>& placed) {
-    std::vector<FolderNames> given(sources.size());
-    std::vector<std::vector<const ArchivePlan*>> planned(sources.size());
-    for (const Placed& p : placed) {
-        given[origins[static_cast<std::size_t>(p.plan - plans.data())].source][p.entry.cdFolder] = p.dosName;
-    }
-    for (std::size_t k = 0; k < plans.size(); ++k) planned[origins[k].source].push_back(&plans[k]);
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        const bool hasPlan = !planned[i].empty();
-        const bool asBefore = !hasPlan || given[i] == cache.names(sources[i].archive);
-        if (surveyed[i].unchanged && asBefore) {
-            cache.keepAsIs(sources[i].archive);
-        } else if (!hasPlan) {
-            cache.keep(sources[i].archive, surveyed[i].stamp, surveyed[i].analysis, cache.names(sources[i].archive));
-        } else {
-            cache.keep(sources[i].archive, surveyed[i].stamp, encodeRow(surveyed[i].analysis, planned[i]), given[i]);
-        }
+// What a player should know of each source, and what is left out, go into the report; each
+// record gets the names the cache remembers for it.
+void noteSources(std::vector<ArchiveRecord>& records, const BuildCache& cache, BuildReport& report) {
+    for (ArchiveRecord& r : records) {
+        for (const std::string& note : r.analysis.notes) report.notes.push_back({r.source.archive, note});
+        if (r.analysis.plans.empty())
+            report.leftOut.push_back({r.source.archive, r.analysis.leftOut, r.analysis.unreadable});
+        r.remembered = cache.names(r.source.archive);
     }
 }
 
-// The plans of every source, in the sources' order, with where each came from; what is left out
-// and what a player should know go into the report.
-struct Gathered {
-    std::vector<ArchivePlan> plans;
-    std::vector<Origin> origins;
-};
-
-Gathered gatherPlans(const std::vector<Source>& sources, std::vector<Surveyed>& surveyed, const BuildCache& cache,
-                     BuildReport& report) {
-    Gathered gathered;
-    gathered.plans.reserve(sources.size());
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        Analysis& analysis = surveyed[i].analysis;
-        for (const std::string& note : analysis.notes) report.notes.push_back({sources[i].archive, note});
-        if (analysis.plans.empty()) {
-            report.leftOut.push_back({sources[i].archive, analysis.leftOut, analysis.unreadable});
-            continue;
+// The names each record's lines got, as the cache keeps them; a record without a line of its own
+// keeps its row.
+void keepInCache(BuildCache& cache, const std::vector<ArchiveRecord>& records) {
+    for (const ArchiveRecord& r : records) {
+        FolderNames given;
+        for (const Placed& p : r.placed) given[p.entry.cdFolder] = p.dosName;
+        const bool asBefore = !r.givesLines() || given == r.remembered;
+        if (r.unchanged && asBefore) {
+            cache.keepAsIs(r.source.archive);
+        } else {
+            cache.keep(r.source.archive, r.stamp, r.analysis, r.givesLines() ? given : r.remembered);
         }
-        if (surveyed[i].copyOf) continue;
-        // Moved, not copied: at 20,000 archives every copy of them counts. The analysis keeps
-        // its reason and notes; the cache gets the plans from here.
-        for (ArchivePlan& plan : analysis.plans) {
-            gathered.plans.push_back(std::move(plan));
-            gathered.origins.push_back({i, surveyed[i].unchanged, cache.names(sources[i].archive)});
-        }
-        analysis.plans.clear();
     }
-    return gathered;
 }
 
 // The run's own lock, beside the cache, held until the run ends. It is not the collection's
@@ -169,34 +129,26 @@ std::size_t BuildReport::failures() const {
 BuildReport buildCollection(const BuildOptions& options, const ProgressHook& progress, const WaitHook& waiting) {
     // A source that is not there stops the build before a collection folder is made for it.
     BuildReport report;
-    const std::vector<Source> sources = findSources(options, report.leftOut);
+    std::vector<Source> sources = findSources(options, report.leftOut);
     requireWritable(options.collection);
     RunLock runLock(options.collection / kRunLockFile);
     awaitRunLock(runLock, options, waiting);
     const CdFolders cd(options.collection);
     BuildCache cache(options.collection / kCacheFile);
-    std::vector<Surveyed> surveyed = surveySources(sources, cache, options.jobs, progress);
-    findCopies(sources, surveyed, report);
+    std::vector<ArchiveRecord> records = surveySources(std::move(sources), cache, options.jobs, progress);
+    findCopies(records, report);
 
-    Gathered gathered = gatherPlans(sources, surveyed, cache, report);
-    std::vector<ArchivePlan>& plans = gathered.plans;
-    const std::vector<Origin>& origins = gathered.origins;
-    std::vector<FolderNames> remembered;
-    remembered.reserve(origins.size());
-    for (const Origin& o : origins) remembered.push_back(o.remembered);
+    noteSources(records, cache, report);
     const std::unordered_set<std::string> onCd = surveyCd(cd);
-    std::vector<Placed> placed = place(plans, remembered, onCd, options.collection, report.leftOut);
-    keepInCache(cache, sources, surveyed, plans, origins, placed);
+    place(records, onCd, options.collection, report.leftOut);
+    keepInCache(cache, records);
 
     // The CD first: no catalogue line may name an archive that is not there yet.
-    std::vector<char> unchanged;
-    unchanged.reserve(origins.size());
-    for (const Origin& o : origins) unchanged.push_back(o.unchanged ? 1 : 0);
-    writeCd(options, cd, onCd, unchanged, plans, placed, report);
+    writeCd(options, cd, onCd, records, report);
     const DosDisk disk(options.collection, options.collection);
-    writeCatalogues(options, disk, placed, report);
+    writeCatalogues(options, disk, records, report);
     // Before the commit forgets them: a kill in between leaves them known for the next run.
-    removeOrphans(cd, onCd, placed, cache.namesGiven());
+    removeOrphans(cd, onCd, records, cache.namesGiven());
     cache.commit();
     writeExtras(disk, options);
     sortBySource(report);

@@ -24,11 +24,20 @@ std::string dosFolder(const std::string& cdFolder) {
     return folder;
 }
 
-std::string lineFor(const Placed& p, char mark) {
+// A line of a catalogue, with the record it comes from.
+struct Line {
+    const ArchiveRecord* record;
+    const Placed* placed;
+    const ArchivePlan& plan() const { return record->planOf(*placed); }
+};
+
+std::string lineFor(const Line& line, char mark) {
+    const Placed& p = *line.placed;
+    const ArchivePlan& plan = line.plan();
     if (isAddOnCatalogue(p.entry.catalogue)) {
-        return addOnLine(p.dosName, mark, p.plan->description, dosFolder(p.entry.cdFolder), p.plan->names.front());
+        return addOnLine(p.dosName, mark, plan.description, dosFolder(p.entry.cdFolder), plan.names.front());
     }
-    return missionLine(p.dosName, mark, p.plan->description, p.plan->names);
+    return missionLine(p.dosName, mark, plan.description, plan.names);
 }
 
 // The catalogues as they are, and their played marks by the CD path of their lines.
@@ -57,10 +66,11 @@ Existing readExisting(const fs::path& collection) {
 
 // A mark stays with its archive: when a new title moves its line to another letter group of the
 // same game, the line there is marked as the old one was.
-bool isMarked(const Placed& p, const std::set<std::string>& marks) {
+bool isMarked(const Line& line, const std::set<std::string>& marks) {
+    const Placed& p = *line.placed;
     if (marks.count(p.cdPath) != 0) return true;
     const auto familyOf = [](const std::string& folder) { return folder.substr(0, folder.find('/')); };
-    for (const auto& [folder, name] : *p.remembered) {
+    for (const auto& [folder, name] : line.record->remembered) {
         if (folder != p.entry.cdFolder && familyOf(folder) == familyOf(p.entry.cdFolder) &&
             marks.count(std::string(folder).append("/").append(name)) != 0) {
             return true;
@@ -70,13 +80,14 @@ bool isMarked(const Placed& p, const std::set<std::string>& marks) {
 }
 
 // Sorted by description without regard to case, so that the list's first-letter search works.
-std::string catalogueText(const std::vector<const Placed*>& lines, const std::set<std::string>& marks) {
-    std::vector<std::pair<std::string, const Placed*>> keyed;
+// No two lines of a catalogue have one name, so the key alone orders them.
+std::string catalogueText(const std::vector<Line>& lines, const std::set<std::string>& marks) {
+    std::vector<std::pair<std::string, Line>> keyed;
     keyed.reserve(lines.size());
-    for (const Placed* p : lines) keyed.emplace_back(upperAscii(p->plan->description) + '\0' + p->dosName, p);
-    std::sort(keyed.begin(), keyed.end());
+    for (const Line& l : lines) keyed.emplace_back(upperAscii(l.plan().description) + '\0' + l.placed->dosName, l);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string text;
-    for (const auto& [key, p] : keyed) text += lineFor(*p, isMarked(*p, marks) ? '*' : ' ') + "\r\n";
+    for (const auto& [key, l] : keyed) text += lineFor(l, isMarked(l, marks) ? '*' : ' ') + "\r\n";
     return text;
 }
 
@@ -114,14 +125,16 @@ std::string extraLines(const BuildOptions& options, const CatalogueFolder& c, co
 
 // Every catalogue, with the marks the collection has when the lock is taken: a pick in zeph
 // meanwhile waits, so its mark is in what is read here, or comes after.
-void writeCatalogues(const BuildOptions& options, const DosDisk& disk, const std::vector<Placed>& placed,
+void writeCatalogues(const BuildOptions& options, const DosDisk& disk, const std::vector<ArchiveRecord>& records,
                      BuildReport& report) {
     const CollectionLock lock(options.collection);
     const Existing existing = readExisting(options.collection);
     for (const CatalogueFolder& c : allCatalogues()) {
-        std::vector<const Placed*> lines;
-        for (const Placed& p : placed) {
-            if (p.entry.catalogue == c.catalogue) lines.push_back(&p);
+        std::vector<Line> lines;
+        for (const ArchiveRecord& r : records) {
+            for (const Placed& p : r.placed) {
+                if (p.entry.catalogue == c.catalogue) lines.push_back({&r, &p});
+            }
         }
         const std::string extra = extraLines(options, c, existing.marked);
         report.lines[c.catalogue] = static_cast<int>(lines.size() + std::count(extra.begin(), extra.end(), '\n'));

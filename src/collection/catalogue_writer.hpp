@@ -3,13 +3,13 @@
 #pragma once
 #include <vector>
 
+#include "collection/archive_record.hpp"
 #include "collection/build_types.hpp"
-#include "collection/cd_names.hpp"
 #include "utility/dos_disk.hpp"
 
 namespace zeph::collection {
 
-void writeCatalogues(const BuildOptions& options, const DosDisk& disk, const std::vector<Placed>& placed,
+void writeCatalogues(const BuildOptions& options, const DosDisk& disk, const std::vector<ArchiveRecord>& records,
                      BuildReport& report);
 
 }  // namespace zeph::collection

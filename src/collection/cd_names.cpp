@@ -49,11 +49,13 @@ public:
     std::string targetOf(const CatalogueEntry& entry, const std::string& name) const {
         return collection_ + (entry.cdFolder.empty() ? "" : "/cd/" + entry.cdFolder) + "/" + name;
     }
-    Placed place(const ArchivePlan& plan, const CatalogueEntry& entry, const std::string& name,
-                 const FolderNames& remembered) {
-        taken_[cdPathOf(entry, name)] = &plan;
-        return {&plan, entry, name, cdPathOf(entry, name), targetOf(entry, name), &remembered};
+    // The line of the record's plan k for entry, named name.
+    void place(ArchiveRecord& record, std::size_t k, const CatalogueEntry& entry, const std::string& name) {
+        taken_[cdPathOf(entry, name)] = &record.analysis.plans[k];
+        done_.insert(&entry);
+        record.placed.push_back({k, entry, name, cdPathOf(entry, name), targetOf(entry, name), {}});
     }
+    bool isPlaced(const CatalogueEntry& entry) const { return done_.count(&entry) != 0; }
     const ArchivePlan* holder(const CatalogueEntry& entry, const std::string& name) const {
         const auto it = taken_.find(cdPathOf(entry, name));
         return it == taken_.end() ? nullptr : it->second;
@@ -62,21 +64,21 @@ public:
 private:
     std::string collection_;
     std::unordered_map<std::string, const ArchivePlan*> taken_;
+    std::unordered_set<const CatalogueEntry*> done_;  // the entries of the plans that have a line
 };
 
 // A plan's remembered names, when the cache has one for each of its folders and all are free.
 // The cache is read back from disk: a name in it is used only when it is one 8.3 name that zeph
 // would take (never ../../PLANTED.ZIP).
-bool placeRemembered(const ArchivePlan& plan, const FolderNames& remembered, NameBook& book,
-                     std::vector<Placed>& placed) {
-    if (plan.entries.empty()) return false;
+void placeRemembered(ArchiveRecord& record, std::size_t k, NameBook& book) {
+    const ArchivePlan& plan = record.analysis.plans[k];
+    const FolderNames& remembered = record.remembered;
+    if (plan.entries.empty()) return;
     for (const CatalogueEntry& e : plan.entries) {
         const auto it = remembered.find(e.cdFolder);
-        if (it == remembered.end() || !isSafeCatalogueName(it->second) || !book.isFree(e, it->second)) return false;
+        if (it == remembered.end() || !isSafeCatalogueName(it->second) || !book.isFree(e, it->second)) return;
     }
-    for (const CatalogueEntry& e : plan.entries)
-        placed.push_back(book.place(plan, e, remembered.at(e.cdFolder), remembered));
-    return true;
+    for (const CatalogueEntry& e : plan.entries) book.place(record, k, e, remembered.at(e.cdFolder));
 }
 
 // The first of the plan's names that is free in the entry's folder; empty when none is.
@@ -130,39 +132,39 @@ std::string nameOnCd(const ArchivePlan& plan, const CatalogueEntry& entry, const
     return {};
 }
 
-// Each entry of the plans not placed yet that finds its archive on the CD; marks them placed.
-void placeFoundOnCd(const std::vector<ArchivePlan>& plans, const std::vector<FolderNames>& remembered,
-                    const std::unordered_set<std::string>& onCd, NameBook& book,
-                    std::vector<std::vector<char>>& entryDone, std::vector<Placed>& placed) {
-    for (std::size_t i = 0; i < plans.size(); ++i) {
-        for (std::size_t e = 0; e < plans[i].entries.size(); ++e) {
-            if (entryDone[i][e]) continue;
-            const std::string name = nameOnCd(plans[i], plans[i].entries[e], book, onCd);
-            if (name.empty()) continue;
-            placed.push_back(book.place(plans[i], plans[i].entries[e], name, remembered[i]));
-            entryDone[i][e] = 1;
-        }
+// Each entry of a plan not placed yet that finds its archive on the CD.
+void placeFoundOnCd(ArchiveRecord& record, std::size_t k, const std::unordered_set<std::string>& onCd, NameBook& book) {
+    for (const CatalogueEntry& entry : record.analysis.plans[k].entries) {
+        if (book.isPlaced(entry)) continue;
+        const std::string name = nameOnCd(record.analysis.plans[k], entry, book, onCd);
+        if (!name.empty()) book.place(record, k, entry, name);
     }
 }
 
-// The rest get the first of their names that is free; a plan that finds none is left out.
-void placeFree(const std::vector<ArchivePlan>& plans, const std::vector<FolderNames>& remembered, NameBook& book,
-               const std::vector<std::vector<char>>& entryDone, std::vector<Placed>& placed,
-               std::vector<LeftOut>& leftOut) {
-    for (std::size_t i = 0; i < plans.size(); ++i) {
-        for (std::size_t e = 0; e < plans[i].entries.size(); ++e) {
-            if (entryDone[i][e]) continue;
-            const CatalogueEntry& entry = plans[i].entries[e];
-            const std::string name = freeName(plans[i], entry, book);
-            if (name.empty()) {
-                const ArchivePlan* other = book.holder(entry, planName(plans[i], 0));
-                leftOut.push_back({plans[i].source,
-                                   "its 8.3 name " + planName(plans[i], 0) + " is taken" +
-                                       (other != nullptr ? " by " + other->source.string() : "")});
-                break;
-            }
-            placed.push_back(book.place(plans[i], entry, name, remembered[i]));
+// The rest of a plan's entries get the first of their names that is free; a plan that finds none
+// is left out.
+void placeFree(ArchiveRecord& record, std::size_t k, NameBook& book, std::vector<LeftOut>& leftOut) {
+    const ArchivePlan& plan = record.analysis.plans[k];
+    for (const CatalogueEntry& entry : plan.entries) {
+        if (book.isPlaced(entry)) continue;
+        const std::string name = freeName(plan, entry, book);
+        if (name.empty()) {
+            const ArchivePlan* other = book.holder(entry, planName(plan, 0));
+            leftOut.push_back({plan.source,
+                               "its 8.3 name " + planName(plan, 0) + " is taken" +
+                                   (other != nullptr ? " by " + other->source.string() : "")});
+            return;
         }
+        book.place(record, k, entry, name);
+    }
+}
+
+// Calls placeOne(record, k) for each plan k of each record that gives lines, in the records' order.
+template <class PlaceOne>
+void eachPlan(std::vector<ArchiveRecord>& records, const PlaceOne& placeOne) {
+    for (ArchiveRecord& record : records) {
+        if (!record.givesLines()) continue;
+        for (std::size_t k = 0; k < record.analysis.plans.size(); ++k) placeOne(record, k);
     }
 }
 
@@ -171,20 +173,12 @@ void placeFree(const std::vector<ArchivePlan>& plans, const std::vector<FolderNa
 // Each archive's 8.3 name in each of its folders. An archive keeps the names an earlier run gave
 // it, as the cache remembers them or, failing that, as the CD holds its archive; the others get
 // their own name, or another made from it when other sources took that.
-std::vector<Placed> place(const std::vector<ArchivePlan>& plans, const std::vector<FolderNames>& remembered,
-                          const std::unordered_set<std::string>& onCd, const fs::path& collection,
-                          std::vector<LeftOut>& leftOut) {
-    std::vector<Placed> placed;
-    placed.reserve(plans.size());
+void place(std::vector<ArchiveRecord>& records, const std::unordered_set<std::string>& onCd, const fs::path& collection,
+           std::vector<LeftOut>& leftOut) {
     NameBook book(collection);
-    std::vector<std::vector<char>> entryDone(plans.size());
-    for (std::size_t i = 0; i < plans.size(); ++i) {
-        const bool done = placeRemembered(plans[i], remembered[i], book, placed);
-        entryDone[i].assign(plans[i].entries.size(), done ? 1 : 0);
-    }
-    placeFoundOnCd(plans, remembered, onCd, book, entryDone, placed);
-    placeFree(plans, remembered, book, entryDone, placed, leftOut);
-    return placed;
+    eachPlan(records, [&](ArchiveRecord& record, std::size_t k) { placeRemembered(record, k, book); });
+    eachPlan(records, [&](ArchiveRecord& record, std::size_t k) { placeFoundOnCd(record, k, onCd, book); });
+    eachPlan(records, [&](ArchiveRecord& record, std::size_t k) { placeFree(record, k, book, leftOut); });
 }
 
 }  // namespace zeph::collection

@@ -1,6 +1,8 @@
 #include "collection/cd_tree.hpp"
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "collection/cd_archive.hpp"
 #include "collection/in_parallel.hpp"
@@ -109,6 +111,34 @@ void copyExtrasOntoCd(const BuildOptions& options, const CdFolders& cd) {
     }
 }
 
+// The line's file onto the CD, or why it could not be written into the line.
+void writeLine(const CdFolders& cd, const std::unordered_set<std::string>& onCd, const ArchiveRecord& record,
+               Placed& p) {
+    if (record.unchanged && onCd.count(p.target) != 0) return;
+    try {
+        const HeldFolder& folder = cd.of(p.entry.cdFolder);
+        if (p.entry.cdFolder.empty()) {
+            copyAtomically(record.planOf(p).source, folder, p.dosName, CopyRun::Single);
+        } else {
+            writeCdArchive(record.planOf(p), folder, p.dosName);
+        }
+    } catch (const std::exception& e) {
+        p.failure = e.what();
+    }
+}
+
+// A plan any of whose files could not be written is left out, once, and all its lines dropped.
+void dropFailed(ArchiveRecord& record, BuildReport& report) {
+    std::set<std::size_t> failed;
+    for (const Placed& p : record.placed) {
+        if (!p.failure.empty() && failed.insert(p.plan).second)
+            report.leftOut.push_back({record.planOf(p).source, p.failure, true});
+    }
+    if (failed.empty()) return;
+    const auto isFailed = [&](const Placed& p) { return failed.count(p.plan) != 0; };
+    record.placed.erase(std::remove_if(record.placed.begin(), record.placed.end(), isFailed), record.placed.end());
+}
+
 }  // namespace
 
 // The whole CD tree, an empty folder where no archive belongs, as the loader's help describes it.
@@ -160,10 +190,12 @@ void sweepScratch(const CdFolders& cd) {
 
 // Archives of ours, on the CD when the run started, that no line names any more. A file the
 // builder did not write (the user's own, or one planted there) is never deleted.
-void removeOrphans(const CdFolders& cd, const std::unordered_set<std::string>& onCd, const std::vector<Placed>& placed,
-                   const std::set<std::string>& ours) {
+void removeOrphans(const CdFolders& cd, const std::unordered_set<std::string>& onCd,
+                   const std::vector<ArchiveRecord>& records, const std::set<std::string>& ours) {
     std::unordered_set<std::string> kept;
-    for (const Placed& p : placed) kept.insert(p.target);
+    for (const ArchiveRecord& record : records) {
+        for (const Placed& p : record.placed) kept.insert(p.target);
+    }
     const std::size_t prefix = cd.collection().string().size() + std::string("/cd/").size();
     for (const std::string& archive : onCd) {
         const std::string cdPath = archive.substr(prefix);
@@ -173,38 +205,20 @@ void removeOrphans(const CdFolders& cd, const std::unordered_set<std::string>& o
     }
 }
 
-// Each placed archive onto the CD, but an unchanged source's that is there already; the sources
-// that failed are left out, with the reason, and their lines dropped.
+// Each line's file onto the CD, but an unchanged record's that is there already; the plans that
+// failed are left out, with the reason, and their lines dropped from their records.
 void writeCd(const BuildOptions& options, const CdFolders& cd, const std::unordered_set<std::string>& onCd,
-             const std::vector<char>& unchanged, const std::vector<ArchivePlan>& plans, std::vector<Placed>& placed,
-             BuildReport& report) {
+             std::vector<ArchiveRecord>& records, BuildReport& report) {
     copyExtrasOntoCd(options, cd);
-    std::vector<std::string> failures(placed.size());
-    inParallel(placed.size(), options.jobs, [&](std::size_t i) {
-        const Placed& p = placed[i];
-        if (unchanged[static_cast<std::size_t>(p.plan - plans.data())] && onCd.count(p.target) != 0) return;
-        try {
-            const HeldFolder& folder = cd.of(p.entry.cdFolder);
-            if (p.entry.cdFolder.empty()) {
-                copyAtomically(p.plan->source, folder, p.dosName, CopyRun::Single);
-            } else {
-                writeCdArchive(*p.plan, folder, p.dosName);
-            }
-        } catch (const std::exception& e) {
-            failures[i] = e.what();
-        }
-    });
+    std::vector<std::pair<const ArchiveRecord*, Placed*>> lines;
+    for (ArchiveRecord& record : records) {
+        for (Placed& p : record.placed) lines.emplace_back(&record, &p);
+    }
+    inParallel(lines.size(), options.jobs,
+               [&](std::size_t i) { writeLine(cd, onCd, *lines[i].first, *lines[i].second); });
     // No line may name an archive that went into a folder no longer at its name.
     cd.requireInPlace();
-    std::set<const ArchivePlan*> failed;
-    for (std::size_t i = 0; i < placed.size(); ++i) {
-        if (!failures[i].empty() && failed.insert(placed[i].plan).second) {
-            report.leftOut.push_back({placed[i].plan->source, failures[i], true});
-        }
-    }
-    placed.erase(
-        std::remove_if(placed.begin(), placed.end(), [&](const Placed& p) { return failed.count(p.plan) != 0; }),
-        placed.end());
+    for (ArchiveRecord& record : records) dropFailed(record, report);
 }
 
 }  // namespace zeph::collection

@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "collection/archive_record.hpp"
 #include "collection/build_types.hpp"
-#include "collection/cd_names.hpp"
 #include "utility/held_folder.hpp"
 
 namespace zeph::collection {
@@ -47,13 +47,12 @@ private:
 std::unordered_set<std::string> surveyCd(const CdFolders& cd);
 // Every scratch file of the collection and its CD that no live writer holds, under the lock.
 void sweepScratch(const CdFolders& cd);
-// Each placed archive onto the CD, but an unchanged plan's that is there already; the sources
-// that failed are left out, with the reason, and their lines dropped.
+// Each line's file onto the CD, but an unchanged record's that is there already; the plans that
+// failed are left out, with the reason, and their lines dropped from their records.
 void writeCd(const BuildOptions& options, const CdFolders& cd, const std::unordered_set<std::string>& onCd,
-             const std::vector<char>& unchanged, const std::vector<ArchivePlan>& plans, std::vector<Placed>& placed,
-             BuildReport& report);
-// Archives of ours, on the CD when the run started, that no line names any more.
-void removeOrphans(const CdFolders& cd, const std::unordered_set<std::string>& onCd, const std::vector<Placed>& placed,
-                   const std::set<std::string>& ours);
+             std::vector<ArchiveRecord>& records, BuildReport& report);
+// Archives of ours, on the CD when the run started, that no line of the records names any more.
+void removeOrphans(const CdFolders& cd, const std::unordered_set<std::string>& onCd,
+                   const std::vector<ArchiveRecord>& records, const std::set<std::string>& ours);
 
 }  // namespace zeph::collection
