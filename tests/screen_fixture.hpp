@@ -18,7 +18,7 @@ struct MenuHarness : Harness {
         for (int menu = 1; menu <= 6; ++menu) state.menuSelection[static_cast<std::size_t>(menu)] = 1;
         const char* values[] = {"C:\\DOOM",  "C:\\DOOM2",   "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
                                 "C:\\SPEAR", "C:\\HERETIC", "D:\\",     "PKUNZIP",     "TYPE"};
-        for (int i = 1; i <= 10; ++i) state.settings[static_cast<std::size_t>(i)] = values[i - 1];
+        for (std::size_t i = 0; i < 10; ++i) state.settings.set(Setting::inFileOrder()[i], values[i]);
         for (int i = 1; i <= 13; ++i) state.editRow[static_cast<std::size_t>(i)] = 1;
         state.loggedDrive = state.startDrive = "C";
         screen.setColours(7, 1);

@@ -28,7 +28,7 @@ LaunchRecord missionRecord(const State& s) {
     LaunchRecord record;
     record.id = newLaunchId();
     record.game = std::string(r.game->shortName);
-    record.gameFolder = trimRight(s.settings[static_cast<std::size_t>(r.game->number)]);
+    record.gameFolder = trimRight(s.settings.gameFolder(r.game->number));
     record.archive = r.gameCdDir + r.groupCdDir + r.archiveStem + "ZIP";
     lineFiles(r, 10, record.files);
     addOn(record.soundArchive, record.soundFile, r.soundDir, r.soundStem, r.soundFile);

@@ -9,7 +9,6 @@
 #include "utility/dos_error.hpp"
 #include "utility/dos_names.hpp"
 #include "utility/program_end.hpp"
-#include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
 
 namespace zeph {
@@ -167,9 +166,9 @@ std::string gameCommand(const GameRow& game, const std::string& fileList) {
 // fileList gets their names, as the game is given them.
 std::vector<std::string> unpackLines(const State& s, std::string& fileList) {
     const LaunchRequest& r = s.launch;
-    const std::string unzip = trimRight(s.settings[kUnpackerSetting]);
-    const std::string cd = trimRight(s.settings[kCdRootSetting]);
-    const std::string& game = s.settings[static_cast<std::size_t>(r.game->number)];
+    const std::string unzip = trimRight(s.settings.unpacker());
+    const std::string cd = trimRight(s.settings.cdRoot());
+    const std::string& game = s.settings.gameFolder(r.game->number);
     const std::string missionSource = unzip + " " + cd + r.gameCdDir + r.groupCdDir + r.archiveStem + " ";
     std::vector<std::string> lines;
     fileList = r.extractName[1];
@@ -233,7 +232,7 @@ void showClosingText(Context& ctx) {
 LaunchScripts buildLaunchScripts(const State& s) {
     const LaunchRequest& r = s.launch;
     const GameRow& row = *r.game;
-    const std::string& game = s.settings[static_cast<std::size_t>(row.number)];
+    const std::string& game = s.settings.gameFolder(row.number);
     const std::string gameTrimmed = trimRight(game);
     LaunchScripts out;
     out.playit = {"ECHO OFF", "COPY CLEANUP.BAT " + game, "COPY RUNME.BAT " + game, game.substr(0, 2),

@@ -6,16 +6,15 @@
 #include "utility/collection_layout.hpp"
 #include "utility/dos_names.hpp"
 #include "utility/program_end.hpp"
-#include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
 
 namespace zeph {
 
 BatchLines buildSolutionScript(const State& s) {
     const LaunchRequest& r = s.launch;
-    const std::string unzip = trimRight(s.settings[kUnpackerSetting]);
-    const std::string cd = trimRight(s.settings[kCdRootSetting]);
-    const std::string& viewer = s.settings[kViewerSetting];
+    const std::string unzip = trimRight(s.settings.unpacker());
+    const std::string cd = trimRight(s.settings.cdRoot());
+    const std::string& viewer = s.settings.viewer();
     const std::string ending = upperAscii(trimRight(viewer)) == "TYPE" ? " |MORE" : " ";
     const std::string& archive = s.archiveName;
     const bool packed = isPackedSolution(archive);

@@ -92,7 +92,7 @@ std::string DosWorld::missingForPlayit(const std::string& playit, std::string& g
         if (game.empty() && line.rfind(copyCleanup, 0) == 0) {
             game = trimRight(line.substr(copyCleanup.size()));
             // The game's folder goes into DOSBox's commands later: it must be a DOS folder.
-            if (!settingProblem(1, game).empty())
+            if (!settingProblem(SettingRule::GameFolder, game).empty())
                 return "the game's directory " + game +
                     " is not a DOS folder such as C:\\DOOM: set it in zeph's setup menu";
             if (!onC(game)) {

@@ -1,11 +1,13 @@
 // The static part of every menu screen and of the two settings screens.
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "shell/console.hpp"
 #include "shell/context.hpp"
+#include "utility/settings.hpp"
 
 namespace zeph {
 
@@ -52,6 +54,10 @@ void paintMenuScreen(Context& ctx, const MenuScreen& screen);
 // Menu numbers: 1 main, 2 help, 3 setup, 5 letter groups, 6 game paths, 7 the highlighted game
 // path alone, 8 unzip program and viewer, 9 the highlighted one of those alone.
 void paintMenu(Context& ctx, int menu);
+
+// The settings each settings screen shows and edits, row by row from the top.
+inline constexpr std::array<Setting, kGames> kGamePathRows = Setting::gameFolders();
+inline constexpr std::array<Setting, 2> kProgramRows = {Setting::unpacker(), Setting::viewer()};
 
 // The widest value the settings screens show: it then ends in column 38 and starts right of the
 // frame's left border.

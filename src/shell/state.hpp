@@ -9,6 +9,7 @@
 
 #include "utility/collection_layout.hpp"
 #include "utility/help_context.hpp"
+#include "utility/settings.hpp"
 #include "utility/welcome_colours.hpp"
 
 namespace zeph {
@@ -50,8 +51,8 @@ struct State {
     std::string loggedDrive, loggedDir;
     std::string startDrive, startDir;
 
-    // The ten settings of DRIVES.DAT.
-    std::array<std::string, 11> settings{};  // 1..10
+    // The settings of DRIVES.DAT.
+    Settings settings;
 
     // Keys and errors.
     int deviceErrorCount = 0;

@@ -81,10 +81,6 @@ std::string_view addOnRoot(AddOn kind);
 inline constexpr std::string_view kSolutionsCatalogue = "SOLVES.DAT";
 inline constexpr std::string_view kSolutionsFolder = "SOLVES";
 
-// What a new collection's DRIVES.DAT holds: the games' folders, then the CD root, the unpacker
-// and the viewer, CR LF.
-std::string defaultSettingsText();
-
 struct CatalogueFolder {
     std::string catalogue;  // DOOMA-C.DAT
     std::string cdFolder;   // DOOM/WADS-A-C; SOLVES for SOLVES.DAT, whose plain files are in the collection

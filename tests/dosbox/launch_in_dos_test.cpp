@@ -40,8 +40,9 @@ std::string stemOf(const std::string& archive) { return archive.empty() ? "" : a
 // The loader's state for a chosen mission, with the settings of this DOS world.
 State launchState(const DosCase& c) {
     State s;
-    s.settings = {"",          "C:\\DOOM",    "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
-                  "C:\\SPEAR", "C:\\HERETIC", "D:\\",      "PKUNZIP",  "TYPE"};
+    const std::vector<std::string> lines = {"C:\\DOOM",  "C:\\DOOM2",   "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
+                                            "C:\\SPEAR", "C:\\HERETIC", "D:\\",     "PKUNZIP",     "TYPE"};
+    s.settings = Settings::fromLines(lines);
     s.archiveName = c.archive;
     LaunchRequest& r = s.launch;
     r.game = &gameRow(c.game);
@@ -371,9 +372,9 @@ TEST(SolutionInDos, ArchiveIsUnpackedShownDeletedAndTheLoaderStartsAgain) {
     world.write(world.e() / "ZEPH.BAT", "ZEPHRUN AGAIN\r\n");
     world.write(world.d() / "SOLVES" / "HINTS.ZIP", "archive");
     State state;
-    state.settings[8] = "D:\\";
-    state.settings[9] = "PKUNZIP";
-    state.settings[10] = "TYPE";
+    state.settings.setCdRoot("D:\\");
+    state.settings.setUnpacker("PKUNZIP");
+    state.settings.setViewer("TYPE");
     state.archiveName = "HINTS.ZIP";
     state.launch.archiveStem = "HINTS.";
     state.launch.extractName[1] = "DOOM.TXT";
@@ -395,7 +396,7 @@ TEST(SolutionInDos, PlainFileIsShownThroughTheViewer) {
     world.write(world.e() / "ZEPH.BAT", "ZEPHRUN AGAIN\r\n");
     world.write(world.e() / "CHEATS.TXT", "IDDQD and IDKFA\r\n");
     State state;
-    state.settings[10] = "type ";
+    state.settings.setViewer("type ");
     state.archiveName = "CHEATS.TXT";
     state.launch.archiveStem = "CHEATS.";
     writeScripts(world, state, [](Context& ctx) { writeSolutionScript(ctx); });
