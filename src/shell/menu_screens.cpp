@@ -54,6 +54,8 @@ const std::string& rule() { return menuFrame(50).rule; }
 
 MenuScreen mainMenu() {
     return {.context = HelpContext::MainMenu,
+            .firstHelpPage = 1,
+            .pagePerEntry = true,
             .border = MenuScreen::Border::Frame,
             .top = 6,
             .bottom = 24,
@@ -80,6 +82,8 @@ MenuScreen mainMenu() {
 
 MenuScreen helpMenu() {
     return {.context = HelpContext::HelpMenu,
+            .firstHelpPage = 12,
+            .pagePerEntry = true,
             .border = MenuScreen::Border::Frame,
             .top = 3,
             .bottom = 18,
@@ -104,6 +108,8 @@ MenuScreen helpMenu() {
 
 MenuScreen setupMenu() {
     return {.context = HelpContext::SetupMenu,
+            .firstHelpPage = 19,
+            .pagePerEntry = true,
             .border = MenuScreen::Border::Box,
             .top = 5,
             .bottom = 18,
@@ -128,6 +134,8 @@ MenuScreen setupMenu() {
 
 MenuScreen letterGroupMenu() {
     return {.context = HelpContext::DoomLists,
+            .firstHelpPage = 22,
+            .pagePerEntry = false,
             .border = MenuScreen::Border::Frame,
             .top = 3,
             .bottom = 20,
@@ -238,6 +246,19 @@ const MenuScreen& menuScreen(HelpContext context) {
     case HelpContext::SetupMenu: return kSetup;
     default: return kLetters;
     }
+}
+
+// A menu's number is its slot in menuSelection.
+int& selectionOf(State& s, const MenuScreen& screen) {
+    return s.menuSelection.at(static_cast<std::size_t>(contextNumber(screen.context)));
+}
+
+int selectionOf(const State& s, const MenuScreen& screen) {
+    return s.menuSelection.at(static_cast<std::size_t>(contextNumber(screen.context)));
+}
+
+int helpPageOf(const State& s, const MenuScreen& screen) {
+    return screen.pagePerEntry ? screen.firstHelpPage + selectionOf(s, screen) - 1 : screen.firstHelpPage;
 }
 
 void paintMenuScreen(Context& ctx, const MenuScreen& screen) {

@@ -31,11 +31,13 @@ struct MenuEntry {
     int game = -1;  // the game whose settings its batch files use: 1 to 7, 0 the solutions, -1 none
 };
 
-// A menu screen as data: its border, the lines above and below its entries, the entries (one a
-// row, the marker two columns left of them) and the help context it is shown under, whose number
-// is also its slot in menuSelection.
+// A menu screen as data: the help context it is shown under and its help page, its border, the
+// lines above and below its entries, and the entries (one a row, the marker two columns left of
+// them).
 struct MenuScreen {
     HelpContext context;
+    int firstHelpPage;  // the page of its first entry, or of the whole screen
+    bool pagePerEntry;  // each entry has a page of its own, in the entries' order
     enum class Border { Frame, Box } border;
     int top, bottom;       // the border's first and last rows
     bool inScreenColours;  // cleared in the screen colours first
@@ -50,6 +52,12 @@ struct MenuScreen {
 // The main, help, setup and letter-group menus.
 const MenuScreen& menuScreen(HelpContext context);
 void paintMenuScreen(Context& ctx, const MenuScreen& screen);
+
+// The screen's highlighted entry, from 1: it stays from one showing of the screen to the next.
+int& selectionOf(State& s, const MenuScreen& screen);
+int selectionOf(const State& s, const MenuScreen& screen);
+// The help page for the screen as it stands: its highlighted entry's, or the screen's own.
+int helpPageOf(const State& s, const MenuScreen& screen);
 
 // Menu numbers: 1 main, 2 help, 3 setup, 5 letter groups, 6 game paths, 7 the highlighted game
 // path alone, 8 unzip program and viewer, 9 the highlighted one of those alone.
