@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 
 TEST(LaunchRecordTools, CarriesTheSettingsUnpackerAndCdRootAndDefaultsWithout) {
     State s;
-    s.settings[2] = "C:\\DOOM2";
-    s.settings[kCdRootSetting] = "E:\\ ";
-    s.settings[kUnpackerSetting] = "C:\\TOOLS\\UNZIP -O ";
+    s.settings.setGameFolder(2, "C:\\DOOM2");
+    s.settings.setCdRoot("E:\\ ");
+    s.settings.setUnpacker("C:\\TOOLS\\UNZIP -O ");
     s.launch.game = &gameRow(2);
     s.launch.gameCdDir = "DOOM2\\";
     s.launch.line.stem = "CANYON.";

@@ -79,7 +79,7 @@ TEST(LaunchRecord, RefusesWhatNoLaunchHolds) {
 
 TEST(LaunchRecord, AMissionRecordNamesTheCdArchiveItsFilesAndAddOns) {
     State s;
-    s.settings[2] = "C:\\DOOM2  ";
+    s.settings.setGameFolder(2, "C:\\DOOM2  ");
     LaunchRequest& r = s.launch;
     r.game = &gameRow(2);
     r.gameCdDir = "DOOM2\\";

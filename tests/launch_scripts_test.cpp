@@ -30,9 +30,10 @@ struct LaunchCase {
 
 State stateFor(const LaunchCase& c) {
     State s;
-    s.settings = {"",          "C:\\DOOM",    "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
-                  "C:\\SPEAR", "C:\\HERETIC", "D:\\  ",    "PKUNZIP ", "TYPE"};
-    s.settings[static_cast<std::size_t>(c.game)] = c.gamePath;
+    const std::vector<std::string> lines = {"C:\\DOOM",  "C:\\DOOM2",   "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
+                                            "C:\\SPEAR", "C:\\HERETIC", "D:\\  ",   "PKUNZIP ",    "TYPE"};
+    s.settings = Settings::fromLines(lines);
+    s.settings.setGameFolder(c.game, c.gamePath);
     LaunchRequest& r = s.launch;
     r.game = &gameRow(c.game);
     r.gameCdDir = c.cdDir;
@@ -314,9 +315,9 @@ TEST(SolutionScript, ArchiveAndPlainFileCases) {
     };
     for (const SolutionCase& c : cases) {
         State s;
-        s.settings[8] = "D:\\";
-        s.settings[9] = "PKUNZIP";
-        s.settings[10] = c.viewer;
+        s.settings.setCdRoot("D:\\");
+        s.settings.setUnpacker("PKUNZIP");
+        s.settings.setViewer(c.viewer);
         s.launch.line.archive = c.archive;
         s.launch.line.stem = c.archive.substr(0, c.archive.size() - 3);
         for (std::size_t k = 0; k < c.names.size(); ++k) s.launch.line.files[k + 1] = c.names[k];

@@ -115,13 +115,13 @@ TEST(MainControl, SetupEntriesRewriteTheSettingsAndEscapeDoesNot) {
 
     h.keys({kEnterKey, kSpaceKey, "e"});
     runUntilOutOfKeys(h);
-    EXPECT_EQ(h.state.settings[8], "E:\\") << "Space asks for the CD-ROM drive";
+    EXPECT_EQ(h.state.settings.cdRoot(), "E:\\") << "Space asks for the CD-ROM drive";
     EXPECT_FALSE(h.dir.has("DRIVES.DAT")) << "and then writes nothing";
     EXPECT_EQ(contextNumber(h.state.currentMenu), 1);
 
     for (int entry = 1; entry <= 3; ++entry) {
         std::filesystem::remove(h.dir.path() / "DRIVES.DAT");
-        h.state.settings[9] = "UNZIP" + std::to_string(entry);
+        h.state.settings.setUnpacker("UNZIP" + std::to_string(entry));
         h.keys({kEnterKey});
         if (entry > 1) h.keys({kDown});
         h.keys({kEnterKey, kEscapeKey});

@@ -39,7 +39,7 @@ TEST(MenuScreens, MainMenuLeavesRow25AloneAndScreenColoursCurrent) {
 
 TEST(MenuScreens, LetterGroupMenuDropsTrailingBlanksAndKeepsTheCallersColours) {
     MenuHarness h;
-    h.state.settings[8] = "E:\\   ";
+    h.state.settings.setCdRoot("E:\\   ");
     h.screen.setColours(2, 0);
     paintMenu(h.ctx, 5);
     EXPECT_EQ(h.screen.rowBytes(6).substr(22, 33), "CD ROM DRIVE IS CURRENTLY ON E:\\ ");
@@ -85,7 +85,7 @@ TEST(MenuScreens, ValuesEndInColumn38) {
     };
     for (const Case& c : cases) {
         MenuHarness h;
-        h.state.settings[3] = c.value;
+        h.state.settings.setGameFolder(3, c.value);
         paintMenu(h.ctx, 6);
         const std::string row = h.screen.rowBytes(9);
         EXPECT_EQ(row.substr(static_cast<std::size_t>(c.firstColumn - 1), c.shown.size()), c.shown);
@@ -93,7 +93,7 @@ TEST(MenuScreens, ValuesEndInColumn38) {
         EXPECT_EQ(static_cast<unsigned char>(row[9]), 186) << "the left border stays";
     }
     MenuHarness empty;
-    empty.state.settings[4] = "";
+    empty.state.settings.setGameFolder(4, "");
     paintMenu(empty.ctx, 6);
     EXPECT_EQ(empty.screen.rowBytes(10).substr(10, 28), std::string(28, ' ')) << "only the label shows";
 }
@@ -103,16 +103,16 @@ TEST(MenuScreens, TheHighlightedValueIsInReverseVideo) {
         int menu;
         int editScreen;
         int row;
-        int setting;
+        Setting setting;
     };
-    const Case cases[] = {{6, 2, 3, 3}, {8, 3, 2, 10}};
+    const Case cases[] = {{6, 2, 3, Setting::gameFolder(3)}, {8, 3, 2, Setting::viewer()}};
     for (const Case& c : cases) {
         MenuHarness h;
         h.state.editScreen = c.editScreen;
         h.state.editRow[static_cast<std::size_t>(c.editScreen)] = c.row;
         paintMenu(h.ctx, c.menu);
         const int screenRow = c.row + 6;
-        const std::string& value = h.state.settings[static_cast<std::size_t>(c.setting)];
+        const std::string& value = h.state.settings.value(c.setting);
         const int first = 39 - static_cast<int>(value.size());
         EXPECT_EQ(h.screen.attrAt(screenRow, first), packColour(1, 7));
         EXPECT_EQ(h.screen.attrAt(screenRow, 38), packColour(1, 7));

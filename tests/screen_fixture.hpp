@@ -17,7 +17,7 @@ struct MenuHarness : Harness {
         state.panelFrame = 1;  // as the colour welcome screen leaves it
         const char* values[] = {"C:\\DOOM",  "C:\\DOOM2",   "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
                                 "C:\\SPEAR", "C:\\HERETIC", "D:\\",     "PKUNZIP",     "TYPE"};
-        for (int i = 1; i <= 10; ++i) state.settings[static_cast<std::size_t>(i)] = values[i - 1];
+        for (std::size_t i = 0; i < 10; ++i) state.settings.set(Setting::inFileOrder()[i], values[i]);
         screen.setColours(7, 1);
     }
 };

@@ -15,58 +15,58 @@ using test::MenuHarness;
 
 TEST(SettingRules, WhatEachSettingMayHold) {
     struct Case {
-        int index;
+        SettingRule rule;
         std::string value;
         bool usable;
     };
     const Case cases[] = {
-        {1, "C:\\DOOM", true},
-        {2, "e:\\games\\doom2", true},
-        {3, "C:\\", true},
-        {4, "C:\\DESCENT   ", true},
-        {5, "C:\\DOOM >C:\\AUTOEXEC.BAT", false},
-        {5, "C:\\WOLF3D\\", false},
-        {5, "C:WOLF3D", false},
-        {6, "  C:\\SPEAR", false},
-        {7, std::string("C:\\HER\0TIC", 10), false},
-        {7, "C:\\..\\HERETIC", false},
-        {7, "C:\\NUL", false},
-        {7, "C:\\TOOLONGNAME", false},
-        {1, "", false},
-        {1, "   ", false},
-        {8, "D:\\", true},
-        {8, "d:\\  ", true},
-        {8, "D:", false},
-        {8, "D:\\CD", false},
-        {8, "DD:\\", false},
-        {9, "PKUNZIP", true},
-        {9, "PKUNZIP -o", true},
-        {9, "C:\\TOOLS\\PKUNZIP.EXE -o /D  ", true},
-        {9, "TOOLS\\UNZIP", true},
-        {9, "\\UNZIP", true},
-        {9, "PKUNZIP -", false},
-        {9, "PKUNZIP o", false},
-        {9, "PKUNZIP -o|DEL", false},
-        {9, "PKUNZIP & DEL *.*", false},
-        {9, "PK%PATH%", false},
-        {9, "C:\\TOOLS\\", false},
-        {10, "TYPE", true},
-        {10, "TYPE | DEL *.*", false},
-        {10, "LIST \"X\"", false},
-        {10, "MORE <", false},
-        {10, "EDIT^", false},
-        {10, "V\tIEW", false},
+        {SettingRule::GameFolder, "C:\\DOOM", true},
+        {SettingRule::GameFolder, "e:\\games\\doom2", true},
+        {SettingRule::GameFolder, "C:\\", true},
+        {SettingRule::GameFolder, "C:\\DESCENT   ", true},
+        {SettingRule::GameFolder, "C:\\DOOM >C:\\AUTOEXEC.BAT", false},
+        {SettingRule::GameFolder, "C:\\WOLF3D\\", false},
+        {SettingRule::GameFolder, "C:WOLF3D", false},
+        {SettingRule::GameFolder, "  C:\\SPEAR", false},
+        {SettingRule::GameFolder, std::string("C:\\HER\0TIC", 10), false},
+        {SettingRule::GameFolder, "C:\\..\\HERETIC", false},
+        {SettingRule::GameFolder, "C:\\NUL", false},
+        {SettingRule::GameFolder, "C:\\TOOLONGNAME", false},
+        {SettingRule::GameFolder, "", false},
+        {SettingRule::GameFolder, "   ", false},
+        {SettingRule::CdRoot, "D:\\", true},
+        {SettingRule::CdRoot, "d:\\  ", true},
+        {SettingRule::CdRoot, "D:", false},
+        {SettingRule::CdRoot, "D:\\CD", false},
+        {SettingRule::CdRoot, "DD:\\", false},
+        {SettingRule::Program, "PKUNZIP", true},
+        {SettingRule::Program, "PKUNZIP -o", true},
+        {SettingRule::Program, "C:\\TOOLS\\PKUNZIP.EXE -o /D  ", true},
+        {SettingRule::Program, "TOOLS\\UNZIP", true},
+        {SettingRule::Program, "\\UNZIP", true},
+        {SettingRule::Program, "PKUNZIP -", false},
+        {SettingRule::Program, "PKUNZIP o", false},
+        {SettingRule::Program, "PKUNZIP -o|DEL", false},
+        {SettingRule::Program, "PKUNZIP & DEL *.*", false},
+        {SettingRule::Program, "PK%PATH%", false},
+        {SettingRule::Program, "C:\\TOOLS\\", false},
+        {SettingRule::Program, "TYPE", true},
+        {SettingRule::Program, "TYPE | DEL *.*", false},
+        {SettingRule::Program, "LIST \"X\"", false},
+        {SettingRule::Program, "MORE <", false},
+        {SettingRule::Program, "EDIT^", false},
+        {SettingRule::Program, "V\tIEW", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(settingProblem(c.index, c.value).empty(), c.usable) << c.index << ": " << c.value;
+        EXPECT_EQ(settingProblem(c.rule, c.value).empty(), c.usable) << static_cast<int>(c.rule) << ": " << c.value;
     }
-    EXPECT_EQ(settingProblem(1, ""), "IS EMPTY");
+    EXPECT_EQ(settingProblem(SettingRule::GameFolder, ""), "IS EMPTY");
 }
 
 // Chooses a main-menu entry with one setting spoiled and looks at what the chain left.
 struct ChainRun : MenuHarness {
-    ChainRun(int entry, int setting, const std::string& value) {
-        state.settings[static_cast<std::size_t>(setting)] = value;
+    ChainRun(int entry, Setting setting, const std::string& value) {
+        state.settings.set(setting, value);
         for (const char* name : {"DOOM1-9.DAT", "DOOM21-9.DAT", "TRIAD.DAT", "DESCENT.DAT", "WOLF.DAT", "SPEAR.DAT",
                                  "HERETIC.DAT", "SOLVES.DAT"}) {
             dir.write(name, catalogue);
@@ -84,21 +84,21 @@ struct ChainRun : MenuHarness {
 TEST(SettingRules, AChainWithABadSettingShowsItAndTouchesNothing) {
     struct Case {
         int entry;
-        int setting;
+        Setting setting;
         std::string value;
         const char* label;
     };
     const Case cases[] = {
-        {7, 5, "C:\\DOOM >C:\\AUTOEXEC.BAT", "PATH FOR WOLFENSTEIN"},
-        {10, 10, "TYPE | DEL *.*", "VIEWER FOR CHEATS/HINTS/SOLVES"},
-        {9, 7, std::string("C:\\HER\0TIC", 10), "PATH FOR HERETIC"},
-        {3, 1, "C:\\" + std::string(400, 'A'), "PATH FOR DOOM"},
-        {4, 2, "", "PATH FOR DOOM II"},
-        {6, 8, "D:", "CD-ROM DRIVE"},
-        {5, 9, "", "UNZIP PROGRAM"},
-        {8, 9, "PKUNZIP" + std::string(90, ' ') + "-o", "UNZIP PROGRAM"},
+        {7, Setting::gameFolder(5), "C:\\DOOM >C:\\AUTOEXEC.BAT", "PATH FOR WOLFENSTEIN"},
+        {10, Setting::viewer(), "TYPE | DEL *.*", "VIEWER FOR CHEATS/HINTS/SOLVES"},
+        {9, Setting::gameFolder(7), std::string("C:\\HER\0TIC", 10), "PATH FOR HERETIC"},
+        {3, Setting::gameFolder(1), "C:\\" + std::string(400, 'A'), "PATH FOR DOOM"},
+        {4, Setting::gameFolder(2), "", "PATH FOR DOOM II"},
+        {6, Setting::cdRoot(), "D:", "CD-ROM DRIVE"},
+        {5, Setting::unpacker(), "", "UNZIP PROGRAM"},
+        {8, Setting::unpacker(), "PKUNZIP" + std::string(90, ' ') + "-o", "UNZIP PROGRAM"},
         // Not too long by itself, but with the longest catalogue names the line would be.
-        {4, 2,
+        {4, Setting::gameFolder(2),
          "C:\\" + std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" +
              std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" +
              std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" + std::string(8, 'G'),
@@ -129,23 +129,23 @@ TEST(SettingRules, TheLongestSettingsThatFitStillReachTheScripts) {
         std::string(8, 'G') + "\\" + std::string(8, 'G') + "\\" + std::string(7, 'G');
     ASSERT_EQ(path.size(), 82u);
     MenuHarness h;
-    h.state.settings[2] = path;
+    h.state.settings.setGameFolder(2, path);
     EXPECT_FALSE(checkChainSettings(h.state, 2).has_value());
-    h.state.settings[2] = path + "G";
+    h.state.settings.setGameFolder(2, path + "G");
     ASSERT_TRUE(checkChainSettings(h.state, 2).has_value());
-    EXPECT_EQ(checkChainSettings(h.state, 2)->index, 2);
-    h.state.settings[2] = "C:\\DOOM2";
-    h.state.settings[9] = "PKUNZIP" + std::string(80, ' ') + "-o";
+    EXPECT_EQ(checkChainSettings(h.state, 2)->setting, Setting::gameFolder(2));
+    h.state.settings.setGameFolder(2, "C:\\DOOM2");
+    h.state.settings.setUnpacker("PKUNZIP" + std::string(80, ' ') + "-o");
     ASSERT_TRUE(checkChainSettings(h.state, 2).has_value());
-    EXPECT_EQ(checkChainSettings(h.state, 2)->index, 9) << "the options are the longer part";
+    EXPECT_EQ(checkChainSettings(h.state, 2)->setting, Setting::unpacker()) << "the options are the longer part";
     EXPECT_FALSE(checkChainSettings(h.state, 0).has_value()) << "a solution's lines are shorter";
-    h.state.settings[9] = "PKUNZIP" + std::string(100, ' ') + "-o";
+    h.state.settings.setUnpacker("PKUNZIP" + std::string(100, ' ') + "-o");
     ASSERT_TRUE(checkChainSettings(h.state, 0).has_value());
-    EXPECT_EQ(checkChainSettings(h.state, 0)->index, 9);
-    h.state.settings[9] = "PKUNZIP";
-    h.state.settings[10] = "LIST" + std::string(120, ' ');
+    EXPECT_EQ(checkChainSettings(h.state, 0)->setting, Setting::unpacker());
+    h.state.settings.setUnpacker("PKUNZIP");
+    h.state.settings.setViewer("LIST" + std::string(120, ' '));
     ASSERT_TRUE(checkChainSettings(h.state, 0).has_value());
-    EXPECT_EQ(checkChainSettings(h.state, 0)->index, 10);
+    EXPECT_EQ(checkChainSettings(h.state, 0)->setting, Setting::viewer());
     EXPECT_FALSE(checkChainSettings(h.state, 1).has_value()) << "the viewer is not a mission's";
 }
 

@@ -31,7 +31,10 @@ struct SetupRun : MenuHarness {
             mainControl(ctx);
         } catch (const ScriptedDevice::OutOfKeys&) {}
     }
-    std::string setting(int i) const { return state.settings[static_cast<std::size_t>(i)]; }
+    // The setting on line i of DRIVES.DAT, from 1.
+    std::string setting(int i) const {
+        return state.settings.value(Setting::inFileOrder().at(static_cast<std::size_t>(i - 1)));
+    }
 };
 
 Keys typed(const std::string& text) {
@@ -125,7 +128,7 @@ TEST(SettingsEditor, CharactersDosWouldActOnAreRefusedWithAReason) {
 TEST(SettingsEditor, EnterKeepsNoForbiddenCharacterFromTheFileButKeepsAnEmptyValue) {
     auto run = [](const Keys& keys) {
         auto h = std::make_unique<MenuHarness>();
-        h->state.settings[10] = "TYPE | DEL";
+        h->state.settings.setViewer("TYPE | DEL");
         h->state.menuSelection[1] = 2;
         h->state.menuSelection[3] = 3;
         h->keys(join({{kEnterKey, kEnterKey, kDown, kEnterKey}, keys}));
@@ -135,12 +138,12 @@ TEST(SettingsEditor, EnterKeepsNoForbiddenCharacterFromTheFileButKeepsAnEmptyVal
         return h;
     };
     const auto refused = run({});
-    EXPECT_EQ(refused->state.settings[10], "TYPE | DEL") << "not kept";
+    EXPECT_EQ(refused->state.settings.viewer(), "TYPE | DEL") << "not kept";
     EXPECT_NE(refused->screen.rowBytes(11).find("NOT KEPT: < > |"), std::string::npos);
     EXPECT_EQ(refused->screen.rowBytes(8).substr(11, 27), "TYPE | DEL" + std::string(17, ' ')) << "there to mend";
     const auto emptied = run({kCtrlX, kEnterKey, kUp, kCtrlX, kEnterKey});
-    EXPECT_EQ(emptied->state.settings[10], "");
-    EXPECT_EQ(emptied->state.settings[9], "") << "an empty value is kept";
+    EXPECT_EQ(emptied->state.settings.viewer(), "");
+    EXPECT_EQ(emptied->state.settings.unpacker(), "") << "an empty value is kept";
     EXPECT_EQ(emptied->screen.rowBytes(11), std::string(80, ' ')) << "and the reason goes";
 }
 
@@ -160,14 +163,14 @@ TEST(SettingsEditor, HelpUsesTheScreensContext) {
 
 TEST(SettingsEditor, ALongValueIsEditedAsItsLast27Characters) {
     MenuHarness h;
-    h.state.settings[1] = "C:\\" + std::string(30, 'X') + "END";
+    h.state.settings.setGameFolder(1, "C:\\" + std::string(30, 'X') + "END");
     h.state.menuSelection[1] = 2;
     h.state.menuSelection[3] = 2;
     h.keys({kEnterKey, kEnterKey, kEnterKey});
     try {
         mainControl(h.ctx);
     } catch (const ScriptedDevice::OutOfKeys&) {}
-    EXPECT_EQ(h.state.settings[1], std::string(24, 'X') + "END");
+    EXPECT_EQ(h.state.settings.gameFolder(1), std::string(24, 'X') + "END");
 }
 
 TEST(SettingsEditor, BrightTextColoursGiveAFieldThatDoesNotBlink) {
@@ -201,10 +204,10 @@ TEST(CdDriveDialog, LettersSetTheDriveAndOtherKeysWait) {
     };
     for (const Case& c : cases) {
         MenuHarness h;
-        h.state.settings[8] = "D:\\  ";
+        h.state.settings.setCdRoot("D:\\  ");
         h.keys(c.keys);
         askCdDrive(h.ctx);
-        EXPECT_EQ(h.state.settings[8], c.drive);
+        EXPECT_EQ(h.state.settings.cdRoot(), c.drive);
         EXPECT_EQ(h.device.keysLeft(), c.left);
         EXPECT_NE(h.screen.rowBytes(16).find("[ Current Quorvane CD-ROM Drive = D:\\   ]"), std::string::npos);
         EXPECT_EQ(h.screen.rowBytes(17).substr(11, 45), "Enter new CD-ROM drive letter (A, B, C, etc.)");
@@ -213,7 +216,7 @@ TEST(CdDriveDialog, LettersSetTheDriveAndOtherKeysWait) {
 
 TEST(CdDriveDialog, ALongSettingLeavesTheBorderWithoutATitle) {
     MenuHarness h;
-    h.state.settings[8] = std::string(30, 'Z');
+    h.state.settings.setCdRoot(std::string(30, 'Z'));
     h.keys({"c"});
     askCdDrive(h.ctx);
     EXPECT_EQ(h.screen.rowBytes(16).find('['), std::string::npos);

@@ -52,12 +52,13 @@ TEST(SettingsFile, WritingThenReadingGivesTheSameValues) {
     Values values = tenValues();
     values[3] = "C:\\GAMES\\DESCENT  ";  // trailing blanks survive
     values[5] = "";
-    for (std::size_t i = 0; i < 10; ++i) h.state.settings[i + 1] = values[i];
+    h.state.settings = Settings::fromLines(values);
     writeSettingsFile(h.ctx);
     EXPECT_EQ(h.dir.read("DRIVES.DAT"), test::settingsFileOf(values));
     h.state.settings = {};
     readSettingsFile(h.ctx);
-    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(h.state.settings[i + 1], values[i]) << i + 1;
+    for (std::size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(h.state.settings.value(Setting::inFileOrder()[i]), values[i]) << i + 1;
 }
 
 TEST(SettingsFile, LeadingBlanksAreLostOnTheNextRead) {
@@ -66,7 +67,7 @@ TEST(SettingsFile, LeadingBlanksAreLostOnTheNextRead) {
     values[0] = "  C:\\DOOM";
     h.dir.write("DRIVES.DAT", test::settingsFileOf(values));
     readSettingsFile(h.ctx);
-    EXPECT_EQ(h.state.settings[1], "C:\\DOOM");
+    EXPECT_EQ(h.state.settings.gameFolder(1), "C:\\DOOM");
 }
 
 TEST(SettingsFile, AMissingOrShortFileIsAStartupFailureThatSaysWhy) {

@@ -54,8 +54,8 @@ TEST(Startup, NotesTheDirectoryAndReadsTheSettings) {
     EXPECT_EQ(h.state.loggedDir, "") << "started from the root";
     EXPECT_EQ(h.state.startDir, "");
     EXPECT_EQ(h.state.startDrive, "C");
-    EXPECT_EQ(h.state.settings[8], "D:\\");
-    EXPECT_EQ(h.state.settings[10], "TYPE");
+    EXPECT_EQ(h.state.settings.cdRoot(), "D:\\");
+    EXPECT_EQ(h.state.settings.viewer(), "TYPE");
     for (int menu = 1; menu <= 6; ++menu) EXPECT_EQ(h.state.menuSelection[static_cast<std::size_t>(menu)], 1);
 }
 

@@ -7,6 +7,7 @@
 
 #include "utility/collection_layout.hpp"
 #include "utility/printable.hpp"
+#include "utility/settings.hpp"
 
 namespace zeph::collection {
 namespace fs = std::filesystem;

@@ -12,7 +12,6 @@
 #include "shell/help_viewer.hpp"
 #include "shell/menu_screens.hpp"
 #include "utility/keys.hpp"
-#include "utility/setting_rules.hpp"
 
 namespace zeph {
 namespace {
@@ -26,9 +25,9 @@ void openSettingsEditor(Context& ctx, const SettingsScreen& screen) {
 void showSettingFault(Context& ctx, const SettingFault& fault) {
     State& s = ctx.state;
     drawPanel(ctx, {9, 5, 16, 76, "Error!!!!"});
-    std::string value = s.settings[static_cast<std::size_t>(fault.index)];
+    std::string value = s.settings.value(fault.setting);
     if (value.size() > 66) value = value.substr(0, 63) + "...";
-    const std::string heading = "THE SETTING " + std::string(settingLabel(fault.index)) + " CANNOT BE USED:";
+    const std::string heading = "THE SETTING " + std::string(fault.setting.label()) + " CANNOT BE USED:";
     const std::string problem = "IT " + fault.problem;
     const PlacedText lines[] = {
         {10, 7, heading, true},

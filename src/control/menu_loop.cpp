@@ -9,17 +9,15 @@
 namespace zeph {
 namespace {
 
-int& selectionOf(State& s) { return s.menuSelection[static_cast<std::size_t>(contextNumber(s.currentMenu))]; }
-
 void putMarker(Context& ctx, const MenuScreen& screen, const std::string& text) {
-    moveCursor(ctx, screen.firstEntryRow - 1 + selectionOf(ctx.state), screen.entryColumn - 2);
+    moveCursor(ctx, screen.firstEntryRow - 1 + selectionOf(ctx.state, screen), screen.entryColumn - 2);
     writeText(ctx, text);
 }
 
 void moveMarker(Context& ctx, const MenuScreen& screen, int step) {
     State& s = ctx.state;
     putMarker(ctx, screen, " ");
-    int& selection = selectionOf(s);
+    int& selection = selectionOf(s, screen);
     selection += step;
     const int count = static_cast<int>(screen.entries.size());
     if (selection < 1) selection = count;
@@ -31,8 +29,8 @@ void moveMarker(Context& ctx, const MenuScreen& screen, int step) {
 enum class MenuStep { Stay, Repaint, Choose, Escape, Space };
 using MenuAction = MenuStep (*)(Context&, const MenuScreen&);
 
-MenuStep showMenuHelp(Context& ctx, const MenuScreen&) {
-    showHelpUnder(ctx, HelpContext::DoomLists, HelpContext::LetterGroupHelp);
+MenuStep showMenuHelp(Context& ctx, const MenuScreen& screen) {
+    showHelpPage(ctx, helpPageOf(ctx.state, screen));
     return MenuStep::Repaint;
 }
 
@@ -95,8 +93,7 @@ BackOut runMenu(Context& ctx, const MenuScreen& screen) {
 }
 
 const MenuEntry& highlightedEntry(const State& s, const MenuScreen& screen) {
-    const int selection = s.menuSelection[static_cast<std::size_t>(contextNumber(screen.context))];
-    return screen.entries.at(static_cast<std::size_t>(selection - 1));
+    return screen.entries.at(static_cast<std::size_t>(selectionOf(s, screen) - 1));
 }
 
 }  // namespace zeph

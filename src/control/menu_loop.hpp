@@ -7,10 +7,10 @@
 namespace zeph {
 
 // Paints the screen, sets it as where the user is, and runs its keys until one leaves it: None
-// when an entry was chosen (it is then in menuSelection at the screen's slot), else how the user
-// went back to the main menu.
+// when an entry was chosen (it is then the screen's selectionOf), else how the user went back to
+// the main menu.
 BackOut runMenu(Context& ctx, const MenuScreen& screen);
-// The entry highlighted in the screen's slot of menuSelection.
+// The entry highlighted in the screen.
 const MenuEntry& highlightedEntry(const State& s, const MenuScreen& screen);
 
 }  // namespace zeph

@@ -12,9 +12,8 @@ namespace {
 
 constexpr int kCombinationGroup = 10;
 
-// The catalogue of the letter group chosen; its CD folder goes into the launch request.
-std::string chooseLetterGroupCatalogue(State& s, const GameRow& game) {
-    const int group = s.menuSelection[5];
+// The catalogue of the letter group chosen, 1 to 10; its CD folder goes into the launch request.
+std::string chooseLetterGroupCatalogue(State& s, const GameRow& game, int group) {
     if (group == kCombinationGroup) {
         s.launch.groupCdDir = std::string(kCombinationFolder) + "\\";
         return combinationCatalogue(game);
@@ -27,10 +26,11 @@ std::string chooseLetterGroupCatalogue(State& s, const GameRow& game) {
 // An empty group's panel leads back to the groups, to choose another.
 void runLetterGroupChain(Context& ctx, const GameRow& game) {
     State& s = ctx.state;
+    const MenuScreen& groups = menuScreen(HelpContext::DoomLists);
     Entry entry = Entry::ListEmpty;
     while (entry == Entry::ListEmpty) {
-        if (runMenu(ctx, menuScreen(HelpContext::DoomLists)) != BackOut::None) return;
-        const std::string catalogue = chooseLetterGroupCatalogue(s, game);
+        if (runMenu(ctx, groups) != BackOut::None) return;
+        const std::string catalogue = chooseLetterGroupCatalogue(s, game, selectionOf(s, groups));
         s.currentMenu = HelpContext::DoomLists;
         entry = readChosenEntry(ctx, {catalogue, std::string(game.pickerTitle)});
     }

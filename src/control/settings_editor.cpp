@@ -24,12 +24,12 @@ public:
 
 private:
     int& highlightedRow() { return s_.editRow[static_cast<std::size_t>(s_.editScreen)]; }
+    int rowCount() const { return static_cast<int>(screen_.rows.size()); }
+    Setting settingOn(int row) const { return screen_.rows[static_cast<std::size_t>(row - 1)]; }
     // The setting on the highlighted row, as it is now.
-    const std::string& highlightedValue() {
-        return s_.settings[static_cast<std::size_t>(screen_.firstSetting + highlightedRow() - 1)];
-    }
+    const std::string& highlightedValue() { return s_.settings.value(settingOn(highlightedRow())); }
     // The row below the screen's frame, where the editor says why it refused something.
-    int noteRow() const { return screen_.rows + 9; }
+    int noteRow() const { return rowCount() + 9; }
     FieldOptions editorOptions() const;
     void clearNote();
     void showNote(const std::string& note);
@@ -91,13 +91,13 @@ void SettingsEditor::moveHighlight(int step) {
     paintMenu(ctx_, screen_.valueMenu);
     int& row = highlightedRow();
     row += step;
-    if (row < 1) row = screen_.rows;
-    if (row > screen_.rows) row = 1;
+    if (row < 1) row = rowCount();
+    if (row > rowCount()) row = 1;
 }
 
 // The edited text, without trailing blanks, becomes the setting of row; the row is redrawn.
 void SettingsEditor::storeEditedValue(const std::string& editText, int row) {
-    s_.settings[static_cast<std::size_t>(screen_.firstSetting + row - 1)] = trimRight(editText);
+    s_.settings.set(settingOn(row), trimRight(editText));
     setColours(ctx_, s_.screenFore, s_.screenBack);
     blankField(row);
     paintHighlighted();

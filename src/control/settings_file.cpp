@@ -1,8 +1,11 @@
 #include "control/settings_file.hpp"
 
+#include <array>
+#include <span>
+
 #include "shell/startup.hpp"
 #include "utility/dos_error.hpp"
-#include "utility/setting_rules.hpp"
+#include "utility/settings.hpp"
 
 namespace zeph {
 namespace {
@@ -56,16 +59,14 @@ namespace {
 
 // Which settings a short file lacks, in order, and how to complete it.
 std::string missingSettings(const std::string& folder, std::size_t present) {
-    static constexpr const char* kExamples[] = {"",           "C:\\DOOM",  "C:\\DOOM2",   "C:\\ROTT", "C:\\DESCENT",
-                                                "C:\\WOLF3D", "C:\\SPEAR", "C:\\HERETIC", "D:\\",     "PKUNZIP",
-                                                "TYPE"};
+    static constexpr std::array<Setting, kSettingsCount> kOrder = Setting::inFileOrder();
     std::string missing;
-    for (std::size_t i = present + 1; i <= kSettingsCount; ++i) {
+    for (const Setting setting : std::span(kOrder).subspan(present)) {
         if (!missing.empty()) missing += ", ";
-        missing += std::string(settingLabel(static_cast<int>(i))) + " (such as " + kExamples[i] + ")";
+        missing += std::string(setting.label()) + " (such as " + Settings::defaults().value(setting) + ")";
     }
-    return std::string(kSettingsFile) + " in " + folder + " holds only " + std::to_string(present) +
-        " of its 10 settings. Missing, in this order: " + missing +
+    return std::string(kSettingsFile) + " in " + folder + " holds only " + std::to_string(present) + " of its " +
+        std::to_string(kSettingsCount) + " settings. Missing, in this order: " + missing +
         ". Add each on a line of its own at the end of the file, then start zeph again.";
 }
 
@@ -84,13 +85,9 @@ void readSettingsFile(Context& ctx) {
     }
     const std::vector<std::string> values = readListItems(content, kSettingsCount);
     if (values.size() < kSettingsCount) throw StartupFailure(missingSettings(folder, values.size()));
-    for (std::size_t i = 0; i < kSettingsCount; ++i) ctx.state.settings[i + 1] = values[i];
+    ctx.state.settings = Settings::fromLines(values);
 }
 
-void writeSettingsFile(Context& ctx) {
-    std::string content;
-    for (std::size_t i = 1; i <= kSettingsCount; ++i) content += ctx.state.settings[i] + "\r\n";
-    ctx.disk.replaceFile(kSettingsFile, content);
-}
+void writeSettingsFile(Context& ctx) { ctx.disk.replaceFile(kSettingsFile, ctx.state.settings.fileText()); }
 
 }  // namespace zeph

@@ -1,4 +1,4 @@
-// DRIVES.DAT: the ten settings, one per line, CR LF. Read once at start-up by the list-item rule;
+// DRIVES.DAT: the settings, one per line, CR LF. Read once at start-up by the list-item rule;
 // rewritten whole by the setup menu.
 #pragma once
 #include <string>
@@ -10,14 +10,13 @@
 namespace zeph {
 
 inline constexpr const char* kSettingsFile = "DRIVES.DAT";
-inline constexpr std::size_t kSettingsCount = 10;
 
 // Reads up to wanted values by the list-item rule: leading blanks skipped; a value in double
 // quotes runs to the next quote; otherwise to the next comma or line end, its trailing blanks
 // kept; an empty line is an empty value; at most 255 characters each.
 std::vector<std::string> readListItems(std::string_view text, std::size_t wanted);
 
-// Start-up's read of settings(1..10). A missing or short file is a start-up failure.
+// Start-up's read of the settings. A missing or short file is a start-up failure.
 void readSettingsFile(Context& ctx);
 
 void writeSettingsFile(Context& ctx);

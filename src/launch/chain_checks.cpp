@@ -1,5 +1,7 @@
 #include "launch/chain_checks.hpp"
 
+#include <array>
+
 #include "launch/batch_file.hpp"
 #include "launch/launch_scripts.hpp"
 #include "launch/solution_script.hpp"
@@ -34,6 +36,12 @@ std::size_t optionsLength(const std::string& command) {
     return trimmed.size() - programNameLength(trimmed);
 }
 
+// The settings a chain's batch files carry, in the order they are checked.
+std::array<Setting, 3> chainSettings(int gameNumber) {
+    if (gameNumber == 0) return {Setting::cdRoot(), Setting::unpacker(), Setting::viewer()};
+    return {Setting::gameFolder(gameNumber), Setting::cdRoot(), Setting::unpacker()};
+}
+
 std::optional<SettingFault> missionLinesTooLong(const State& s, int gameNumber) {
     LaunchRequest r;
     // DOOM2's launch has every kind of extract line; its settings row is the game's.
@@ -46,12 +54,13 @@ std::optional<SettingFault> missionLinesTooLong(const State& s, int gameNumber) 
     r.line.files[1] = kLongestName;
     for (PickedAddOn* addOn : {&r.line.sound, &r.line.music})
         *addOn = {"", kLongestStem, kLongestAddOnFolder, kLongestName};
-    const std::string unpack = trimRight(s.settings[kUnpackerSetting]) + " ";
+    const std::string unpack = trimRight(s.settings.unpacker()) + " ";
     for (const std::string& line : buildLaunchScripts(s, r).playit) {
         if (!startsWith(line, unpack) || commandTailLength(line) <= kMostArguments) continue;
-        const std::size_t game = s.settings[static_cast<std::size_t>(gameNumber)].size();
-        return SettingFault{optionsLength(s.settings[kUnpackerSetting]) > game ? kUnpackerSetting : gameNumber,
-                            kTooLong};
+        const std::size_t game = s.settings.gameFolder(gameNumber).size();
+        return SettingFault{
+            optionsLength(s.settings.unpacker()) > game ? Setting::unpacker() : Setting::gameFolder(gameNumber),
+            kTooLong};
     }
     return std::nullopt;
 }
@@ -61,10 +70,10 @@ std::optional<SettingFault> solutionLinesTooLong(const State& s) {
     picked.archive = std::string(kLongestStem) + "ZIP";
     picked.stem = kLongestStem;
     picked.files[1] = kLongestName;
-    const std::string unpack = trimRight(s.settings[kUnpackerSetting]) + " " + trimRight(s.settings[kCdRootSetting]);
+    const std::string unpack = trimRight(s.settings.unpacker()) + " " + trimRight(s.settings.cdRoot());
     for (const std::string& line : buildSolutionScript(s, picked)) {
         if (startsWith(line, "DEL ") || line == "ZEPH.BAT" || commandTailLength(line) <= kMostArguments) continue;
-        return SettingFault{startsWith(line, unpack) ? kUnpackerSetting : kViewerSetting, kTooLong};
+        return SettingFault{startsWith(line, unpack) ? Setting::unpacker() : Setting::viewer(), kTooLong};
     }
     return std::nullopt;
 }
@@ -72,11 +81,9 @@ std::optional<SettingFault> solutionLinesTooLong(const State& s) {
 }  // namespace
 
 std::optional<SettingFault> checkChainSettings(const State& s, int gameNumber) {
-    const int mission[] = {gameNumber, kCdRootSetting, kUnpackerSetting};
-    const int solutions[] = {kCdRootSetting, kUnpackerSetting, kViewerSetting};
-    for (int index : gameNumber == 0 ? solutions : mission) {
-        std::string problem = settingProblem(index, s.settings[static_cast<std::size_t>(index)]);
-        if (!problem.empty()) return SettingFault{index, std::move(problem)};
+    for (const Setting setting : chainSettings(gameNumber)) {
+        std::string problem = settingProblem(setting.rule(), s.settings.value(setting));
+        if (!problem.empty()) return SettingFault{setting, std::move(problem)};
     }
     return gameNumber == 0 ? solutionLinesTooLong(s) : missionLinesTooLong(s, gameNumber);
 }

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "shell/context.hpp"
+#include "utility/settings.hpp"
 
 namespace zeph {
 
 // A setting that the batch files of a chain cannot use, and why.
 struct SettingFault {
-    int index = 0;
+    Setting setting;
     std::string problem;
 };
 // Checks the settings a chain will put into its batch files, before anything is picked:

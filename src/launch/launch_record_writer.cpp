@@ -24,15 +24,15 @@ void lineFiles(const PickedLine& line, std::size_t most, std::vector<std::string
 }
 
 void unpackingTools(const State& s, LaunchRecord& record) {
-    record.unpacker = trimRight(s.settings[kUnpackerSetting]);
-    record.cdRoot = trimRight(s.settings[kCdRootSetting]);
+    record.unpacker = trimRight(s.settings.unpacker());
+    record.cdRoot = trimRight(s.settings.cdRoot());
 }
 
 LaunchRecord missionRecord(const State& s, const LaunchRequest& r) {
     LaunchRecord record;
     record.id = newLaunchId();
     record.game = r.game;
-    record.gameFolder = trimRight(s.settings[static_cast<std::size_t>(r.game->number)]);
+    record.gameFolder = trimRight(s.settings.gameFolder(r.game->number));
     record.archive = r.gameCdDir + r.groupCdDir + r.line.stem + "ZIP";
     lineFiles(r.line, 10, record.files);
     addOn(record.soundArchive, record.soundFile, r.line.sound);

@@ -7,7 +7,6 @@
 #include "utility/collection_layout.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/dos_names.hpp"
-#include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
 
 namespace zeph {
@@ -165,9 +164,9 @@ std::string gameCommand(const GameRow& game, const std::string& fileList) {
 // fileList gets their names, as the game is given them.
 std::vector<std::string> unpackLines(const State& s, const LaunchRequest& r, std::string& fileList) {
     const PickedLine& picked = r.line;
-    const std::string unzip = trimRight(s.settings[kUnpackerSetting]);
-    const std::string cd = trimRight(s.settings[kCdRootSetting]);
-    const std::string& game = s.settings[static_cast<std::size_t>(r.game->number)];
+    const std::string unzip = trimRight(s.settings.unpacker());
+    const std::string cd = trimRight(s.settings.cdRoot());
+    const std::string& game = s.settings.gameFolder(r.game->number);
     const std::string missionSource = unzip + " " + cd + r.gameCdDir + r.groupCdDir + picked.stem + " ";
     std::vector<std::string> lines;
     fileList = picked.files[1];
@@ -227,7 +226,7 @@ std::vector<std::string> deleteLines(const PickedLine& picked, bool responseFile
 
 LaunchScripts buildLaunchScripts(const State& s, const LaunchRequest& r) {
     const GameRow& row = *r.game;
-    const std::string& game = s.settings[static_cast<std::size_t>(row.number)];
+    const std::string& game = s.settings.gameFolder(row.number);
     std::string fileList;
     const BatchLines unpack = unpackLines(s, r, fileList);
     const StartCommand start = startCommand(row, fileList);

@@ -5,15 +5,14 @@
 
 #include "utility/collection_layout.hpp"
 #include "utility/dos_names.hpp"
-#include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
 
 namespace zeph {
 
 BatchLines buildSolutionScript(const State& s, const PickedLine& picked) {
-    const std::string unzip = trimRight(s.settings[kUnpackerSetting]);
-    const std::string cd = trimRight(s.settings[kCdRootSetting]);
-    const std::string& viewer = s.settings[kViewerSetting];
+    const std::string unzip = trimRight(s.settings.unpacker());
+    const std::string cd = trimRight(s.settings.cdRoot());
+    const std::string& viewer = s.settings.viewer();
     const std::string ending = upperAscii(trimRight(viewer)) == "TYPE" ? " |MORE" : " ";
     const std::string& archive = picked.archive;
     const bool packed = isPackedSolution(archive);

@@ -79,7 +79,7 @@ bool DosWorld::hasProgram(const std::string& program) const {
 
 std::string DosWorld::missingGameFolder(const std::string& game) const {
     // The game's folder goes into DOSBox's commands later: it must be a DOS folder.
-    if (!settingProblem(1, game).empty())
+    if (!settingProblem(SettingRule::GameFolder, game).empty())
         return "the game's directory " + game + " is not a DOS folder such as C:\\DOOM: set it in zeph's setup menu";
     if (!onC(game)) {
         return "the game's directory " + game + " (set in the setup menu) is not in " + settings_.cDrive.string() +

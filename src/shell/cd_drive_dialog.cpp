@@ -3,19 +3,18 @@
 #include "shell/console.hpp"
 #include "utility/cell_routines.hpp"
 #include "utility/keys.hpp"
-#include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
 
 namespace zeph {
 
 void askCdDrive(Context& ctx) {
     State& s = ctx.state;
-    drawPanel(ctx, {16, 10, 18, 68, "Current Quorvane CD-ROM Drive = " + s.settings[kCdRootSetting]});
+    drawPanel(ctx, {16, 10, 18, 68, "Current Quorvane CD-ROM Drive = " + s.settings.cdRoot()});
     moveAndWrite(ctx, 17, 12, "Enter new CD-ROM drive letter (A, B, C, etc.)", true);
     for (;;) {
         const std::string key = readKey(ctx);
         if (isAllLetters(key) != 0) {
-            s.settings[kCdRootSetting] = trimRight(upperAscii(key)) + ":\\";
+            s.settings.setCdRoot(trimRight(upperAscii(key)) + ":\\");
             return;
         }
         if (keyFirst(key) == kEscape) return;

@@ -1,6 +1,7 @@
 #include "shell/help_viewer.hpp"
 
 #include "shell/console.hpp"
+#include "shell/menu_screens.hpp"
 #include "utility/cell_routines.hpp"
 #include "utility/drive_routines.hpp"
 
@@ -41,10 +42,10 @@ void showMissingFile(Context& ctx) {
 
 int helpPageFor(const State& s) {
     switch (s.currentMenu) {
-    case HelpContext::MainMenu: return s.menuSelection[1];
-    case HelpContext::HelpMenu: return 11 + s.menuSelection[2];
-    case HelpContext::SetupMenu: return 18 + s.menuSelection[3];
-    case HelpContext::LetterGroupHelp: return 22;
+    case HelpContext::MainMenu:
+    case HelpContext::HelpMenu:
+    case HelpContext::SetupMenu: return helpPageOf(s, menuScreen(s.currentMenu));
+    case HelpContext::LetterGroupHelp: return helpPageOf(s, menuScreen(HelpContext::DoomLists));
     case HelpContext::DoomLists: return 23;
     case HelpContext::SolutionsList: return 24;
     case HelpContext::WolfLists: return 25;
@@ -76,9 +77,10 @@ void showHelpUnder(Context& ctx, HelpContext menu, HelpContext context) {
     if (s.currentMenu == context) s.currentMenu = menu;
 }
 
-void showHelp(Context& ctx) {
-    State& s = ctx.state;
-    const int page = helpPageFor(s);
+void showHelp(Context& ctx) { showHelpPage(ctx, helpPageFor(ctx.state)); }
+
+void showHelpPage(Context& ctx, int page) {
+    const State& s = ctx.state;
     if (awayFromStart(s)) goTo(ctx, s.startDrive, s.startDir);
     if (fileExists(ctx.disk, kHelpFile) == 0) {
         showMissingFile(ctx);

@@ -9,7 +9,6 @@
 #include "shell/console.hpp"
 #include "shell/startup.hpp"
 #include "utility/cell_routines.hpp"
-#include "utility/setting_rules.hpp"
 #include "utility/text.hpp"
 
 namespace zeph {
@@ -48,13 +47,15 @@ std::string setupHeadline(Context& ctx) {
 }
 
 std::string letterGroupHeadline(Context& ctx) {
-    return cutToFrame("CD ROM DRIVE IS CURRENTLY ON " + trimRight(ctx.state.settings[kCdRootSetting]), 23);
+    return cutToFrame("CD ROM DRIVE IS CURRENTLY ON " + trimRight(ctx.state.settings.cdRoot()), 23);
 }
 
 const std::string& rule() { return menuFrame(50).rule; }
 
 MenuScreen mainMenu() {
     return {.context = HelpContext::MainMenu,
+            .firstHelpPage = 1,
+            .pagePerEntry = true,
             .border = MenuScreen::Border::Frame,
             .top = 6,
             .bottom = 24,
@@ -81,6 +82,8 @@ MenuScreen mainMenu() {
 
 MenuScreen helpMenu() {
     return {.context = HelpContext::HelpMenu,
+            .firstHelpPage = 12,
+            .pagePerEntry = true,
             .border = MenuScreen::Border::Frame,
             .top = 3,
             .bottom = 18,
@@ -105,6 +108,8 @@ MenuScreen helpMenu() {
 
 MenuScreen setupMenu() {
     return {.context = HelpContext::SetupMenu,
+            .firstHelpPage = 19,
+            .pagePerEntry = true,
             .border = MenuScreen::Border::Box,
             .top = 5,
             .bottom = 18,
@@ -129,6 +134,8 @@ MenuScreen setupMenu() {
 
 MenuScreen letterGroupMenu() {
     return {.context = HelpContext::DoomLists,
+            .firstHelpPage = 22,
+            .pagePerEntry = false,
             .border = MenuScreen::Border::Frame,
             .top = 3,
             .bottom = 20,
@@ -186,21 +193,23 @@ void writeValue(Context& ctx, int row, const std::string& value) {
     moveAndWrite(ctx, row, 39 - static_cast<int>(shown.size()), shown, true);
 }
 
-void writeValueLine(Context& ctx, int row, int setting, const std::string& label) {
-    writeValue(ctx, row, ctx.state.settings[static_cast<std::size_t>(setting)]);
-    moveAndWrite(ctx, row, 39, label, true);
+void writeValueLine(Context& ctx, int row, Setting setting, std::string_view labelEnd = "") {
+    writeValue(ctx, row, ctx.state.settings.value(setting));
+    moveAndWrite(ctx, row, 39, " = " + std::string(setting.label()) + std::string(labelEnd), true);
 }
 
-void writeHighlightedValue(Context& ctx, int settingOffset) {
+// Before the settings editor first runs, no row of the screen is highlighted.
+void writeHighlightedValue(Context& ctx, std::span<const Setting> rows) {
     State& s = ctx.state;
     const int k = s.editRow[static_cast<std::size_t>(s.editScreen)];
-    writeValue(ctx, k + 6, s.settings[static_cast<std::size_t>(k + settingOffset)]);
+    if (k < 1 || static_cast<std::size_t>(k) > rows.size()) return;
+    writeValue(ctx, k + 6, s.settings.value(rows[static_cast<std::size_t>(k - 1)]));
 }
 
-void writeHighlightedInReverse(Context& ctx, int settingOffset) {
+void writeHighlightedInReverse(Context& ctx, std::span<const Setting> rows) {
     const State& s = ctx.state;
     setColours(ctx, s.screenBack, s.screenFore);
-    writeHighlightedValue(ctx, settingOffset);
+    writeHighlightedValue(ctx, rows);
     setColours(ctx, s.screenFore, s.screenBack);
 }
 
@@ -209,9 +218,10 @@ void paintGamePaths(Context& ctx) {
     moveAndWrite(ctx, 1, 10, menuFrame(60).top, true);
     paintSides(ctx, menuFrame(60).side, 2, 13, 10, true);
     paintSettingsHeading(ctx);
-    for (int k = 1; k <= 7; ++k) writeValueLine(ctx, k + 6, k, " = " + std::string(settingLabel(k)));
+    int row = 7;
+    for (const Setting setting : kGamePathRows) writeValueLine(ctx, row++, setting);
     moveAndWrite(ctx, 14, 10, menuFrame(60).bottom, false);
-    writeHighlightedInReverse(ctx, 0);
+    writeHighlightedInReverse(ctx, kGamePathRows);
 }
 
 void paintProgramPaths(Context& ctx) {
@@ -220,11 +230,10 @@ void paintProgramPaths(Context& ctx) {
     paintSides(ctx, menuFrame(66).side, 2, 8, 10, true);
     paintSettingsHeading(ctx);
     moveAndWrite(ctx, 6, 10, menuFrame(66).rule, true);
-    writeValueLine(ctx, 7, kUnpackerSetting,
-                   " = " + std::string(settingLabel(kUnpackerSetting)) + " (UNZIP OR PKUNZIP)");
-    writeValueLine(ctx, 8, kViewerSetting, " = " + std::string(settingLabel(kViewerSetting)));
+    writeValueLine(ctx, 7, kProgramRows[0], " (UNZIP OR PKUNZIP)");
+    writeValueLine(ctx, 8, kProgramRows[1]);
     moveAndWrite(ctx, 9, 10, menuFrame(66).bottom, false);
-    writeHighlightedInReverse(ctx, 8);
+    writeHighlightedInReverse(ctx, kProgramRows);
 }
 
 }  // namespace
@@ -237,6 +246,19 @@ const MenuScreen& menuScreen(HelpContext context) {
     case HelpContext::SetupMenu: return kSetup;
     default: return kLetters;
     }
+}
+
+// A menu's number is its slot in menuSelection.
+int& selectionOf(State& s, const MenuScreen& screen) {
+    return s.menuSelection.at(static_cast<std::size_t>(contextNumber(screen.context)));
+}
+
+int selectionOf(const State& s, const MenuScreen& screen) {
+    return s.menuSelection.at(static_cast<std::size_t>(contextNumber(screen.context)));
+}
+
+int helpPageOf(const State& s, const MenuScreen& screen) {
+    return screen.pagePerEntry ? screen.firstHelpPage + selectionOf(s, screen) - 1 : screen.firstHelpPage;
 }
 
 void paintMenuScreen(Context& ctx, const MenuScreen& screen) {
@@ -264,9 +286,9 @@ void paintMenu(Context& ctx, int menu) {
     case 3: paintMenuScreen(ctx, menuScreen(HelpContext::SetupMenu)); break;
     case 5: paintMenuScreen(ctx, menuScreen(HelpContext::DoomLists)); break;
     case 6: paintGamePaths(ctx); break;
-    case 7: writeHighlightedValue(ctx, 0); break;
+    case 7: writeHighlightedValue(ctx, kGamePathRows); break;
     case 8: paintProgramPaths(ctx); break;
-    case 9: writeHighlightedValue(ctx, 8); break;
+    case 9: writeHighlightedValue(ctx, kProgramRows); break;
     default: break;
     }
 }

@@ -1,11 +1,13 @@
 // The static part of every menu screen and of the two settings screens.
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "shell/console.hpp"
 #include "shell/context.hpp"
+#include "utility/settings.hpp"
 
 namespace zeph {
 
@@ -29,11 +31,13 @@ struct MenuEntry {
     int game = -1;  // the game whose settings its batch files use: 1 to 7, 0 the solutions, -1 none
 };
 
-// A menu screen as data: its border, the lines above and below its entries, the entries (one a
-// row, the marker two columns left of them) and the help context it is shown under, whose number
-// is also its slot in menuSelection.
+// A menu screen as data: the help context it is shown under and its help page, its border, the
+// lines above and below its entries, and the entries (one a row, the marker two columns left of
+// them).
 struct MenuScreen {
     HelpContext context;
+    int firstHelpPage;  // the page of its first entry, or of the whole screen
+    bool pagePerEntry;  // each entry has a page of its own, in the entries' order
     enum class Border { Frame, Box } border;
     int top, bottom;       // the border's first and last rows
     bool inScreenColours;  // cleared in the screen colours first
@@ -49,9 +53,19 @@ struct MenuScreen {
 const MenuScreen& menuScreen(HelpContext context);
 void paintMenuScreen(Context& ctx, const MenuScreen& screen);
 
+// The screen's highlighted entry, from 1: it stays from one showing of the screen to the next.
+int& selectionOf(State& s, const MenuScreen& screen);
+int selectionOf(const State& s, const MenuScreen& screen);
+// The help page for the screen as it stands: its highlighted entry's, or the screen's own.
+int helpPageOf(const State& s, const MenuScreen& screen);
+
 // Menu numbers: 1 main, 2 help, 3 setup, 5 letter groups, 6 game paths, 7 the highlighted game
 // path alone, 8 unzip program and viewer, 9 the highlighted one of those alone.
 void paintMenu(Context& ctx, int menu);
+
+// The settings each settings screen shows and edits, row by row from the top.
+inline constexpr std::array<Setting, kGames> kGamePathRows = Setting::gameFolders();
+inline constexpr std::array<Setting, 2> kProgramRows = {Setting::unpacker(), Setting::viewer()};
 
 // The widest value the settings screens show: it then ends in column 38 and starts right of the
 // frame's left border.

@@ -10,6 +10,7 @@
 #include "utility/collection_layout.hpp"
 #include "utility/help_context.hpp"
 #include "utility/picked_line.hpp"
+#include "utility/settings.hpp"
 #include "utility/welcome_colours.hpp"
 
 namespace zeph {
@@ -47,8 +48,8 @@ struct State {
     std::string loggedDrive, loggedDir;
     std::string startDrive, startDir;
 
-    // The ten settings of DRIVES.DAT.
-    std::array<std::string, 11> settings{};  // 1..10
+    // The settings of DRIVES.DAT.
+    Settings settings;
 
     // Keys and errors.
     int deviceErrorCount = 0;

@@ -98,12 +98,6 @@ std::string_view addOnRoot(AddOn kind) { return kind == AddOn::Music ? "MUSIC" :
 
 std::string addOnFolder(AddOn kind, const GameRow& game) { return joined({addOnRoot(kind), "/", cdFolderOf(game)}); }
 
-std::string defaultSettingsText() {
-    std::string text;
-    for (const GameRow& game : kGameRows) text += joined({game.defaultFolder, "\r\n"});
-    return joined({text, kDefaultCdRoot, "\r\n", kDefaultUnpacker, "\r\nTYPE\r\n"});
-}
-
 const std::vector<CatalogueFolder>& allCatalogues() {
     static const std::vector<CatalogueFolder> all = [] {
         std::vector<CatalogueFolder> list;

@@ -84,9 +84,6 @@ inline constexpr std::string_view kSolutionsFolder = "SOLVES";
 // A new collection's CD root and unpacker, as DRIVES.DAT names them.
 inline constexpr std::string_view kDefaultCdRoot = "D:\\";
 inline constexpr std::string_view kDefaultUnpacker = "PKUNZIP";
-// What a new collection's DRIVES.DAT holds: the games' folders, then the CD root, the unpacker
-// and the viewer, CR LF.
-std::string defaultSettingsText();
 
 struct CatalogueFolder {
     std::string catalogue;  // DOOMA-C.DAT

@@ -11,7 +11,7 @@ enum class HelpContext : int {
     MainMenu = 1,
     HelpMenu = 2,
     SetupMenu = 3,
-    LetterGroupHelp = 4,  // the letter-group menu shows its page under this one
+    LetterGroupHelp = 4,  // the letter-group menu's page is filed under this one
     DoomLists = 5,        // the letter-group menu; DOOM, DOOM2 and HERETIC missions, music, sounds
     SolutionsList = 6,
     GamePathsScreen = 6,

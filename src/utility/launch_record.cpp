@@ -57,8 +57,8 @@ const Field kFields[] = {
     {"music_file", &LaunchRecord::musicFile, isPlainDosName},
     {"title", &LaunchRecord::title, isTitle},
     {"unpacker", &LaunchRecord::unpacker,
-     [](std::string_view v) { return settingProblem(kUnpackerSetting, v).empty(); }},
-    {"cd_root", &LaunchRecord::cdRoot, [](std::string_view v) { return settingProblem(kCdRootSetting, v).empty(); }},
+     [](std::string_view v) { return settingProblem(SettingRule::Program, v).empty(); }},
+    {"cd_root", &LaunchRecord::cdRoot, [](std::string_view v) { return settingProblem(SettingRule::CdRoot, v).empty(); }},
 };
 
 std::string takeGame(LaunchRecord& record, const std::string& value) {

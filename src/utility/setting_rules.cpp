@@ -6,20 +6,6 @@
 namespace zeph {
 namespace {
 
-constexpr std::string_view kLabels[] = {
-    "",
-    "PATH FOR DOOM",
-    "PATH FOR DOOM II",
-    "PATH FOR RISE OF THE TRIAD",
-    "PATH FOR DESCENT",
-    "PATH FOR WOLFENSTEIN",
-    "PATH FOR SPEAR OF DESTINY",
-    "PATH FOR HERETIC",
-    "CD-ROM DRIVE",
-    "UNZIP PROGRAM",
-    "VIEWER FOR CHEATS/HINTS/SOLVES",
-};
-
 bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // "X:\" at the start of the value.
@@ -63,8 +49,6 @@ bool isProgram(std::string_view value) {
 
 }  // namespace
 
-std::string_view settingLabel(int index) { return index >= 1 && index <= 10 ? kLabels[index] : std::string_view(); }
-
 bool isForbiddenInSetting(char c) {
     const auto code = static_cast<unsigned char>(c);
     return code < 32 || code == 127 || kForbiddenInSettings.find(c) != std::string_view::npos;
@@ -75,18 +59,22 @@ std::size_t programNameLength(std::string_view command) {
     return blank == std::string_view::npos ? command.size() : blank;
 }
 
-std::string settingProblem(int index, std::string_view value) {
+std::string settingProblem(SettingRule rule, std::string_view value) {
     const std::string trimmed = trimRight(value);
     if (trimmed.empty()) return "IS EMPTY";
     for (char c : trimmed) {
         if (isForbiddenInSetting(c)) return "HOLDS ONE OF < > | % & ^ \" , OR A CONTROL CHARACTER";
     }
-    if (index >= 1 && index <= 7 && !isGameDirectory(trimmed)) {
-        return "IS NOT A DRIVE AND DIRECTORY SUCH AS C:\\GAMES\\DOOM";
-    }
-    if (index == kCdRootSetting && !isCdRoot(trimmed)) return "IS NOT A DRIVE SUCH AS D:\\";
-    if ((index == kUnpackerSetting || index == kViewerSetting) && !isProgram(trimmed)) {
-        return "IS NOT A PROGRAM SUCH AS PKUNZIP, C:\\TOOLS\\PKUNZIP OR PKUNZIP -O";
+    switch (rule) {
+    case SettingRule::GameFolder:
+        if (!isGameDirectory(trimmed)) return "IS NOT A DRIVE AND DIRECTORY SUCH AS C:\\GAMES\\DOOM";
+        break;
+    case SettingRule::CdRoot:
+        if (!isCdRoot(trimmed)) return "IS NOT A DRIVE SUCH AS D:\\";
+        break;
+    case SettingRule::Program:
+        if (!isProgram(trimmed)) return "IS NOT A PROGRAM SUCH AS PKUNZIP, C:\\TOOLS\\PKUNZIP OR PKUNZIP -O";
+        break;
     }
     return {};
 }

@@ -41,8 +41,9 @@ std::string stemOf(const std::string& archive) { return archive.empty() ? "" : a
 // The loader's state for a chosen mission, with the settings of this DOS world.
 State launchState(const DosCase& c) {
     State s;
-    s.settings = {"",          "C:\\DOOM",    "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
-                  "C:\\SPEAR", "C:\\HERETIC", "D:\\",      "PKUNZIP",  "TYPE"};
+    const std::vector<std::string> lines = {"C:\\DOOM",  "C:\\DOOM2",   "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D",
+                                            "C:\\SPEAR", "C:\\HERETIC", "D:\\",     "PKUNZIP",     "TYPE"};
+    s.settings = Settings::fromLines(lines);
     s.launch.line.archive = c.archive;
     LaunchRequest& r = s.launch;
     r.game = &gameRow(c.game);
@@ -307,9 +308,9 @@ TEST(SolutionInDos, ArchiveIsUnpackedShownDeletedAndTheLoaderStartsAgain) {
     world.write(world.e() / "ZEPH.BAT", "ZEPHRUN AGAIN\r\n");
     world.write(world.d() / "SOLVES" / "HINTS.ZIP", "archive");
     State state;
-    state.settings[8] = "D:\\";
-    state.settings[9] = "PKUNZIP";
-    state.settings[10] = "TYPE";
+    state.settings.setCdRoot("D:\\");
+    state.settings.setUnpacker("PKUNZIP");
+    state.settings.setViewer("TYPE");
     state.launch.line.archive = "HINTS.ZIP";
     state.launch.line.stem = "HINTS.";
     state.launch.line.files[1] = "DOOM.TXT";
@@ -331,7 +332,7 @@ TEST(SolutionInDos, PlainFileIsShownThroughTheViewer) {
     world.write(world.e() / "ZEPH.BAT", "ZEPHRUN AGAIN\r\n");
     world.write(world.e() / "CHEATS.TXT", "IDDQD and IDKFA\r\n");
     State state;
-    state.settings[10] = "type ";
+    state.settings.setViewer("type ");
     state.launch.line.archive = "CHEATS.TXT";
     state.launch.line.stem = "CHEATS.";
     writeScripts(world, state, [](Context& ctx) { launchSolution(ctx); });

@@ -57,7 +57,7 @@ const FaultCase kFaults[] = {
 
 struct FaultHarness : MenuHarness {
     FaultHarness() {
-        state.settings[9] = "PKUNZIP";
+        state.settings.setUnpacker("PKUNZIP");
         dir.write("DRIVES.DAT",
                   test::settingsFileOf({"C:\\DOOM", "C:\\DOOM2", "C:\\ROTT", "C:\\DESCENT", "C:\\WOLF3D", "C:\\SPEAR",
                                         "C:\\HERETIC", "D:\\", "PKUNZIP", "TYPE"}));

@@ -112,7 +112,7 @@ TEST(KillTrials, DrivesDatIsAlwaysOneOfTheTwoVersions) {
         ScriptedDevice device;
         DosDisk disk(dir, dir);
         Context ctx{state, screen, device, disk};
-        for (std::size_t i = 0; i < 10; ++i) state.settings[i + 1] = versions[which][i];
+        state.settings = Settings::fromLines(versions[which]);
         writeSettingsFile(ctx);
     };
     write(0);

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zeph::ScriptedDevice device;
     zeph::DosDisk disk(folder(), folder());
     zeph::Context ctx{state, screen, device, disk};
-    for (int i = 1; i <= 10; ++i) state.settings[static_cast<std::size_t>(i)] = parts[static_cast<std::size_t>(i - 1)];
+    state.settings = zeph::Settings::fromLines(parts);
     if (zeph::checkChainSettings(state, game)) return 0;
 
     zeph::LaunchRequest& r = state.launch;
