@@ -58,7 +58,8 @@ const Field kFields[] = {
     {"title", &LaunchRecord::title, isTitle},
     {"unpacker", &LaunchRecord::unpacker,
      [](std::string_view v) { return settingProblem(SettingRule::Program, v).empty(); }},
-    {"cd_root", &LaunchRecord::cdRoot, [](std::string_view v) { return settingProblem(SettingRule::CdRoot, v).empty(); }},
+    {"cd_root", &LaunchRecord::cdRoot,
+     [](std::string_view v) { return settingProblem(SettingRule::CdRoot, v).empty(); }},
 };
 
 std::string takeGame(LaunchRecord& record, const std::string& value) {
