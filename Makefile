@@ -80,7 +80,7 @@ SOURCES = $$(git ls-files '*.cpp' '*.hpp')
 lint: deps
 	clang-format --dry-run --Werror $(SOURCES)
 	cmake -S . -B build-tidy -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DZEPH_BENCH=OFF >/dev/null
-	git ls-files 'src/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p build-tidy --quiet 2>/dev/null
+	git ls-files 'src/*.cpp' 'tests/*.cpp' 'tools/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p build-tidy --quiet 2>/dev/null
 
 # Release, in a folder of its own: the figures are those of the program people run.
 bench: deps

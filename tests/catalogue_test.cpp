@@ -76,6 +76,7 @@ TEST(CatalogueIndex, ChunkBoundariesDoNotSplitLines) {
     MenuHarness h;
     // Lines of 241 bytes; a line end falls across the 1 MiB read boundary somewhere.
     std::vector<std::string> lines;
+    lines.reserve(10000);
     for (int i = 0; i < 10000; ++i)
         lines.push_back(missionLine("M" + std::to_string(i) + ".ZIP", i % 7 ? ' ' : '*',
                                     "Mission number " + std::to_string(i), {"A.WAD"}));
@@ -130,6 +131,7 @@ TEST(CatalogueIndex, ReadingInPartsAndBlocksGivesTheSameIndex) {
 TEST(CatalogueIndex, ACatalogueShortenedWhileShownIsNeitherACrashNorMarked) {
     MenuHarness h;
     std::vector<std::string> lines;
+    lines.reserve(2000);
     for (int i = 0; i < 2000; ++i) lines.push_back(missionLine("M" + std::to_string(i) + ".ZIP", ' ', "mission", {}));
     h.dir.write("CAT.DAT", crlf(lines));
     CatalogueIndex index(h.disk, "CAT.DAT", {4, 4096});

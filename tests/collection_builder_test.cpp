@@ -479,7 +479,7 @@ TEST(CollectionBuilder, SolutionsAreTextsOnlyAndEveryTextIsReadWithABound) {
     const fs::path hints = b.dir.path() / "hints";
     writeText(hints / "INSTALL.BAT", "@ECHO OFF\r\nCOPY *.* C:\\\r\n");
     writeText(hints / "PKUNZIP.EXE", std::string("MZ\x90\0\x03\0\0\0", 8) + std::string(200, '\0'));
-    writeText(hints / "BINARY.TXT", std::string("text\0with\0NULs", 15));
+    writeText(hints / "BINARY.TXT", std::string("text\0with\0NULs\0", 15));
     writeText(hints / "ESCAPES.TXT", std::string(50, '\x1b') + "mostly escapes");
     writeText(hints / "HUGE.TXT", "x");
     ASSERT_EQ(::truncate((hints / "HUGE.TXT").c_str(), std::int64_t{3} << 30), 0);

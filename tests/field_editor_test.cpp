@@ -37,16 +37,17 @@ struct EditorHarness : MenuHarness {
         options.sound = true;  // refusals are heard, so the tests can count them
     }
     // The exit code, as the number the editor's callers were given.
-    int edit(std::string& text, int width, const Keys& keys, std::vector<std::string> macros = {"", ""}) {
+    int edit(std::string& text, int width, const Keys& keys, const std::vector<std::string>& macros = {"", ""}) {
         this->keys(keys);
         screen.moveCursor(kRow, kColumn);
         return static_cast<int>(editField(ctx, text, width, macros, options));
     }
     FieldOptions options;
     // Edits until the keys run out, to look at the field while it is being edited.
-    void editWithoutEnd(std::string text, int width, const Keys& keys, std::vector<std::string> macros = {"", ""}) {
+    void editWithoutEnd(std::string text, int width, const Keys& keys,
+                        const std::vector<std::string>& macros = {"", ""}) {
         try {
-            edit(text, width, keys, std::move(macros));
+            edit(text, width, keys, macros);
             ADD_FAILURE() << "the edit ended";
         } catch (const ScriptedDevice::OutOfKeys&) {}
     }

@@ -139,11 +139,11 @@ TEST(MapDrawing, TheAspectIsKeptForWideAndTallMaps) {
     const Bounds wide = inkedBounds(rectangle(4000, 1000));
     EXPECT_EQ(wide.left, 0);
     EXPECT_EQ(wide.right, kDrawingColumns - 1);
-    EXPECT_NEAR((wide.bottom - wide.top + 1) * 2, kDrawingColumns / 4, 2);
+    EXPECT_NEAR((wide.bottom - wide.top + 1) * 2, kDrawingColumns / 4.0, 2);
     const Bounds tall = inkedBounds(rectangle(1000, 4000));
     EXPECT_EQ(tall.top, 0);
     EXPECT_EQ(tall.bottom, kDrawingRows - 1);
-    EXPECT_NEAR(tall.right - tall.left + 1, kDrawingDotRows / 4, 1);
+    EXPECT_NEAR(tall.right - tall.left + 1, kDrawingDotRows / 4.0, 1);
 }
 
 TEST(MapDrawing, AWallWinsACellSharedWithAStepAndTheStartWinsBoth) {

@@ -54,7 +54,7 @@ struct Precious {
 // the mission's own folder to its like there.
 fs::path plantLink(const CdFixture& f, const Precious& precious, std::string place) {
     if (const std::size_t key = place.find("KEY"); key != std::string::npos) place.replace(key, 3, run::cdromKey(f.cd));
-    const fs::path link = f.dir.path() / "data/zeph" / place;
+    fs::path link = f.dir.path() / "data/zeph" / place;
     fs::create_directories(link.parent_path());
     const bool leaf = link.filename() == "CANYON.ZIP";
     fs::create_directory_symlink(leaf ? precious.folder / "CANYON.ZIP" : precious.folder, link);

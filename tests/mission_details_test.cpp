@@ -29,7 +29,7 @@ MapDrawing roomDrawing() {
 MissionDetails fullDetails() {
     MissionDetails d;
     d.fields = {{"Title", "Canyon Run"}, {"Author", "J. \x84rger"}, {"Date", "12/03/95"}, {"Build Time", "2 weeks"}};
-    d.text = std::string("Title : Canyon Run\r\n\xB3\xDB text with a NUL \0 inside\r\n", 50);
+    d.text = std::string("Title : Canyon Run\r\n\xB3\xDB text with a NUL \0 inside\r\n", 49);
     d.wads = {{"CANYON.WAD", {"MAP01", "MAP02"}}, {"EXTRA.WAD", {}}, {"E1.WAD", {"E1M1"}}};
     d.patches = {"CANYON.DEH", "CANYON.WAD:DEHACKED"};
     d.replaces = {true, false, true, true, false};

@@ -33,8 +33,8 @@ std::vector<std::string> numbered(int n, int width = 20) {
 
 // Runs a pick list with the keys; stops when it returns or when the keys run out.
 struct PickRun {
-    explicit PickRun(std::vector<std::string> lines, std::vector<std::string> keys, int topIn = -1, int leftIn = -1,
-                     std::string title = "Mission Description")
+    explicit PickRun(std::vector<std::string> lines, const std::vector<std::string>& keys, int topIn = -1,
+                     int leftIn = -1, std::string title = "Mission Description")
         : items(std::move(lines)) {
         const PickPlace place = pickListPlace(items, topIn, leftIn);
         top = place.top;
@@ -42,7 +42,7 @@ struct PickRun {
         h.keys(keys);
         marks.assign(static_cast<std::size_t>(items.count()) + 1, 0);
         try {
-            const PickResult r = flexMenu(h.ctx, items, {topIn, leftIn, kNormal, kHighlight, title}, marks);
+            const PickResult r = flexMenu(h.ctx, items, {topIn, leftIn, kNormal, kHighlight, std::move(title)}, marks);
             result = r.line;
             exitKey = r.end == PickEnd::Enter ? 0 : r.end == PickEnd::Escape ? kEscape : static_cast<int>(r.scan);
             returned = true;

@@ -45,7 +45,7 @@ std::vector<std::string> TempDir::names() const {
     return names;
 }
 
-std::map<std::string, std::string> TempDir::Snapshot(const TempDir& dir) {
+std::map<std::string, std::string> TempDir::snapshot(const TempDir& dir) {
     std::map<std::string, std::string> files;
     for (const std::string& name : dir.names()) files[name] = dir.read(name);
     return files;

@@ -25,7 +25,7 @@ public:
     bool has(const std::string& name) const;
     std::vector<std::string> names() const;  // sorted
     // Every file of the folder, by name, with its contents.
-    static std::map<std::string, std::string> Snapshot(const TempDir& dir);
+    static std::map<std::string, std::string> snapshot(const TempDir& dir);
 
 private:
     std::filesystem::path path_;

@@ -2,8 +2,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 
 namespace zeph::levels {
@@ -38,7 +38,7 @@ void writeZip(const std::filesystem::path& path, const std::vector<Member>& memb
     for (const Member& member : members) {
         // libzip frees a buffer it is given only when it holds bytes: an empty member has none.
         void* copy = member.bytes.empty() ? nullptr : std::malloc(member.bytes.size());
-        if (copy != nullptr) std::memcpy(copy, member.bytes.data(), member.bytes.size());
+        if (copy != nullptr) std::copy(member.bytes.begin(), member.bytes.end(), static_cast<char*>(copy));
         zip_source_t* source = zip_source_buffer(zip, copy, member.bytes.size(), copy != nullptr ? 1 : 0);
         const zip_int64_t index = zip_file_add(zip, member.name.c_str(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) throw std::runtime_error(zip_strerror(zip));

@@ -72,7 +72,7 @@ std::string DosWorld::runBatch(const std::string& drive, const std::string& fold
 }
 
 std::string DosWorld::takeLog() {
-    const std::string log = read(c() / "LOG.TXT");
+    std::string log = read(c() / "LOG.TXT");
     fs::remove(c() / "LOG.TXT");
     return log;
 }

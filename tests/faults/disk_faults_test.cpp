@@ -64,7 +64,7 @@ struct FaultHarness : MenuHarness {
         dir.write("PLAYIT.BAT", "OLD PLAYIT\r\n");
         catalogue = test::crlf({test::missionLine("LUNA.ZIP", ' ', "Luna base", {"LUNA.HOG", "LUNA.MSN"})});
         dir.write("DESCENT.DAT", catalogue);
-        before = test::TempDir::Snapshot(dir);
+        before = test::TempDir::snapshot(dir);
     }
     // Runs the main menu with the keys under the fault; the program must end on its error report.
     void runWithFault(const FaultCase& fault, const std::vector<std::string>& keys, const char* onlyTo = nullptr) {
@@ -100,7 +100,7 @@ TEST_P(DiskFaults, WritingDrivesDat) {
     h.state.menuSelection[1] = 2;
     h.runWithFault(GetParam(), {kEnterKey, kEnterKey, "g"});
     expectReport(h.screen, GetParam().code);
-    EXPECT_EQ(test::TempDir::Snapshot(h.dir), h.before) << "DRIVES.DAT is whole and nothing was left beside it";
+    EXPECT_EQ(test::TempDir::snapshot(h.dir), h.before) << "DRIVES.DAT is whole and nothing was left beside it";
 }
 
 TEST_P(DiskFaults, MarkingACatalogueLine) {
@@ -108,7 +108,7 @@ TEST_P(DiskFaults, MarkingACatalogueLine) {
     h.state.menuSelection[1] = 6;
     h.runWithFault(GetParam(), {kEnterKey, kEnterKey});
     expectReport(h.screen, GetParam().code);
-    EXPECT_EQ(test::TempDir::Snapshot(h.dir), h.before) << "the catalogue is as it was, and no TEMP.DAT";
+    EXPECT_EQ(test::TempDir::snapshot(h.dir), h.before) << "the catalogue is as it was, and no TEMP.DAT";
 }
 
 TEST_P(DiskFaults, WritingTheLaunchScripts) {
@@ -122,7 +122,7 @@ TEST_P(DiskFaults, WritingTheLaunchScripts) {
         h.state.menuSelection[1] = 6;
         h.runWithFault(fault, {kEnterKey, kEnterKey}, failing);
         expectReport(h.screen, GetParam().code);
-        auto after = test::TempDir::Snapshot(h.dir);
+        auto after = test::TempDir::snapshot(h.dir);
         EXPECT_EQ(after["PLAYIT.BAT"], "OLD PLAYIT\r\n") << "no new PLAYIT.BAT when " << failing << " failed";
         after.erase("RUNME.BAT");
         after.erase("CLEANUP.BAT");
