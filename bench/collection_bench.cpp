@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "level_archives.hpp"
+#include "random_stream.hpp"
 
 namespace {
 
@@ -33,17 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// A reproducible stream of numbers, one per archive.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
-    std::size_t between(std::size_t low, std::size_t high) { return low + next() % (high - low + 1); }
-};
+using bench::Random;
 
 // Bytes that pack about as well as a WAD's (to some 40 %): blocks of few distinct bytes, half of
 // them repeats of a block shortly before.

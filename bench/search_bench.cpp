@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "pty_session.hpp"
+#include "random_stream.hpp"
 #include "utility/catalogue_search.hpp"
 
 namespace {
@@ -22,17 +23,6 @@ using namespace bench;
 
 constexpr const char* kFirstWord = "castle";
 constexpr const char* kTyped = "castle lava";
-
-// A reproducible stream of numbers.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
-};
 
 std::string padded(std::string text, std::size_t width) {
     text.resize(width, ' ');

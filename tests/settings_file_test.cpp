@@ -78,17 +78,29 @@ TEST(SettingsFile, AMissingOrShortFileIsAStartupFailureThatSaysWhy) {
     } catch (const StartupFailure& failure) {
         EXPECT_EQ(std::string(failure.what()), "DRIVES.DAT not found in " + h.dir.path().string());
     }
-    Values nine = tenValues();
-    nine.pop_back();
-    h.dir.write("drives.dat", test::settingsFileOf(nine));
-    try {
-        readSettingsFile(h.ctx);
-        ADD_FAILURE();
-    } catch (const StartupFailure& failure) {
-        EXPECT_EQ(std::string(failure.what()),
-                  "DRIVES.DAT in " + h.dir.path().string() +
-                      " holds only 9 of its 10 settings. Missing, in this order: VIEWER FOR CHEATS/HINTS/SOLVES "
-                      "(such as TYPE). Add each on a line of its own at the end of the file, then start zeph again.");
+    // What a short file lacks is named, in order, with the defaults as examples.
+    const struct {
+        std::size_t lines;
+        const char* missing;
+    } cases[] = {
+        {9, "VIEWER FOR CHEATS/HINTS/SOLVES (such as TYPE)"},
+        {7,
+         "CD-ROM DRIVE (such as D:\\), UNZIP PROGRAM (such as PKUNZIP), VIEWER FOR CHEATS/HINTS/SOLVES (such as "
+         "TYPE)"},
+    };
+    for (const auto& c : cases) {
+        Values shorter = tenValues();
+        shorter.resize(c.lines);
+        h.dir.write("drives.dat", test::settingsFileOf(shorter));
+        try {
+            readSettingsFile(h.ctx);
+            ADD_FAILURE() << c.lines;
+        } catch (const StartupFailure& failure) {
+            EXPECT_EQ(std::string(failure.what()),
+                      "DRIVES.DAT in " + h.dir.path().string() + " holds only " + std::to_string(c.lines) +
+                          " of its 10 settings. Missing, in this order: " + c.missing +
+                          ". Add each on a line of its own at the end of the file, then start zeph again.");
+        }
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include "control/settings_file.hpp"
-#include "shell/startup.hpp"
 #include "test_support.hpp"
 #include "utility/settings.hpp"
 
@@ -86,23 +84,6 @@ TEST(Settings, ANewCollectionGetsTheDefaults) {
     EXPECT_EQ(defaultSettingsText(),
               "C:\\DOOM\r\nC:\\DOOM2\r\nC:\\ROTT\r\nC:\\DESCENT\r\nC:\\WOLF3D\r\nC:\\SPEAR\r\nC:\\HERETIC\r\n"
               "D:\\\r\nPKUNZIP\r\nTYPE\r\n");
-}
-
-TEST(Settings, AShortFileNamesWhatItLacksWithTheDefaultsAsExamples) {
-    test::Harness h;
-    std::vector<std::string> seven = numberedLines();
-    seven.resize(7);
-    h.dir.write("DRIVES.DAT", test::settingsFileOf(seven));
-    try {
-        readSettingsFile(h.ctx);
-        ADD_FAILURE();
-    } catch (const StartupFailure& failure) {
-        EXPECT_EQ(std::string(failure.what()),
-                  "DRIVES.DAT in " + h.dir.path().string() +
-                      " holds only 7 of its 10 settings. Missing, in this order: CD-ROM DRIVE (such as D:\\), "
-                      "UNZIP PROGRAM (such as PKUNZIP), VIEWER FOR CHEATS/HINTS/SOLVES (such as TYPE). Add each on "
-                      "a line of its own at the end of the file, then start zeph again.");
-    }
 }
 
 }  // namespace
