@@ -247,6 +247,7 @@ TEST(MissionSearch, TheLinesFoundShowTheirGroups) {
 TEST(MissionSearch, ALastLineSaysMoreWereFound) {
     SearchHarness h;
     std::vector<std::string> many;
+    many.reserve(1001);
     for (int k = 0; k < 1001; ++k) many.push_back(missionLine("M.ZIP", ' ', "Many gothic maps", {"M.WAD"}));
     h.dir.write("DOOMG-I.DAT", crlf(many));
     const auto files = h.files();
