@@ -1,7 +1,9 @@
 #include "control/catalogue.hpp"
 
+#include <functional>
 #include <optional>
 
+#include "control/mission_search.hpp"
 #include "launch/line_names.hpp"
 #include "launch/solution_script.hpp"
 #include "shell/console.hpp"
@@ -17,6 +19,7 @@ namespace zeph {
 namespace {
 
 constexpr int kHighlight = 15;  // white on black
+constexpr int kFoundLine = -1;  // chooseLine's: Ctrl+F's search took a line
 
 void paintPickerScreen(Context& ctx, const std::string& title) {
     State& s = ctx.state;
@@ -49,35 +52,50 @@ bool isHelpKey(const PickResult& r) {
 
 bool acceptsLine(const PickResult& r) { return r.end == PickEnd::Enter || r.scan == ScanCode::AltQ; }
 
-// Shows the list until a line is accepted; 0 after Escape.
-int chooseLine(Context& ctx, const CatalogueIndex& index) {
+PickLook pickerLook(const Context& ctx) { return {-1, -1, ctx.state.panelAttr, kHighlight, "Mission Description"}; }
+
+// Ctrl+F's search, given the look of the list it leaves: true when it took a line.
+using Finder = std::function<bool(const PickLook& look)>;
+
+// Shows the list until a line is accepted; 0 after Escape, kFoundLine when the search took one.
+int chooseLine(Context& ctx, const CatalogueIndex& index, const Finder& find) {
     const CatalogueItems items(index);
     MarkList marks;
     index.copyPlayed(marks);
-    const PickLook look{-1, -1, ctx.state.panelAttr, kHighlight, "Mission Description"};
+    PickLook look = pickerLook(ctx);
     for (;;) {
         const PickResult r = flexMenu(ctx, items, look, marks, index.count());
+        look.startLine = r.line;
+        look.firstShown = r.firstShown;
         if (r.end == PickEnd::Escape) return 0;
         if (isHelpKey(r)) {
             showHelp(ctx);
+        } else if (r.end == PickEnd::Find) {
+            if (find(look)) return kFoundLine;
         } else if (acceptsLine(r) && r.line >= 1 && r.line <= index.count()) {
             return r.line;
         }
     }
 }
 
-// Over the screen the user came from, as the other messages are.
-void showEmptyList(Context& ctx, const CataloguePick& pick) {
+// Over the screen the user came from, as the other messages are. An empty letter group's panel
+// offers the search of the game's other lists: true when it took a line.
+bool showEmptyList(Context& ctx, const CataloguePick& pick, const Finder& find) {
     State& s = ctx.state;
-    drawPanel(ctx, {10, 7, 14, 73, "Empty List"});
-    const std::string lines[] = {
-        "There are no " + pick.lines + " in this list yet.",
-        "zeph-make-collection adds them from a folder of level archives.",
-        "Hit any key to go back.",
-    };
-    for (int k = 0; k < 3; ++k) moveAndWrite(ctx, 11 + k, 9, lines[k], true);
-    waitKey(ctx);
-    setColours(ctx, s.screenFore, s.screenBack);
+    const bool offersFind = pick.searched != nullptr && pick.searched->letterGroups;
+    for (;;) {
+        drawPanel(ctx, {10, 7, 14, 73, "Empty List"});
+        const std::string lines[] = {
+            "There are no " + pick.lines + " in this list yet.",
+            "zeph-make-collection adds them from a folder of level archives.",
+            offersFind ? "Hit Ctrl+F to search every list, any other key to go back." : "Hit any key to go back.",
+        };
+        for (int k = 0; k < 3; ++k) moveAndWrite(ctx, 11 + k, 9, lines[k], true);
+        const std::string key = readKey(ctx);
+        setColours(ctx, s.screenFore, s.screenBack);
+        if (!offersFind || key != std::string(1, kCtrlF)) return false;
+        if (find(pickerLook(ctx))) return true;
+    }
 }
 
 // How many names of a line the chosen game's launch reads: four for the solutions.
@@ -94,17 +112,24 @@ bool hasLines(const Context& ctx, const std::string& catalogue) {
 }
 
 ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, const LineTake& take) {
+    std::string words;
+    std::optional<SearchHit> found;
+    const Finder find = [&](const PickLook& look) {
+        if (pick.searched != nullptr) found = findMission(ctx, {*pick.searched, take, look, words});
+        return found.has_value();
+    };
     std::optional<CatalogueIndex> read;
     if (ctx.disk.exists(pick.file)) read.emplace(ctx.disk, pick.file);
     if (read && read->count() == 0) {
-        showEmptyList(ctx, pick);
+        if (showEmptyList(ctx, pick, find)) return {found->number, false};
         return {0, true};
     }
     paintPickerScreen(ctx, pick.title);
     // A missing catalogue's error panel comes over the picker it was to fill.
     if (!read) read.emplace(ctx.disk, pick.file);
     CatalogueIndex& index = *read;
-    const int chosen = chooseLine(ctx, index);
+    const int chosen = chooseLine(ctx, index, find);
+    if (chosen == kFoundLine) return {found->number, false};
     if (chosen == 0) return {};
     // A line that could not be launched is not marked as played either.
     if (take) take(index.line(chosen));

@@ -12,7 +12,8 @@ namespace zeph {
 // value and checks it. A throw leaves the line unmarked.
 using LineTake = std::function<void(const std::string& text)>;
 
-// The line chosen in a catalogue: its number from 1 (0 when the list was left by Escape).
+// The line chosen: its number from 1 in the catalogue it was marked in (0 when the list was left
+// by Escape).
 struct ChosenLine {
     int number = 0;
     bool listEmpty = false;
@@ -24,11 +25,15 @@ struct CataloguePick {
     std::string file;
     std::string title;
     std::string lines = "missions";
+    // The game whose catalogues Ctrl+F searches from this list; none for a list without search.
+    const GameRow* searched = nullptr;
 };
 
 // Shows the catalogue in the pick list; a choice marks the line played in the file, once take
 // has passed it. Escape gives line 0 and leaves the file as it was. A catalogue without lines
-// gets a panel that says so instead, until a key, and line 0 with listEmpty set.
+// gets a panel that says so instead, until a key, and line 0 with listEmpty set. With a game to
+// search, Ctrl+F (from the list, or from an empty letter group's panel) may choose a line of
+// another of its catalogues instead: take reads it and the mark goes there.
 ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, const LineTake& take = {});
 
 // Whether the catalogue is there and holds a line to pick.

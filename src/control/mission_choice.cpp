@@ -32,7 +32,7 @@ void runLetterGroupChain(Context& ctx, const GameRow& game) {
         if (runMenu(ctx, groups) != BackOut::None) return;
         const std::string catalogue = chooseLetterGroupCatalogue(s, game, selectionOf(s, groups));
         s.currentMenu = HelpContext::DoomLists;
-        entry = readChosenEntry(ctx, {catalogue, std::string(game.pickerTitle)});
+        entry = readChosenEntry(ctx, {.file = catalogue, .title = std::string(game.pickerTitle), .searched = &game});
     }
     if (entry == Entry::Chosen) chooseAddOns(ctx);
 }
@@ -40,7 +40,9 @@ void runLetterGroupChain(Context& ctx, const GameRow& game) {
 void runOneCatalogueChain(Context& ctx, const GameRow& game) {
     State& s = ctx.state;
     s.currentMenu = game.helpContext;
-    if (readChosenEntry(ctx, {std::string(game.catalogue), std::string(game.pickerTitle)}) != Entry::Chosen) return;
+    const CataloguePick pick{
+        .file = std::string(game.catalogue), .title = std::string(game.pickerTitle), .searched = &game};
+    if (readChosenEntry(ctx, pick) != Entry::Chosen) return;
     s.launch.gameCdDir = game.cdDir;
     launchMission(ctx);
 }

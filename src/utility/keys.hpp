@@ -7,6 +7,7 @@
 
 namespace zeph {
 
+constexpr char kCtrlF = 6;
 constexpr char kBackspace = 8;
 constexpr char kTab = 9;
 constexpr char kEnter = 13;

@@ -294,6 +294,7 @@ std::optional<PickResult> PickList::handle(const std::string& key) {
     switch (keyFirst(key)) {
     case kEnter: return ended(PickEnd::Enter, ScanCode{});
     case kEscape: return ended(PickEnd::Escape, ScanCode{});
+    case kCtrlF: return ended(PickEnd::Find, ScanCode{});
     case kTab:
     case kSpace: toggle(); break;
     default: break;

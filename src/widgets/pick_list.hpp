@@ -51,9 +51,9 @@ struct PickLook {
     int firstShown = 0;
 };
 
-// How a pick list ended: Enter (an extended key without a scan code counts as Enter), Escape, or
-// another extended key, named by scan.
-enum class PickEnd { Enter, Escape, ExtendedKey };
+// How a pick list ended: Enter (an extended key without a scan code counts as Enter), Escape,
+// another extended key, named by scan, or Ctrl+F (Find).
+enum class PickEnd { Enter, Escape, ExtendedKey, Find };
 
 struct PickResult {
     int line;  // the highlighted line; 0 after Escape or when the list is empty
@@ -68,7 +68,7 @@ struct PickPlace {
 };
 PickPlace pickListPlace(const PickItems& items, int top, int left);
 
-// Runs the list until Enter, Escape or an extended key that does not move it. Marking is on when
+// Runs the list until Enter, Escape, Ctrl+F or an extended key that does not move it. Marking is on when
 // marks has an entry for each item and markLimit, the most lines that may be marked, is not 0.
 PickResult flexMenu(Context& ctx, const PickItems& items, const PickLook& look, MarkList& marks, int markLimit = 0);
 
