@@ -293,6 +293,16 @@ TEST(PickDescription, ShowsTheCatalogueAndMarksTheChosenLine) {
     EXPECT_EQ(h.screen.attrAt(13, 40), 78) << "the list is in the panel colours";
 }
 
+// After the help the list opens again on its first line, as it always has.
+TEST(PickDescription, AfterTheHelpTheListStartsAgainOnLineOne) {
+    const std::string a = missionLine("A.ZIP", ' ', "Alpha base", {"A.WAD"});
+    const std::string b = missionLine("B.ZIP", ' ', "Bravo moon", {"B.WAD"});
+    PickerHarness h("DOOMA-C.DAT", crlf({a, b}));
+    h.dir.write("ZEPH.HLP", "");
+    h.keys({kDown, kF1, kEscapeKey, kEnterKey});
+    EXPECT_EQ(pickDescription(h.ctx, h.pick).number, 1);
+}
+
 TEST(PickDescription, EscapeLeavesTheFileUntouched) {
     const std::string text = crlf({missionLine("A.ZIP", ' ', "Alpha", {"A.WAD"})});
     PickerHarness h("WOLF.DAT", text);

@@ -67,7 +67,7 @@ struct SearchHarness : MenuHarness {
             return false;
         }
     }
-    std::map<std::string, std::string> files() const { return test::TempDir::Snapshot(dir); }
+    std::map<std::string, std::string> files() const { return test::TempDir::snapshot(dir); }
 };
 
 std::string marked(std::string line) {

@@ -57,6 +57,12 @@ PickLook pickerLook(const Context& ctx) { return {-1, -1, ctx.state.panelAttr, k
 // Ctrl+F's search, given the look of the list it leaves: true when it took a line.
 using Finder = std::function<bool(const PickLook& look)>;
 
+// Where the list was left, for it to open there again.
+void keepPlace(PickLook& look, const PickResult& r) {
+    look.startLine = r.line;
+    look.firstShown = r.firstShown;
+}
+
 // Shows the list until a line is accepted; 0 after Escape, kFoundLine when the search took one.
 int chooseLine(Context& ctx, const CatalogueIndex& index, const Finder& find) {
     const CatalogueItems items(index);
@@ -65,12 +71,14 @@ int chooseLine(Context& ctx, const CatalogueIndex& index, const Finder& find) {
     PickLook look = pickerLook(ctx);
     for (;;) {
         const PickResult r = flexMenu(ctx, items, look, marks, index.count());
-        look.startLine = r.line;
-        look.firstShown = r.firstShown;
+        // The list opens again on line 1, as it always has, but where the player only looked aside.
+        look.startLine = 1;
+        look.firstShown = 0;
         if (r.end == PickEnd::Escape) return 0;
         if (isHelpKey(r)) {
             showHelp(ctx);
         } else if (r.end == PickEnd::Find) {
+            keepPlace(look, r);
             if (find(look)) return kFoundLine;
         } else if (acceptsLine(r) && r.line >= 1 && r.line <= index.count()) {
             return r.line;
