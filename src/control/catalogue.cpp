@@ -11,6 +11,9 @@
 #include "utility/collection_layout.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/keys.hpp"
+#include "utility/mission_details.hpp"
+#include "utility/text.hpp"
+#include "widgets/details_view.hpp"
 #include "widgets/pick_list.hpp"
 
 namespace zeph {
@@ -49,17 +52,31 @@ bool isHelpKey(const PickResult& r) {
 
 bool acceptsLine(const PickResult& r) { return r.end == PickEnd::Enter || r.scan == ScanCode::AltQ; }
 
-// Shows the list until a line is accepted; 0 after Escape.
-int chooseLine(Context& ctx, const CatalogueIndex& index) {
+bool asksDetails(const PickResult& r) { return r.end == PickEnd::ExtendedKey && r.scan == ScanCode::Right; }
+
+// The details of a line from the file beside its catalogue; looking writes nothing.
+void showLineDetails(Context& ctx, const std::string& catalogue, const CatalogueIndex& index, int line) {
+    const std::string archive = lineField(index.line(line), kArchiveField);
+    const std::string title(titleOf(trimLeft(index.description(line))));
+    showDetails(ctx, readMissionDetails(ctx.disk.resolve(detailsFileName(catalogue)), archive), title);
+}
+
+// Shows the list until a line is accepted; 0 after Escape. The list comes back from a line's
+// details at the line and page it was left on.
+int chooseLine(Context& ctx, const std::string& catalogue, const CatalogueIndex& index) {
     const CatalogueItems items(index);
     MarkList marks;
     index.copyPlayed(marks);
-    const PickLook look{-1, -1, ctx.state.panelAttr, kHighlight, "Mission Description"};
+    PickLook look{-1, -1, ctx.state.panelAttr, kHighlight, "Mission Description"};
     for (;;) {
         const PickResult r = flexMenu(ctx, items, look, marks, index.count());
         if (r.end == PickEnd::Escape) return 0;
         if (isHelpKey(r)) {
             showHelp(ctx);
+        } else if (asksDetails(r) && r.line >= 1 && r.line <= index.count()) {
+            showLineDetails(ctx, catalogue, index, r.line);
+            look.startLine = r.line;
+            look.firstShown = r.firstShown;
         } else if (acceptsLine(r) && r.line >= 1 && r.line <= index.count()) {
             return r.line;
         }
@@ -104,7 +121,7 @@ ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, const LineTa
     // A missing catalogue's error panel comes over the picker it was to fill.
     if (!read) read.emplace(ctx.disk, pick.file);
     CatalogueIndex& index = *read;
-    const int chosen = chooseLine(ctx, index);
+    const int chosen = chooseLine(ctx, pick.file, index);
     if (chosen == 0) return {};
     // A line that could not be launched is not marked as played either.
     if (take) take(index.line(chosen));
