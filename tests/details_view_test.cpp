@@ -4,9 +4,15 @@
 // that is not UTF-8.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
+
 #include "catalogue_lines.hpp"
 #include "control/catalogue.hpp"
 #include "screen_fixture.hpp"
+#include "shell/help_source.hpp"
+#include "shell/help_viewer.hpp"
 #include "utility/cp437.hpp"
 #include "utility/mission_details.hpp"
 #include "utility/screen_writer.hpp"
@@ -56,13 +62,14 @@ struct DetailsHarness : MenuHarness {
 MissionDetails fixtureMission() {
     MissionDetails d;
     d.fields = {{"Title", "Black Crypt"}, {"Author", "A. Mapper"}, {"Date", "1996"}};
-    d.text = "Title                   : Black Crypt\r\n"
-             "Author                  : A. Mapper\r\n"
-             "\r\n"
-             "Description:\tA gothic crypt under a\r\n"
-             "\t\tflooded chapel.\r\n"
-             "\r\n"
-             "Build Time              : two weeks\r\n";
+    d.text =
+        "Title                   : Black Crypt\r\n"
+        "Author                  : A. Mapper\r\n"
+        "\r\n"
+        "Description:\tA gothic crypt under a\r\n"
+        "\t\tflooded chapel.\r\n"
+        "\r\n"
+        "Build Time              : two weeks\r\n";
     std::vector<std::string> many;
     for (int k = 1; k <= 32; ++k) many.push_back((k < 10 ? "MAP0" : "MAP") + std::to_string(k));
     d.wads = {{"CRYPT.WAD", many}, {"BONUS.WAD", {"MAP33"}}, {"TUNES.WAD", {}}};
@@ -80,7 +87,8 @@ std::string word(int value) { return test::littleEndian(static_cast<std::uint16_
 // A room of 256 units, its four one-sided walls, and the player's start inside.
 MapDrawing squareRoomDrawing() {
     std::string vertexes, linedefs;
-    for (const auto& [x, y] : {std::pair{-128, -128}, {128, -128}, {128, 128}, {-128, 128}}) vertexes += word(x) + word(y);
+    for (const auto& [x, y] : {std::pair{-128, -128}, {128, -128}, {128, 128}, {-128, 128}})
+        vertexes += word(x) + word(y);
     for (int k = 0; k < 4; ++k) linedefs += word(k) + word((k + 1) % 4) + std::string(6, '\0') + word(0) + word(0xFFFF);
     const std::string start = word(64) + word(64) + word(90) + word(1) + word(7);
     return drawMap(start, linedefs, vertexes);
@@ -114,10 +122,10 @@ TEST(DetailsScreen, GoldenScreens) {
         {"details_mission", fixtureMission(), {kRight}},
         {"details_square_room", drawnMission("Square Room", squareRoomDrawing(), "MAP01"), {kRight}},
         {"details_square_room_scrolled", drawnMission("Square Room", squareRoomDrawing(), "MAP01"), {kRight, kPgDn}},
-        {"details_freedoom2_map01", drawnMission("Entryway", freedoomDrawing("freedoom2.wad", "MAP01"), "MAP01"),
+        {"details_freedoom2_map01",
+         drawnMission("Entryway", freedoomDrawing("freedoom2.wad", "MAP01"), "MAP01"),
          {kRight}},
-        {"details_freedoom1_e1m1", drawnMission("Hangar", freedoomDrawing("freedoom1.wad", "E1M1"), "E1M1"),
-         {kRight}},
+        {"details_freedoom1_e1m1", drawnMission("Hangar", freedoomDrawing("freedoom1.wad", "E1M1"), "E1M1"), {kRight}},
     };
     for (const auto& c : cases) {
         DetailsHarness h("DOOMA-C.DAT", {missionLine("CRYPT.ZIP", ' ', "BLACK CRYPT - Gothic map", {"CRYPT.WAD"})});
@@ -267,7 +275,9 @@ TEST(DetailsScreen, ALineWithoutDetailsGetsAPanelThatSaysSo) {
         [](DetailsHarness&) {},
         [](DetailsHarness& h) { h.dir.write("DOOMA-C.ZDT", "ZEPHDTL\x1A but cut short"); },
         [](DetailsHarness& h) { h.dir.write("DOOMA-C.ZDT", std::string(5000, '\xFF')); },
-        [](DetailsHarness& h) { h.details({{"OTHER.ZIP", fixtureMission()}}); },
+        [](DetailsHarness& h) {
+            h.details({{"OTHER.ZIP", fixtureMission()}});
+        },
         [](DetailsHarness& h) { std::filesystem::create_directory(h.dir.path() / "DOOMA-C.ZDT"); },
     };
     for (const std::string& back : {kLeft, kEscapeKey}) {
@@ -321,7 +331,9 @@ TerminalCodes plainCodes(bool utf8) {
 // only as the glyphs the PC shows for them.
 TEST(DetailsScreen, AHostileTextIsShownAsGlyphsAndNeverReachesTheTerminalRaw) {
     MissionDetails d;
-    d.text = "A\x1B]0;owned\x07 B\x1B[6n C\x9B""2J D\0E\x0E\x7F\r\n"s;
+    d.text =
+        "A\x1B]0;owned\x07 B\x1B[6n C\x9B"
+        "2J D\0E\x0E\x7F\r\n"s;
     d.fields = {{"Title", "\x1B[31mRED"}, {"Author", "\x1B[2J\0\x08"s}};
     d.wads = {{"\x1B[H.WAD", {"\x1B[1m"}}};
     DetailsHarness h("DOOMA-C.DAT", {missionLine("X.ZIP", ' ', "X", {"X.WAD"})});
@@ -369,6 +381,25 @@ TEST(DetailsScreen, ADrawingFallsBackToAsciiOnATerminalThatIsNotUtf8) {
     EXPECT_NE(bytes.find("#" + std::string(42, '\'') + "#"), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("#" + std::string(42, '.') + "#"), std::string::npos) << bytes;
     EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 128; }));
+}
+
+// Every picker's help page, the solutions' among them, names the keys for the details and the
+// search.
+TEST(PickerHelp, NamesRightAndCtrlF) {
+    std::ifstream in(std::string(ZEPH_TEST_DIR) + "/../demo/help.txt", std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const HelpBuild build = buildHelpFile(source);
+    ASSERT_EQ(build.error, "");
+    for (const HelpContext picker : {HelpContext::DoomLists, HelpContext::SolutionsList, HelpContext::WolfLists,
+                                     HelpContext::DescentList, HelpContext::TriadList}) {
+        State state;
+        state.currentMenu = picker;
+        std::string page;
+        for (const std::string& line : helpPageLines(build.file, helpPageFor(state))) page += trimRight(line) + " ";
+        EXPECT_NE(page.find("Right shows the details"), std::string::npos) << page;
+        EXPECT_NE(page.find("Escape or Left goes back"), std::string::npos) << page;
+        EXPECT_NE(page.find("Ctrl+F searches"), std::string::npos) << page;
+    }
 }
 
 }  // namespace
