@@ -253,11 +253,12 @@ std::vector<std::string> detailFacts(const MissionDetails& details, std::string_
         rows.push_back(labelled("Author:", author));
     addMaps(rows, details);
     if (hasMaps(details) || details.port == PortNeed::Boom)
-        rows.push_back(labelled("Needs:", details.port == PortNeed::Boom ? "a Boom port" : "vanilla DOOM or any port"));
+        rows.push_back(labelled(
+            "Needs:", details.port == PortNeed::Boom ? "a Boom-compatible port" : "the vanilla game or any port"));
     if (!details.patches.empty()) addWrapped(rows, "Patches:", details.patches, ", ");
     if (const std::vector<std::string> parts = replacedParts(details.replaces); !parts.empty())
         addWrapped(rows, "Replaces:", parts, ", ");
-    rows.push_back(labelled("Size:", sizesOf(details)));
+    if (details.archiveBytes != 0 || details.unpackedBytes != 0) rows.push_back(labelled("Size:", sizesOf(details)));
     return rows;
 }
 
