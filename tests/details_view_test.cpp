@@ -84,13 +84,12 @@ MissionDetails fixtureMission() {
 
 std::string word(int value) { return test::littleEndian(static_cast<std::uint16_t>(value), 2); }
 
-// A room of 256 units, its four one-sided walls, and the player's start inside.
-MapDrawing squareRoomDrawing() {
+// A room of wide by tall units, its four one-sided walls, and the player's start inside.
+MapDrawing roomDrawing(int wide = 256, int tall = 256) {
     std::string vertexes, linedefs;
-    for (const auto& [x, y] : {std::pair{-128, -128}, {128, -128}, {128, 128}, {-128, 128}})
-        vertexes += word(x) + word(y);
+    for (const auto& [x, y] : {std::pair{0, 0}, {wide, 0}, {wide, tall}, {0, tall}}) vertexes += word(x) + word(y);
     for (int k = 0; k < 4; ++k) linedefs += word(k) + word((k + 1) % 4) + std::string(6, '\0') + word(0) + word(0xFFFF);
-    const std::string start = word(64) + word(64) + word(90) + word(1) + word(7);
+    const std::string start = word(wide * 3 / 4) + word(tall * 3 / 4) + word(90) + word(1) + word(7);
     return drawMap(start, linedefs, vertexes);
 }
 
@@ -120,8 +119,10 @@ TEST(DetailsScreen, GoldenScreens) {
         std::vector<std::string> keys;
     } cases[] = {
         {"details_mission", fixtureMission(), {kRight}},
-        {"details_square_room", drawnMission("Square Room", squareRoomDrawing(), "MAP01"), {kRight}},
-        {"details_square_room_scrolled", drawnMission("Square Room", squareRoomDrawing(), "MAP01"), {kRight, kPgDn}},
+        {"details_square_room", drawnMission("Square Room", roomDrawing(), "MAP01"), {kRight}},
+        {"details_square_room_scrolled", drawnMission("Square Room", roomDrawing(), "MAP01"), {kRight, kPgDn}},
+        // Only the rows that hold ink: the facts come up under a wide map.
+        {"details_wide_room", drawnMission("Wide Room", roomDrawing(4096, 512), "MAP01"), {kRight}},
         {"details_freedoom2_map01",
          drawnMission("Entryway", freedoomDrawing("freedoom2.wad", "MAP01"), "MAP01"),
          {kRight}},
@@ -137,9 +138,9 @@ TEST(DetailsScreen, GoldenScreens) {
 
 TEST(DetailsScreen, TheDrawingIsInItsInksOnBlack) {
     DetailsHarness h("DOOMA-C.DAT", {missionLine("ROOM.ZIP", ' ', "ROOM", {"ROOM.WAD"})});
-    h.details({{"ROOM.ZIP", drawnMission("Room", squareRoomDrawing(), "MAP01")}});
+    h.details({{"ROOM.ZIP", drawnMission("Room", roomDrawing(), "MAP01")}});
     h.runOutOfKeys({kRight});
-    const MapDrawing drawing = squareRoomDrawing();
+    const MapDrawing drawing = roomDrawing();
     for (int row = 0; row < kDrawingRows; ++row) {
         for (int column = 0; column < kDrawingColumns; ++column) {
             const DrawnCell& cell = drawing.at(row, column);
@@ -374,7 +375,7 @@ TEST(DetailsScreen, TheBiggestTextsOpenAndReachTheirEnd) {
 // its bottom.
 TEST(DetailsScreen, ADrawingFallsBackToAsciiOnATerminalThatIsNotUtf8) {
     DetailsHarness h("DOOMA-C.DAT", {missionLine("ROOM.ZIP", ' ', "ROOM", {"ROOM.WAD"})});
-    h.details({{"ROOM.ZIP", drawnMission("Room", squareRoomDrawing(), "MAP01")}});
+    h.details({{"ROOM.ZIP", drawnMission("Room", roomDrawing(), "MAP01")}});
     h.runOutOfKeys({kRight});
     ScreenWriter writer(plainCodes(false), ColourMode::Sixteen);
     const std::string bytes = writer.update(h.screen);
