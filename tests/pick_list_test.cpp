@@ -236,6 +236,7 @@ TEST(PickList, EndConditions) {
         {{kDown, kEscapeKey}, 0, 27, true},
         {{kDown, kF1}, 2, 59, false},
         {{extendedKey(ScanCode::AltQ)}, 1, 16, false},
+        {{kDown, kDown, extendedKey(ScanCode::Right)}, 3, 77, false},
         {{extendedKey(ScanCode::Left), extendedKey(ScanCode::Delete), "\t", " ", kEnterKey}, 1, 0, true},
     };
     for (const Case& c : cases) {

@@ -13,6 +13,9 @@
 #include "utility/collection_layout.hpp"
 #include "utility/dos_error.hpp"
 #include "utility/keys.hpp"
+#include "utility/mission_details.hpp"
+#include "utility/text.hpp"
+#include "widgets/details_view.hpp"
 #include "widgets/pick_list.hpp"
 
 namespace zeph {
@@ -63,8 +66,18 @@ void keepPlace(PickLook& look, const PickResult& r) {
     look.firstShown = r.firstShown;
 }
 
+bool asksDetails(const PickResult& r) { return r.end == PickEnd::ExtendedKey && r.scan == ScanCode::Right; }
+
+// The details of a line from the file beside its catalogue; looking writes nothing.
+void showLineDetails(Context& ctx, const std::string& catalogue, const CatalogueIndex& index, int line) {
+    const std::string archive = lineField(index.line(line), kArchiveField);
+    const std::string title(titleOf(trimLeft(index.description(line))));
+    showDetails(ctx, readMissionDetails(ctx.disk.resolve(detailsFileName(catalogue)), archive), title);
+}
+
 // Shows the list until a line is accepted; 0 after Escape, kFoundLine when the search took one.
-int chooseLine(Context& ctx, const CatalogueIndex& index, const Finder& find) {
+// The list comes back from a line's details, or the search, at the line and page it was left on.
+int chooseLine(Context& ctx, const std::string& catalogue, const CatalogueIndex& index, const Finder& find) {
     const CatalogueItems items(index);
     MarkList marks;
     index.copyPlayed(marks);
@@ -80,6 +93,9 @@ int chooseLine(Context& ctx, const CatalogueIndex& index, const Finder& find) {
         } else if (r.end == PickEnd::Find) {
             keepPlace(look, r);
             if (find(look)) return kFoundLine;
+        } else if (asksDetails(r) && r.line >= 1 && r.line <= index.count()) {
+            showLineDetails(ctx, catalogue, index, r.line);
+            keepPlace(look, r);
         } else if (acceptsLine(r) && r.line >= 1 && r.line <= index.count()) {
             return r.line;
         }
@@ -136,7 +152,7 @@ ChosenLine pickDescription(Context& ctx, const CataloguePick& pick, const LineTa
     // A missing catalogue's error panel comes over the picker it was to fill.
     if (!read) read.emplace(ctx.disk, pick.file);
     CatalogueIndex& index = *read;
-    const int chosen = chooseLine(ctx, index, find);
+    const int chosen = chooseLine(ctx, pick.file, index, find);
     if (chosen == kFoundLine) return {found->number, false};
     if (chosen == 0) return {};
     // A line that could not be launched is not marked as played either.

@@ -279,8 +279,9 @@ bool PickList::moveBy(ScanCode scan) {
     }
 }
 
-// Keys 70 to 84 that move nothing are ignored; other extended keys end the list.
-bool endsTheList(int scan) { return scan < 70 || scan > 84; }
+// Keys 70 to 84 that move nothing are ignored, but Right, which opens the line's details; other
+// extended keys end the list.
+bool endsTheList(int scan) { return scan == static_cast<int>(ScanCode::Right) || scan < 70 || scan > 84; }
 
 std::optional<PickResult> PickList::handle(const std::string& key) {
     if (key.size() >= 2 && key[0] == '\0') {
