@@ -7,10 +7,12 @@
 #include <string>
 
 #include "collection/collection_files.hpp"
+#include "collection/mission_facts.hpp"
 #include "collection/source_scan.hpp"
 #include "utility/catalogue_line.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/collection_lock.hpp"
+#include "utility/mission_details.hpp"
 #include "utility/text.hpp"
 #include "utility/text_file.hpp"
 
@@ -81,14 +83,51 @@ bool isMarked(const Line& line, const std::set<std::string>& marks) {
 
 // Sorted by description without regard to case, so that the list's first-letter search works.
 // No two lines of a catalogue have one name, so the key alone orders them.
-std::string catalogueText(const std::vector<Line>& lines, const std::set<std::string>& marks) {
+std::vector<Line> sortedLines(const std::vector<Line>& lines) {
     std::vector<std::pair<std::string, Line>> keyed;
     keyed.reserve(lines.size());
     for (const Line& l : lines) keyed.emplace_back(upperAscii(l.plan().description) + '\0' + l.placed->dosName, l);
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Line> sorted;
+    sorted.reserve(keyed.size());
+    for (const auto& [key, l] : keyed) sorted.push_back(l);
+    return sorted;
+}
+
+std::string catalogueText(const std::vector<Line>& sorted, const std::set<std::string>& marks) {
     std::string text;
-    for (const auto& [key, l] : keyed) text += lineFor(l, isMarked(l, marks) ? '*' : ' ') + "\r\n";
+    for (const Line& l : sorted) text += lineFor(l, isMarked(l, marks) ? '*' : ' ') + "\r\n";
     return text;
+}
+
+// The details of the catalogue's lines, in its order; a line whose details are damaged has none.
+std::vector<DetailsEntry> detailsOf(const std::vector<Line>& sorted) {
+    std::vector<DetailsEntry> entries;
+    for (const Line& l : sorted) {
+        if (std::optional<MissionDetails> details = unpackDetails(l.plan().details))
+            entries.push_back({l.placed->dosName, std::move(*details)});
+    }
+    return entries;
+}
+
+// Whether the file holds the records of entries already: then it is left as it is, as an
+// unchanged catalogue is.
+bool holdsDetails(const fs::path& file, std::vector<DetailsEntry> entries) {
+    const FileBytes bytes(file);
+    if (!bytes.isOpen()) return false;
+    const std::vector<DetailsEntry> held = readAllDetails(bytes);
+    const auto byArchive = [](const DetailsEntry& a, const DetailsEntry& b) { return a.archive < b.archive; };
+    std::stable_sort(entries.begin(), entries.end(), byArchive);
+    const auto sameArchive = [](const DetailsEntry& a, const DetailsEntry& b) { return a.archive == b.archive; };
+    entries.erase(std::unique(entries.begin(), entries.end(), sameArchive), entries.end());
+    return std::equal(
+        held.begin(), held.end(), entries.begin(), entries.end(),
+        [](const DetailsEntry& a, const DetailsEntry& b) { return a.archive == b.archive && a.details == b.details; });
+}
+
+void writeDetails(const fs::path& file, const std::vector<Line>& sorted) {
+    std::vector<DetailsEntry> entries = detailsOf(sorted);
+    if (!holdsDetails(file, entries)) writeDetailsFile(file, entries);
 }
 
 // The extra lines of a catalogue as given, read with a bound: a catalogue is never that large.
@@ -138,7 +177,10 @@ void writeCatalogues(const BuildOptions& options, const DosDisk& disk, const std
         }
         const std::string extra = extraLines(options, c, existing.marked);
         report.lines[c.catalogue] = static_cast<int>(lines.size() + std::count(extra.begin(), extra.end(), '\n'));
-        const std::string text = catalogueText(lines, existing.marked) + extra;
+        const std::vector<Line> sorted = sortedLines(lines);
+        // Before the catalogue: no line is there without its details.
+        if (options.details) writeDetails(options.collection / detailsFileName(c.catalogue), sorted);
+        const std::string text = catalogueText(sorted, existing.marked) + extra;
         if (!disk.exists(c.catalogue) || existing.texts.at(c.catalogue) != text) disk.replaceFile(c.catalogue, text);
     }
 }
