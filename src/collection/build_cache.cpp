@@ -355,14 +355,29 @@ void BuildCache::keep(const std::filesystem::path& source, const SourceStamp& st
     keep(source, stamp, encodeAnalysis(analysis), names);
 }
 
-void BuildCache::keep(const std::filesystem::path& source, const SourceStamp& stamp, std::string encoded,
-                      const std::map<std::string, std::string>& names) {
+namespace {
+
+std::string namesText(const std::map<std::string, std::string>& names) {
     std::vector<std::string> parts;
     for (const auto& [folder, name] : names) {
         parts.push_back(folder);
         parts.push_back(name);
     }
-    new_[source.string()] = Row{stamp, std::move(encoded), join(parts, kField)};
+    return join(parts, kField);
+}
+
+}  // namespace
+
+void BuildCache::keep(const std::filesystem::path& source, const SourceStamp& stamp, std::string encoded,
+                      const std::map<std::string, std::string>& names) {
+    new_[source.string()] = Row{stamp, std::move(encoded), namesText(names)};
+}
+
+void BuildCache::keepUntilCommit(const std::filesystem::path& source, const SourceStamp& stamp,
+                                 const Analysis& analysis, const std::map<std::string, std::string>& names) {
+    Row row{stamp, {}, namesText(names)};
+    row.encodeAtCommit = &analysis;
+    new_[source.string()] = std::move(row);
 }
 
 void BuildCache::keepAsIs(const std::filesystem::path& source) {
@@ -404,7 +419,9 @@ void BuildCache::write(const std::vector<std::pair<std::string, Row>>& rows, boo
         sqlite3_bind_int64(row, 2, static_cast<sqlite3_int64>(kept.stamp.size));
         sqlite3_bind_int64(row, 3, kept.stamp.modified);
         sqlite3_bind_text(row, 4, kept.stamp.text.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_blob64(row, 5, kept.analysis.data(), kept.analysis.size(), SQLITE_TRANSIENT);
+        const std::string encoded = kept.encodeAtCommit != nullptr ? encodeAnalysis(*kept.encodeAtCommit) : "";
+        const std::string& analysis = kept.encodeAtCommit != nullptr ? encoded : kept.analysis;
+        sqlite3_bind_blob64(row, 5, analysis.data(), analysis.size(), SQLITE_TRANSIENT);
         sqlite3_bind_text(row, 6, kept.names.c_str(), -1, SQLITE_TRANSIENT);
         insert.step();
     }

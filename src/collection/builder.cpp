@@ -95,7 +95,7 @@ void keepInCache(BuildCache& cache, const std::vector<ArchiveRecord>& records) {
         if (r.unchanged && asBefore) {
             cache.keepAsIs(r.source.archive);
         } else {
-            cache.keep(r.source.archive, r.stamp, r.analysis, r.givesLines() ? given : r.remembered);
+            cache.keepUntilCommit(r.source.archive, r.stamp, r.analysis, r.givesLines() ? given : r.remembered);
         }
     }
 }

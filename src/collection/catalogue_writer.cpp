@@ -100,34 +100,23 @@ std::string catalogueText(const std::vector<Line>& sorted, const std::set<std::s
     return text;
 }
 
-// The details of the catalogue's lines, in its order; a line whose details are damaged has none.
-std::vector<DetailsEntry> detailsOf(const std::vector<Line>& sorted) {
-    std::vector<DetailsEntry> entries;
-    for (const Line& l : sorted) {
-        if (std::optional<MissionDetails> details = unpackDetails(l.plan().details))
-            entries.push_back({l.placed->dosName, std::move(*details)});
-    }
-    return entries;
-}
-
-// Whether the file holds the records of entries already: then it is left as it is, as an
-// unchanged catalogue is.
-bool holdsDetails(const fs::path& file, std::vector<DetailsEntry> entries) {
-    const FileBytes bytes(file);
-    if (!bytes.isOpen()) return false;
-    const std::vector<DetailsEntry> held = readAllDetails(bytes);
-    const auto byArchive = [](const DetailsEntry& a, const DetailsEntry& b) { return a.archive < b.archive; };
-    std::stable_sort(entries.begin(), entries.end(), byArchive);
-    const auto sameArchive = [](const DetailsEntry& a, const DetailsEntry& b) { return a.archive == b.archive; };
-    entries.erase(std::unique(entries.begin(), entries.end(), sameArchive), entries.end());
-    return std::equal(
-        held.begin(), held.end(), entries.begin(), entries.end(),
-        [](const DetailsEntry& a, const DetailsEntry& b) { return a.archive == b.archive && a.details == b.details; });
-}
-
-void writeDetails(const fs::path& file, const std::vector<Line>& sorted) {
-    std::vector<DetailsEntry> entries = detailsOf(sorted);
-    if (!holdsDetails(file, entries)) writeDetailsFile(file, entries);
+// The details of the catalogue's lines, in its order, one at a time: a line whose details are
+// damaged has none. Rewritten unless the catalogue stays as it is, every line comes from a record
+// the cache knew unchanged, and the file is there: an unchanged re-run reads no details.
+void writeDetails(const fs::path& file, const std::vector<Line>& sorted, bool catalogueUnchanged) {
+    std::error_code error;
+    if (catalogueUnchanged && fs::is_regular_file(file, error) &&
+        std::all_of(sorted.begin(), sorted.end(), [](const Line& l) { return l.record->unchanged; }))
+        return;
+    std::size_t next = 0;
+    writeDetailsFile(file, [&]() -> std::optional<DetailsEntry> {
+        while (next < sorted.size()) {
+            const Line& line = sorted[next++];
+            if (std::optional<MissionDetails> details = unpackDetails(line.plan().details))
+                return DetailsEntry{line.placed->dosName, std::move(*details)};
+        }
+        return std::nullopt;
+    });
 }
 
 // The extra lines of a catalogue as given, read with a bound: a catalogue is never that large.
@@ -178,10 +167,11 @@ void writeCatalogues(const BuildOptions& options, const DosDisk& disk, const std
         const std::string extra = extraLines(options, c, existing.marked);
         report.lines[c.catalogue] = static_cast<int>(lines.size() + std::count(extra.begin(), extra.end(), '\n'));
         const std::vector<Line> sorted = sortedLines(lines);
-        // Before the catalogue: no line is there without its details.
-        if (options.details) writeDetails(options.collection / detailsFileName(c.catalogue), sorted);
         const std::string text = catalogueText(sorted, existing.marked) + extra;
-        if (!disk.exists(c.catalogue) || existing.texts.at(c.catalogue) != text) disk.replaceFile(c.catalogue, text);
+        const bool same = disk.exists(c.catalogue) && existing.texts.at(c.catalogue) == text;
+        // Before the catalogue: no line is there without its details.
+        if (options.details) writeDetails(options.collection / detailsFileName(c.catalogue), sorted, same);
+        if (!same) disk.replaceFile(c.catalogue, text);
     }
 }
 

@@ -119,8 +119,8 @@ std::string packDetails(const MissionDetails& details) {
     for (int i = 0; i < 4; ++i) packed[i] = static_cast<char>((record.size() >> (8 * i)) & 0xFF);
     const auto* from = reinterpret_cast<const Bytef*>(record.data());
     if (compress2(reinterpret_cast<Bytef*>(packed.data() + 4), &packedSize, from, record.size(), 1) != Z_OK) return {};
-    packed.resize(4 + packedSize);
-    return packed;
+    // Kept by thousands of records: no spare room stays with them.
+    return packed.substr(0, 4 + packedSize);
 }
 
 std::optional<MissionDetails> unpackDetails(std::string_view packed) {
