@@ -118,7 +118,10 @@ std::string packDetails(const MissionDetails& details) {
     std::string packed(4 + packedSize, '\0');
     for (int i = 0; i < 4; ++i) packed[i] = static_cast<char>((record.size() >> (8 * i)) & 0xFF);
     const auto* from = reinterpret_cast<const Bytef*>(record.data());
-    if (compress2(reinterpret_cast<Bytef*>(packed.data() + 4), &packedSize, from, record.size(), 1) != Z_OK) return {};
+    // As small as zlib makes them: thousands are held until the catalogues are written.
+    if (compress2(reinterpret_cast<Bytef*>(packed.data() + 4), &packedSize, from, record.size(), Z_BEST_COMPRESSION) !=
+        Z_OK)
+        return {};
     // Kept by thousands of records: no spare room stays with them.
     return packed.substr(0, 4 + packedSize);
 }

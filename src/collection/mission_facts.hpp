@@ -19,7 +19,7 @@ namespace zeph::collection {
 // A WAD's bytes held as they stream past, for its map lumps, which the directory at its end finds:
 // the first kHeldWadBytes in memory, the rest in a scratch file in the collection, unlinked at
 // once, so that a worker holds a bounded amount whatever the WAD's size.
-inline constexpr std::size_t kHeldWadBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kHeldWadBytes = std::size_t{256} << 10;
 
 class HeldWad final : public ByteSource {
 public:
