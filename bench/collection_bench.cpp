@@ -1,6 +1,8 @@
 // The collection builder on a mix of ZIPs like the public level archive's, each figure beside its
 // floor measured in the same run:
 //  - a first build, beside a batched parallel `unzip -p` of every archive to /dev/null;
+//  - the same first build with its lines' details (maps, needs, a drawing of the first map),
+//    beside one without them (ZEPH_BENCH_NO_DETAILS), medians of three each;
 //  - an unchanged re-run, beside `find SOURCE -exec stat {} +`;
 //  - peak resident memory of a first build of 20,000 archives, its biggest members 20 MB.
 // Two archives in three need a repack: member names DOS cannot take, folders, a program or a
@@ -57,6 +59,28 @@ std::string lumpBytes(Random& random, std::size_t size) {
     return bytes;
 }
 
+std::string littleEndian16(std::size_t value) {
+    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+// A map of a few thousand lines between vertices spread over a DOOM-sized area, as a real one has
+// them, for the drawing; its bulk is in the lumps after it.
+zeph::levels::Lumps mapOf(Random& random, const std::string& marker) {
+    constexpr std::size_t kVertices = 1500, kLines = 2000, kThings = 200;
+    std::string vertexes, linedefs, things;
+    for (std::size_t k = 0; k < kVertices; ++k)
+        vertexes += littleEndian16(random.between(0, 8000)) + littleEndian16(random.between(0, 8000));
+    for (std::size_t k = 0; k < kLines; ++k) {
+        linedefs += littleEndian16(random.between(0, kVertices - 1)) + littleEndian16(random.between(0, kVertices - 1));
+        linedefs += littleEndian16(1) + littleEndian16(random.between(0, 140)) + littleEndian16(0) + littleEndian16(k) +
+            littleEndian16(k % 3 == 0 ? k + 1 : 0xFFFF);
+    }
+    for (std::size_t k = 0; k < kThings; ++k)
+        things += littleEndian16(random.between(0, 8000)) + littleEndian16(random.between(0, 8000)) +
+            littleEndian16(0) + littleEndian16(k == 0 ? 1 : 3001) + littleEndian16(7);
+    return {{marker, ""}, {"THINGS", things}, {"LINEDEFS", linedefs}, {"VERTEXES", vertexes}};
+}
+
 // Unpacked size, from the packed size the archive is to have.
 std::size_t levelSize(Random& random, int index) {
     const std::size_t packed = index % 200 == 7 ? random.between(8 << 20, 20 << 20)
@@ -71,10 +95,10 @@ void writeArchive(const fs::path& root, int index, bool small) {
     const std::string stem = "lev" + std::to_string(index);
     std::size_t size = small ? random.between(5 << 10, 60 << 10) : levelSize(random, index);
     if (small && index % 1000 == 3) size = 20 << 20;
-    const std::string wad = zeph::levels::wadOf("PWAD",
-                                                {{index % 2 ? "MAP01" : "E1M1", ""},
-                                                 {"THINGS", lumpBytes(random, size / 4)},
-                                                 {"LINEDEFS", lumpBytes(random, size - size / 4)}});
+    zeph::levels::Lumps lumps = mapOf(random, index % 2 ? "MAP01" : "E1M1");
+    lumps.emplace_back("SIDEDEFS", lumpBytes(random, size / 4));
+    lumps.emplace_back("BLOCKMAP", lumpBytes(random, size - size / 4));
+    const std::string wad = zeph::levels::wadOf("PWAD", lumps);
     std::string upper = stem;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string text = zeph::levels::levelText("Level " + std::to_string(index), "Made up for the bench");
@@ -114,10 +138,11 @@ std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 // The builder itself, as a user runs it; its peak resident memory in MB into peak. GNU time
 // reports it: the kernel counts a child's peak from before its exec, which would be the bench's.
 double build(const fs::path& builder, const fs::path& sources, const fs::path& collection, unsigned jobs,
-             long* peak = nullptr) {
+             long* peak = nullptr, bool details = true) {
     const fs::path report = collection.string() + ".peak";
-    const std::string command = "/usr/bin/time -f %M -o " + quoted(report) + " " + quoted(builder) + " -q -j " +
-        std::to_string(jobs) + " " + quoted(sources) + " " + quoted(collection) + " > /dev/null";
+    const std::string command = std::string(details ? "" : "ZEPH_BENCH_NO_DETAILS=1 ") + "/usr/bin/time -f %M -o " +
+        quoted(report) + " " + quoted(builder) + " -q -j " + std::to_string(jobs) + " " + quoted(sources) + " " +
+        quoted(collection) + " > /dev/null";
     const double seconds = timed(command);
     if (peak != nullptr) {
         std::ifstream in(report);
@@ -148,6 +173,20 @@ std::uintmax_t bytesIn(const fs::path& folder) {
     return bytes;
 }
 
+// The medians of first builds with details and without them, in turn, each into a collection
+// of its own; the last one's, with details, is left for the re-runs.
+std::pair<double, double> firstBuilds(const fs::path& builder, const fs::path& sources, const fs::path& collection,
+                                      unsigned jobs) {
+    std::vector<double> withDetails, withoutDetails;
+    for (int round = 0; round < 3; ++round) {
+        fs::remove_all(collection);
+        withoutDetails.push_back(build(builder, sources, collection, jobs, nullptr, false));
+        fs::remove_all(collection);
+        withDetails.push_back(build(builder, sources, collection, jobs));
+    }
+    return {median(withDetails), median(withoutDetails)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,9 +205,11 @@ int main(int argc, char** argv) {
         std::to_string(jobs) + " sh -c 'for f; do unzip -qq -p \"$f\"; done' _ > /dev/null";
     timed(unzipAll);  // the page cache warm for both
     const double unzip = timed(unzipAll);
-    const double first = build(builder, src, dir / "collection", jobs);
+    const auto [first, plain] = firstBuilds(builder, src, dir / "collection", jobs);
     std::printf("  first build        %7.3f s   unzip -p floor %7.3f s   ratio %.2f (target 1.5)\n", first, unzip,
                 first / unzip);
+    std::printf("  with details       %7.3f s   without them   %7.3f s   ratio %.2f (target 1.1, medians of 3)\n",
+                first, plain, first / plain);
     std::vector<double> stats, agains;
     for (int round = 0; round < 5; ++round) {
         stats.push_back(timed("find " + quoted(src) + " -exec stat {} + > /dev/null"));

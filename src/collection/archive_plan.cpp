@@ -8,6 +8,7 @@
 #include "collection/dos_short_name.hpp"
 #include "collection/game_recognition.hpp"
 #include "collection/level_text.hpp"
+#include "collection/mission_facts.hpp"
 #include "collection/wad.hpp"
 #include "utility/catalogue_line.hpp"
 #include "utility/collection_layout.hpp"
@@ -128,9 +129,26 @@ std::vector<std::string> strayNotes(const Listing& listing) {
 struct Findings {
     std::map<std::uint64_t, WadContents> wads;
     std::map<std::uint64_t, std::string> texts;
+    std::map<std::uint64_t, WadFindings> details;  // each WAD's, when details are wanted
 };
 
-Findings readCandidates(const LevelArchive& archive, const std::vector<Candidate>& candidates) {
+// Where a WAD's bytes are held while it streams past, for its details; none when none are wanted.
+struct Holding {
+    std::optional<fs::path> scratchFolder;
+    std::map<std::uint64_t, HeldWad> wads;
+    void feed(const ArchiveMember& m, std::string_view piece) {
+        if (scratchFolder) wads.try_emplace(m.index, *scratchFolder, m.size).first->second.feed(piece);
+    }
+    void finish(const ArchiveMember& m, Findings& found) {
+        const auto held = wads.find(m.index);
+        if (held == wads.end()) return;
+        if (held->second.whole()) found.details[m.index] = readWadFindings(held->second);
+        wads.erase(held);
+    }
+};
+
+Findings readCandidates(const LevelArchive& archive, const std::vector<Candidate>& candidates,
+                        const std::optional<fs::path>& detailsScratch = std::nullopt) {
     std::vector<std::uint64_t> wanted;
     std::map<std::uint64_t, Role> roles;
     for (const Candidate& c : candidates) {
@@ -140,11 +158,13 @@ Findings readCandidates(const LevelArchive& archive, const std::vector<Candidate
     std::sort(wanted.begin(), wanted.end());
     Findings found;
     std::map<std::uint64_t, WadScanner> scanners;
+    Holding holding{detailsScratch, {}};
     MemberSink sink;
     sink.data = [&](const ArchiveMember& m, std::string_view piece) {
         const Role role = roles.at(m.index);
         if (role == Role::WadFile) {
             scanners[m.index].feed(piece);
+            holding.feed(m, piece);
         } else if (role == Role::Text) {
             // Texts are kept to choose the description from: a few are enough, and an archive of
             // thousands of them must not fill the memory. The others are still read to the end,
@@ -162,6 +182,7 @@ Findings readCandidates(const LevelArchive& archive, const std::vector<Candidate
         if (!wad) throw ArchiveProblem(baseName(m.name) + " " + why);
         found.wads[m.index] = *wad;
         scanners.erase(m.index);
+        holding.finish(m, found);
     };
     archive.stream(wanted, sink);
     return found;
@@ -253,12 +274,37 @@ std::string withPatchMark(const std::string& description) {
     return shown + mark;
 }
 
+// What the details of an archive's lines are made of.
+struct DetailsContext {
+    const Findings& found;
+    std::string_view text;  // the one that describes the level
+    bool wanted;
+};
+
 struct Context {
     const LevelArchive& archive;
     const fs::path& source;
     const LevelText& level;
     const std::string& stem;
+    DetailsContext details;
 };
+
+// What zeph shows of a plan's line: its members as the CD archive holds them, with what reading
+// them found; maps are drawn only of the games whose maps the builder reads.
+std::string planDetails(const DetailsContext& c, const ArchivePlan& plan, bool drawable) {
+    if (!c.wanted) return {};
+    DetailsInput input{c.text, {}, 0, drawable};
+    std::error_code error;
+    const std::uintmax_t bytes = fs::file_size(plan.source, error);
+    input.archiveBytes = error ? 0 : bytes;
+    for (const PickedMember& m : plan.members) {
+        const std::string ext = extensionOf(m.dosName);
+        const auto wad = c.found.details.find(m.source.index);
+        const WadFindings* findings = wad != c.found.details.end() ? &wad->second : nullptr;
+        input.members.push_back({m.dosName, m.source.size, findings, ext == "DEH" || ext == "BEX"});
+    }
+    return packDetails(missionDetails(input));
+}
 
 std::optional<ArchivePlan> missionPlan(const Context& c, const Sorted& s, const Level& level, std::string& whyNot) {
     const bool wadGame = level.game == Game::Doom || level.game == Game::Doom2 || level.game == Game::Heretic;
@@ -283,6 +329,7 @@ std::optional<ArchivePlan> missionPlan(const Context& c, const Sorted& s, const 
     if (plan.patch) plan.description = withPatchMark(plan.description);
     plan.entries = missionEntries(level.game, level.maps.size(), plan.description);
     plan.dosReady = isDosReady(c.archive, plan);
+    plan.details = planDetails(c.details, plan, wadGame);
     return plan;
 }
 
@@ -303,11 +350,12 @@ std::optional<ArchivePlan> addOnPlan(const Context& c, const Sorted& s, const Na
     const bool byLumps = music && (s.doomMusic || s.doom2Music);
     plan.entries = addOnEntries(plan.kind, byLumps ? s.doomMusic : named.doom, byLumps ? s.doom2Music : named.doom2);
     plan.dosReady = isDosReady(c.archive, plan);
+    plan.details = planDetails(c.details, plan, false);
     return plan;
 }
 
 Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
-                       const std::optional<std::string>& siblingText, const fs::path& scratchFolder,
+                       const std::optional<std::string>& siblingText, const fs::path& scratchFolder, bool details,
                        bool outermost = true);
 
 // The text that describes the level: of the one from outside (beside the archive, or around an
@@ -322,10 +370,11 @@ std::optional<std::string> describingText(const std::optional<std::string>& outs
 
 // A level packed once more, as a ZIP inside the ZIP: the one inner archive that holds it.
 std::optional<Analysis> analyseInner(const LevelArchive& archive, const Listing& listing, const fs::path& source,
-                                     const std::optional<std::string>& siblingText, const fs::path& scratchFolder) {
+                                     const std::optional<std::string>& siblingText, const fs::path& scratchFolder,
+                                     bool details) {
     if (listing.innerArchives.size() != 1) return std::nullopt;
     const InnerArchive inner(archive, listing.innerArchives.front(), scratchFolder);
-    Analysis analysis = analyseOpened(inner.archive(), source, siblingText, scratchFolder, false);
+    Analysis analysis = analyseOpened(inner.archive(), source, siblingText, scratchFolder, details, false);
     if (analysis.plans.empty()) return std::nullopt;
     for (ArchivePlan& plan : analysis.plans) {
         plan.inner = listing.innerArchives.front();
@@ -357,9 +406,11 @@ void addNotes(Analysis& analysis, const Listing& listing, const Sorted& sorted) 
 }
 
 Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
-                       const std::optional<std::string>& siblingText, const fs::path& scratchFolder, bool outermost) {
+                       const std::optional<std::string>& siblingText, const fs::path& scratchFolder, bool details,
+                       bool outermost) {
     const Listing listing = listMembers(archive);
-    const Findings found = readCandidates(archive, listing.candidates);
+    const Findings found =
+        readCandidates(archive, listing.candidates, details ? std::optional(scratchFolder) : std::nullopt);
     const std::string stem = archiveStem(source);
     const std::optional<std::string> text = describingText(siblingText, innerText(listing, found, stem));
     const LevelText level = readLevelText(text.value_or(""));
@@ -371,7 +422,7 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
         return analysis;
     }
     const bool heretic = named.heretic || pathMentionsHeretic(source);
-    const Context context{archive, source, level, stem};
+    const Context context{archive, source, level, stem, {found, text ? std::string_view(*text) : "", details}};
     std::string whyNot;
     for (const Level& l : levelsOf(sorted, heretic)) {
         if (std::optional<ArchivePlan> plan = missionPlan(context, sorted, l, whyNot)) {
@@ -386,7 +437,7 @@ Analysis analyseOpened(const LevelArchive& archive, const fs::path& source,
     }
     addNotes(analysis, listing, sorted);
     if (analysis.plans.empty() && whyNot.empty() && outermost && !sorted.iwad) {
-        if (auto inner = analyseInner(archive, listing, source, text, scratchFolder)) return std::move(*inner);
+        if (auto inner = analyseInner(archive, listing, source, text, scratchFolder, details)) return std::move(*inner);
     }
     if (analysis.plans.empty()) {
         analysis.leftOut = whyNothing(whyNot, sorted, listing);
@@ -417,7 +468,7 @@ std::string archiveStem(const fs::path& path) {
 }
 
 Analysis analyseArchive(const fs::path& archive, const std::optional<std::string>& siblingText,
-                        const fs::path& scratchFolder) {
+                        const fs::path& scratchFolder, bool details) {
     std::unique_ptr<LevelArchive> opened;
     try {
         opened = openLevelArchive(archive);
@@ -428,48 +479,67 @@ Analysis analyseArchive(const fs::path& archive, const std::optional<std::string
         return {{}, problem.what(), true, {}};
     }
     try {
-        return analyseOpened(*opened, archive, siblingText, scratchFolder);
+        return analyseOpened(*opened, archive, siblingText, scratchFolder, details);
     } catch (const ArchiveProblem& problem) {
         return {{}, problem.what(), true, {}};
     }
 }
 
-Analysis analyseSolution(const fs::path& file) {
-    const std::string stem = file.stem().string();
-    if (!isArchiveName(file)) {
-        // The viewer shows it, DOS must never run it: a text by its name and by its bytes.
-        if (isProgramName(file.filename().string())) return {{}, "is a program, not a text", false, {}};
-        const std::optional<std::string> text = readBoundedFile(file, kMostTextBytes);
-        if (!text) return {{}, "is larger than a text of solutions is (1 MiB) or cannot be read", false, {}};
-        if (!looksLikeText(*text)) return {{}, "is not text: it holds NUL or control bytes", false, {}};
-        ArchivePlan plan;
-        plan.source = file;
-        plan.kind = Kind::Solution;
-        plan.description = catalogueDescription(readLevelText(*text), stem);
-        plan.entries = {{std::string(kSolutionsCatalogue), ""}};
-        return {{std::move(plan)}, {}, false, {}};
+namespace {
+
+// The details of a solution's line: its text and its fields.
+std::string solutionDetails(std::string_view text, const ArchivePlan& plan, bool details) {
+    const Findings none;
+    return planDetails({none, text, details}, plan, false);
+}
+
+Analysis plainSolution(const fs::path& file, const std::string& stem, bool details) {
+    // The viewer shows it, DOS must never run it: a text by its name and by its bytes.
+    if (isProgramName(file.filename().string())) return {{}, "is a program, not a text", false, {}};
+    const std::optional<std::string> text = readBoundedFile(file, kMostTextBytes);
+    if (!text) return {{}, "is larger than a text of solutions is (1 MiB) or cannot be read", false, {}};
+    if (!looksLikeText(*text)) return {{}, "is not text: it holds NUL or control bytes", false, {}};
+    ArchivePlan plan;
+    plan.source = file;
+    plan.kind = Kind::Solution;
+    plan.description = catalogueDescription(readLevelText(*text), stem);
+    plan.entries = {{std::string(kSolutionsCatalogue), ""}};
+    plan.details = solutionDetails(*text, plan, details);
+    return {{std::move(plan)}, {}, false, {}};
+}
+
+Analysis archivedSolution(const fs::path& file, const std::string& stem, bool details) {
+    const std::unique_ptr<LevelArchive> archive = openLevelArchive(file);
+    const Listing listing = listMembers(*archive);
+    std::vector<const Candidate*> texts;
+    for (const Candidate& c : listing.candidates) {
+        if (c.role == Role::Text) texts.push_back(&c);
     }
+    if (texts.empty()) return {{}, "holds no text file", false, {}};
+    if (texts.size() > kOtherNames) return {{}, "holds more than four text files", false, {}};
+    std::vector<Candidate> onlyTexts;
+    onlyTexts.reserve(texts.size());
+    for (const Candidate* c : texts) onlyTexts.push_back(*c);
+    const Findings found = readCandidates(*archive, onlyTexts);
+    const std::string text = innerText(listing, found, stem).value_or("");
+    ArchivePlan plan;
+    plan.source = file;
+    plan.kind = Kind::Solution;
+    plan.description = catalogueDescription(readLevelText(text), stem);
+    pick(plan, texts, {});
+    plan.dosReady = isDosReady(*archive, plan);
+    plan.entries = {{std::string(kSolutionsCatalogue), std::string(kSolutionsFolder)}};
+    plan.details = solutionDetails(text, plan, details);
+    return {{std::move(plan)}, {}, false, strayNotes(listing)};
+}
+
+}  // namespace
+
+Analysis analyseSolution(const fs::path& file, bool details) {
+    const std::string stem = file.stem().string();
+    if (!isArchiveName(file)) return plainSolution(file, stem, details);
     try {
-        const std::unique_ptr<LevelArchive> archive = openLevelArchive(file);
-        const Listing listing = listMembers(*archive);
-        std::vector<const Candidate*> texts;
-        for (const Candidate& c : listing.candidates) {
-            if (c.role == Role::Text) texts.push_back(&c);
-        }
-        if (texts.empty()) return {{}, "holds no text file", false, {}};
-        if (texts.size() > kOtherNames) return {{}, "holds more than four text files", false, {}};
-        std::vector<Candidate> onlyTexts;
-        onlyTexts.reserve(texts.size());
-        for (const Candidate* c : texts) onlyTexts.push_back(*c);
-        const Findings found = readCandidates(*archive, onlyTexts);
-        ArchivePlan plan;
-        plan.source = file;
-        plan.kind = Kind::Solution;
-        plan.description = catalogueDescription(readLevelText(innerText(listing, found, stem).value_or("")), stem);
-        pick(plan, texts, {});
-        plan.dosReady = isDosReady(*archive, plan);
-        plan.entries = {{std::string(kSolutionsCatalogue), std::string(kSolutionsFolder)}};
-        return {{std::move(plan)}, {}, false, strayNotes(listing)};
+        return archivedSolution(file, stem, details);
     } catch (const ArchiveProblem& problem) {
         return {{}, problem.what(), true, {}};
     }

@@ -34,6 +34,7 @@ struct ArchivePlan {
     bool dosReady = false;  // the source itself can go on the CD as it is
     bool patch = false;     // a DEHACKED patch comes with the level
     std::string inner;      // the archive inside the source that holds the level, if it is one
+    std::string details;    // what zeph shows of the line before it is played, packed (packDetails); empty when none
 };
 
 struct Analysis {
@@ -44,12 +45,13 @@ struct Analysis {
 };
 
 // siblingText is the NAME.txt beside the archive, if any. The archive's folders may say "heretic".
-// An archive inside it is unpacked into scratchFolder while it is read.
+// An archive inside it, and what of a large WAD memory does not hold, go into scratchFolder while
+// it is read. Without details, its plans have none and its WADs' maps are not read.
 Analysis analyseArchive(const std::filesystem::path& archive, const std::optional<std::string>& siblingText,
-                        const std::filesystem::path& scratchFolder);
+                        const std::filesystem::path& scratchFolder, bool details = true);
 
 // An archive of text files from the solutions folder, or a plain text file.
-Analysis analyseSolution(const std::filesystem::path& file);
+Analysis analyseSolution(const std::filesystem::path& file, bool details = true);
 
 // The letter-group suffix of a description: "A-C" and so on, "1-9" for digits and the rest.
 std::string letterGroup(const std::string& description);

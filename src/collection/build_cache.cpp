@@ -19,7 +19,7 @@ namespace {
 // zeph could use, and a row that does not read back is simply analysed again.
 constexpr char kField = '\x1f';
 // Raised whenever what an archive's analysis finds changes, so no old finding outlives it.
-constexpr const char* kRowVersion = "v4";
+constexpr const char* kRowVersion = "v5";
 constexpr char kRecord = '\x1e';
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -119,6 +119,32 @@ namespace {
 
 constexpr char kPlan = '\x1d';
 
+// The packed details are bytes of any value: as hex digits they never hold a separator.
+std::string hexOf(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0xF];
+    }
+    return hex;
+}
+
+std::optional<std::string> bytesOfHex(std::string_view hex) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    if (hex.size() % 2 != 0) return std::nullopt;
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (std::size_t k = 0; k < hex.size(); k += 2) {
+        const int high = digit(hex[k]), low = digit(hex[k + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
 std::string encodePlan(const ArchivePlan& p) {
     std::vector<std::string> records = {std::to_string(static_cast<int>(p.kind)),
                                         p.description,
@@ -129,6 +155,7 @@ std::string encodePlan(const ArchivePlan& p) {
     std::vector<std::string> entries;
     for (const CatalogueEntry& e : p.entries) entries.push_back(e.catalogue + kField + e.cdFolder);
     records.push_back(join(entries, kField));
+    records.push_back(hexOf(p.details));
     for (const PickedMember& m : p.members) {
         const ArchiveMember& s = m.source;
         records.push_back(
@@ -162,7 +189,7 @@ bool isPlausible(const ArchivePlan& plan) {
 
 std::optional<ArchivePlan> decodePlan(const std::string& text, const std::filesystem::path& source) {
     const std::vector<std::string> records = split(text, kRecord);
-    if (records.size() < 7) return std::nullopt;
+    if (records.size() < 8) return std::nullopt;
     ArchivePlan p;
     p.source = source;
     const int kind = std::stoi(records[0]);
@@ -175,7 +202,10 @@ std::optional<ArchivePlan> decodePlan(const std::string& text, const std::filesy
     if (!records[5].empty()) p.names = split(records[5], kField);
     const std::vector<std::string> entries = split(records[6], kField);
     for (std::size_t i = 0; i + 1 < entries.size(); i += 2) p.entries.push_back({entries[i], entries[i + 1]});
-    for (std::size_t r = 7; r < records.size(); ++r) {
+    std::optional<std::string> details = bytesOfHex(records[7]);
+    if (!details) return std::nullopt;
+    p.details = std::move(*details);
+    for (std::size_t r = 8; r < records.size(); ++r) {
         const std::vector<std::string> f = split(records[r], kField);
         if (f.size() != 9) return std::nullopt;
         ArchiveMember m;
@@ -325,14 +355,29 @@ void BuildCache::keep(const std::filesystem::path& source, const SourceStamp& st
     keep(source, stamp, encodeAnalysis(analysis), names);
 }
 
-void BuildCache::keep(const std::filesystem::path& source, const SourceStamp& stamp, std::string encoded,
-                      const std::map<std::string, std::string>& names) {
+namespace {
+
+std::string namesText(const std::map<std::string, std::string>& names) {
     std::vector<std::string> parts;
     for (const auto& [folder, name] : names) {
         parts.push_back(folder);
         parts.push_back(name);
     }
-    new_[source.string()] = Row{stamp, std::move(encoded), join(parts, kField)};
+    return join(parts, kField);
+}
+
+}  // namespace
+
+void BuildCache::keep(const std::filesystem::path& source, const SourceStamp& stamp, std::string encoded,
+                      const std::map<std::string, std::string>& names) {
+    new_[source.string()] = Row{stamp, std::move(encoded), namesText(names)};
+}
+
+void BuildCache::keepUntilCommit(const std::filesystem::path& source, const SourceStamp& stamp,
+                                 const Analysis& analysis, const std::map<std::string, std::string>& names) {
+    Row row{stamp, {}, namesText(names)};
+    row.encodeAtCommit = &analysis;
+    new_[source.string()] = std::move(row);
 }
 
 void BuildCache::keepAsIs(const std::filesystem::path& source) {
@@ -374,7 +419,9 @@ void BuildCache::write(const std::vector<std::pair<std::string, Row>>& rows, boo
         sqlite3_bind_int64(row, 2, static_cast<sqlite3_int64>(kept.stamp.size));
         sqlite3_bind_int64(row, 3, kept.stamp.modified);
         sqlite3_bind_text(row, 4, kept.stamp.text.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_blob64(row, 5, kept.analysis.data(), kept.analysis.size(), SQLITE_TRANSIENT);
+        const std::string encoded = kept.encodeAtCommit != nullptr ? encodeAnalysis(*kept.encodeAtCommit) : "";
+        const std::string& analysis = kept.encodeAtCommit != nullptr ? encoded : kept.analysis;
+        sqlite3_bind_blob64(row, 5, analysis.data(), analysis.size(), SQLITE_TRANSIENT);
         sqlite3_bind_text(row, 6, kept.names.c_str(), -1, SQLITE_TRANSIENT);
         insert.step();
     }

@@ -46,6 +46,10 @@ public:
     std::set<std::string> namesGiven() const;
     void keep(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis,
               const std::map<std::string, std::string>& names);
+    // The same, encoded from analysis only as the commit writes it, so that a build of thousands of
+    // archives holds each analysis once: analysis must live until the commit.
+    void keepUntilCommit(const std::filesystem::path& source, const SourceStamp& stamp, const Analysis& analysis,
+                         const std::map<std::string, std::string>& names);
     // The same with the row's analysis already encoded (encodeAnalysis).
     void keep(const std::filesystem::path& source, const SourceStamp& stamp, std::string encoded,
               const std::map<std::string, std::string>& names);
@@ -68,7 +72,8 @@ private:
         SourceStamp stamp;
         std::string analysis;
         std::string names;
-        bool keep = false;  // kept as it is by this run
+        bool keep = false;                         // kept as it is by this run
+        const Analysis* encodeAtCommit = nullptr;  // the analysis, when it is not encoded yet
     };
     std::unique_ptr<sqlite3, Close> db_;
     std::map<std::string, Row> old_;

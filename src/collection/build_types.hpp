@@ -19,6 +19,7 @@ struct BuildOptions {
     unsigned jobs = 1;
     bool wait = true;                // for another build of the collection to end, rather than stop at once
     std::filesystem::path helpFile;  // ZEPH.HLP to copy in when the collection has none
+    bool details = true;             // each line's details beside its catalogue; off for the bench's floor
 };
 
 struct LeftOut {

@@ -95,7 +95,7 @@ void keepInCache(BuildCache& cache, const std::vector<ArchiveRecord>& records) {
         if (r.unchanged && asBefore) {
             cache.keepAsIs(r.source.archive);
         } else {
-            cache.keep(r.source.archive, r.stamp, r.analysis, r.givesLines() ? given : r.remembered);
+            cache.keepUntilCommit(r.source.archive, r.stamp, r.analysis, r.givesLines() ? given : r.remembered);
         }
     }
 }
@@ -130,6 +130,7 @@ BuildReport buildCollection(const BuildOptions& options, const ProgressHook& pro
     // A source that is not there stops the build before a collection folder is made for it.
     BuildReport report;
     std::vector<Source> sources = findSources(options, report.leftOut);
+    for (Source& source : sources) source.details = options.details;
     requireWritable(options.collection);
     RunLock runLock(options.collection / kRunLockFile);
     awaitRunLock(runLock, options, waiting);

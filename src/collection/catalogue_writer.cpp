@@ -7,10 +7,12 @@
 #include <string>
 
 #include "collection/collection_files.hpp"
+#include "collection/mission_facts.hpp"
 #include "collection/source_scan.hpp"
 #include "utility/catalogue_line.hpp"
 #include "utility/collection_layout.hpp"
 #include "utility/collection_lock.hpp"
+#include "utility/mission_details.hpp"
 #include "utility/text.hpp"
 #include "utility/text_file.hpp"
 
@@ -81,14 +83,40 @@ bool isMarked(const Line& line, const std::set<std::string>& marks) {
 
 // Sorted by description without regard to case, so that the list's first-letter search works.
 // No two lines of a catalogue have one name, so the key alone orders them.
-std::string catalogueText(const std::vector<Line>& lines, const std::set<std::string>& marks) {
+std::vector<Line> sortedLines(const std::vector<Line>& lines) {
     std::vector<std::pair<std::string, Line>> keyed;
     keyed.reserve(lines.size());
     for (const Line& l : lines) keyed.emplace_back(upperAscii(l.plan().description) + '\0' + l.placed->dosName, l);
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Line> sorted;
+    sorted.reserve(keyed.size());
+    for (const auto& [key, l] : keyed) sorted.push_back(l);
+    return sorted;
+}
+
+std::string catalogueText(const std::vector<Line>& sorted, const std::set<std::string>& marks) {
     std::string text;
-    for (const auto& [key, l] : keyed) text += lineFor(l, isMarked(l, marks) ? '*' : ' ') + "\r\n";
+    for (const Line& l : sorted) text += lineFor(l, isMarked(l, marks) ? '*' : ' ') + "\r\n";
     return text;
+}
+
+// The details of the catalogue's lines, in its order, one at a time: a line whose details are
+// damaged has none. Rewritten unless the catalogue stays as it is, every line comes from a record
+// the cache knew unchanged, and the file is there: an unchanged re-run reads no details.
+void writeDetails(const fs::path& file, const std::vector<Line>& sorted, bool catalogueUnchanged) {
+    std::error_code error;
+    if (catalogueUnchanged && fs::is_regular_file(file, error) &&
+        std::all_of(sorted.begin(), sorted.end(), [](const Line& l) { return l.record->unchanged; }))
+        return;
+    std::size_t next = 0;
+    writeDetailsFile(file, [&]() -> std::optional<DetailsEntry> {
+        while (next < sorted.size()) {
+            const Line& line = sorted[next++];
+            if (std::optional<MissionDetails> details = unpackDetails(line.plan().details))
+                return DetailsEntry{line.placed->dosName, std::move(*details)};
+        }
+        return std::nullopt;
+    });
 }
 
 // The extra lines of a catalogue as given, read with a bound: a catalogue is never that large.
@@ -138,8 +166,12 @@ void writeCatalogues(const BuildOptions& options, const DosDisk& disk, const std
         }
         const std::string extra = extraLines(options, c, existing.marked);
         report.lines[c.catalogue] = static_cast<int>(lines.size() + std::count(extra.begin(), extra.end(), '\n'));
-        const std::string text = catalogueText(lines, existing.marked) + extra;
-        if (!disk.exists(c.catalogue) || existing.texts.at(c.catalogue) != text) disk.replaceFile(c.catalogue, text);
+        const std::vector<Line> sorted = sortedLines(lines);
+        const std::string text = catalogueText(sorted, existing.marked) + extra;
+        const bool same = disk.exists(c.catalogue) && existing.texts.at(c.catalogue) == text;
+        // Before the catalogue: no line is there without its details.
+        if (options.details) writeDetails(options.collection / detailsFileName(c.catalogue), sorted, same);
+        if (!same) disk.replaceFile(c.catalogue, text);
     }
 }
 

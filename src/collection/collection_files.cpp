@@ -1,9 +1,15 @@
 #include "collection/collection_files.hpp"
 
+#include <nettle/sha2.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+
+#include "utility/byte_source.hpp"
 
 #include "utility/collection_layout.hpp"
 #include "utility/printable.hpp"
@@ -70,6 +76,57 @@ constexpr const char* kRunConf =
     "doom_port_args =\n"
     "heretic_port_args =\n";
 
+// ZEPH.HLP as an earlier builder wrote it, by its size and SHA-256: each help file that
+// tools/make_help built of demo/help.txt so far.
+struct EarlierHelp {
+    std::uint64_t size;
+    std::string_view sha256;
+};
+constexpr std::array kEarlierHelp{
+    EarlierHelp{23940, "a76eaad446517b3a1e354678916a6fe1d73b38cfe6d5bea1f677f87f80e8a9bf"},
+};
+
+std::string sha256Of(std::string_view bytes) {
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest{};
+    sha256_digest(&context, digest.size(), digest.data());
+    constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t byte : digest) text.append({kHex[byte >> 4], kHex[byte & 15]});
+    return text;
+}
+
+// Whether the collection's ZEPH.HLP is byte for byte one an earlier builder wrote: then it is
+// ours to replace. Read only when its size is one of theirs, so a large file of the user's is not.
+bool isEarlierHelp(const DosDisk& disk) {
+    std::string bytes;
+    try {
+        const FileBytes file(disk.resolve("ZEPH.HLP"));
+        const auto known = std::find_if(kEarlierHelp.begin(), kEarlierHelp.end(),
+                                        [&](const EarlierHelp& help) { return help.size == file.size(); });
+        if (known == kEarlierHelp.end()) return false;
+        bytes.resize(file.size());
+        if (!file.readAt(0, bytes)) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::string digest = sha256Of(bytes);
+    return std::any_of(kEarlierHelp.begin(), kEarlierHelp.end(),
+                       [&](const EarlierHelp& help) { return help.sha256 == digest; });
+}
+
+// The help file, where the collection has none or has one an earlier builder wrote; the user's
+// own is never touched.
+void writeHelp(const DosDisk& disk, const fs::path& helpFile) {
+    std::error_code error;
+    if (!fs::is_regular_file(helpFile, error)) return;
+    if (disk.exists("ZEPH.HLP") && !isEarlierHelp(disk)) return;
+    const std::string help = readFile(helpFile);
+    if (!disk.exists("ZEPH.HLP") || disk.readAll("ZEPH.HLP") != help) disk.replaceFile("ZEPH.HLP", help);
+}
+
 }  // namespace
 
 void writeExtras(const DosDisk& disk, const BuildOptions& options) {
@@ -77,10 +134,7 @@ void writeExtras(const DosDisk& disk, const BuildOptions& options) {
     writeIfMissing(disk, "ZEPH.BAT", kZephBat);
     // Never through a link planted at its name: a dangling one is replaced by the file itself.
     writeIfMissing(disk, "zeph-run.conf", kRunConf);
-    std::error_code error;
-    if (!disk.exists("ZEPH.HLP") && fs::is_regular_file(options.helpFile, error)) {
-        disk.replaceFile("ZEPH.HLP", readFile(options.helpFile));
-    }
+    writeHelp(disk, options.helpFile);
 }
 
 void writeLog(const fs::path& collection, const DosDisk& disk, const BuildReport& report) {

@@ -16,7 +16,8 @@ inline constexpr const char* kRunLockFile = "zeph-make-collection.lock";
 
 // A file the builder wrote itself, whole; empty when there is none.
 std::string readFile(const std::filesystem::path& path);
-// DRIVES.DAT, ZEPH.BAT, zeph-run.conf and ZEPH.HLP where they are missing.
+// DRIVES.DAT, ZEPH.BAT, zeph-run.conf and ZEPH.HLP where they are missing; ZEPH.HLP also where
+// it is one an earlier builder wrote.
 void writeExtras(const DosDisk& disk, const BuildOptions& options);
 // The log of what was left out and what a player should know, rewritten when it changed.
 void writeLog(const std::filesystem::path& collection, const DosDisk& disk, const BuildReport& report);

@@ -1,5 +1,6 @@
 #include "collection/level_text.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -75,7 +76,93 @@ std::string upperCp437(std::string text) {
     return text;
 }
 
+// The names the template's fields begin with, upper case: "Author(s)" and "Editor(s) used" are
+// theirs too.
+constexpr std::string_view kTemplateNames[] = {
+    "TITLE",
+    "FILENAME",
+    "RELEASE DATE",
+    "DATE",
+    "AUTHOR",
+    "EMAIL",
+    "E-MAIL",
+    "OTHER",
+    "MISC",
+    "DESCRIPTION",
+    "ADDITIONAL CREDITS",
+    "GAME",
+    "MAP",
+    "SINGLE PLAYER",
+    "COOPERATIVE",
+    "CO-OP",
+    "DEATHMATCH",
+    "DIFFICULTY",
+    "NEW ",
+    "DEHACKED",
+    "DEMOS",
+    "BASE",
+    "BUILD TIME",
+    "EDITOR",
+    "KNOWN BUGS",
+    "MAY NOT RUN",
+    "WILL NOT RUN",
+    "TESTED",
+    "ADVANCED ENGINE",
+    "PRIMARY PURPOSE",
+    "ARCHIVE MAINTAINER",
+    "UPDATE TO",
+    "COPYRIGHT",
+    "WEB",
+    "HOMEPAGE",
+    "ENGINE",
+    "SOURCE PORT",
+    "PORT",
+};
+
+// The template field a line starts, its name as written, or empty.
+std::string templateName(std::string_view line, std::string_view& value) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon > 2 * kMostFieldNameBytes || line.empty() || isBlank(line[0]))
+        return {};
+    std::string name = collapseBlanks(line.substr(0, colon));
+    const std::string upper = upperAscii(name);
+    for (std::string_view known : kTemplateNames) {
+        if (upper.rfind(known, 0) == 0) {
+            value = line.substr(colon + 1);
+            return name.substr(0, kMostFieldNameBytes);
+        }
+    }
+    return {};
+}
+
+void appendCut(std::string& value, std::string_view more) {
+    append(value, more);
+    if (value.size() > kMostFieldValueBytes) value.resize(kMostFieldValueBytes);
+}
+
 }  // namespace
+
+std::vector<DetailField> templateFields(std::string_view bytes) {
+    const std::string text = textToCp437(bytes, true);
+    std::vector<DetailField> fields;
+    DetailField* current = nullptr;
+    for (std::string_view line : splitLines(text)) {
+        std::string_view value;
+        const std::string name = templateName(line, value);
+        const bool seen = std::any_of(fields.begin(), fields.end(),
+                                      [&](const DetailField& f) { return upperAscii(f.name) == upperAscii(name); });
+        if (!name.empty() && !seen && fields.size() < kMostDetailFields) {
+            current = &fields.emplace_back(DetailField{name, {}});
+            appendCut(current->value, value);
+        } else if (name.empty() && current != nullptr && !line.empty() && isBlank(line[0])) {
+            appendCut(current->value, line);
+        } else {
+            current = nullptr;
+        }
+    }
+    std::erase_if(fields, [](const DetailField& f) { return f.value.empty(); });
+    return fields;
+}
 
 LevelText readLevelText(std::string_view bytes) {
     // Line ends and the template's words are the same in every code page the texts come in.

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -124,5 +125,7 @@ int main(int argc, char** argv) {
     if (!extras.empty()) options.extras = extras;
     options.helpFile = helpFileNear(argv[0]);
     options.wait = !noWait;
+    // The bench's floor only: the same build without the lines' details.
+    if (const char* off = std::getenv("ZEPH_BENCH_NO_DETAILS"); off != nullptr && *off != '\0') options.details = false;
     return build(options, quiet);
 }

@@ -169,9 +169,10 @@ SourceStamp stampOf(const Source& s) {
 }
 
 Analysis analyse(const Source& s) {
-    if (s.solution) return analyseSolution(s.archive);
+    if (s.solution) return analyseSolution(s.archive, s.details);
     // A text beside the archive larger than any description is left out: the name describes it.
-    return analyseArchive(s.archive, s.text ? readBoundedFile(*s.text, kMostTextBytes) : std::nullopt, s.scratchFolder);
+    return analyseArchive(s.archive, s.text ? readBoundedFile(*s.text, kMostTextBytes) : std::nullopt, s.scratchFolder,
+                          s.details);
 }
 
 }  // namespace zeph::collection

@@ -21,6 +21,7 @@ struct Source {
     std::optional<std::filesystem::path> text;
     // The collection: an archive inside this one is unpacked there while it is read.
     std::filesystem::path scratchFolder;
+    bool details = true;  // what zeph shows of its lines before they are played, read as it is read
 };
 
 bool hasExtension(const std::filesystem::path& path, std::string_view extension);

@@ -44,15 +44,15 @@ struct Records {
 };
 
 // Each record once, in the order given.
-Records putRecords(const std::vector<DetailsEntry>& entries, const ContentSink& sink) {
+Records putRecords(const DetailsEntries& entries, const ContentSink& sink) {
     Records out;
     auto& index = out.index;
     std::string pending;
-    for (const DetailsEntry& entry : entries) {
-        const std::optional<std::string> key = keyOf(entry.archive);
+    while (const std::optional<DetailsEntry> entry = entries()) {
+        const std::optional<std::string> key = keyOf(entry->archive);
         if (!key || index.count(*key) != 0 || index.size() >= kMostDetailRecords) continue;
         const std::size_t before = pending.size();
-        pending += encodeMissionDetails(entry.details);
+        pending += encodeMissionDetails(entry->details);
         index[*key] = {out.end, pending.size() - before};
         out.end += pending.size() - before;
         // Written a megabyte at a time: one write a record would cost a catalogue of thousands.
@@ -126,6 +126,14 @@ std::string detailsFileName(std::string_view catalogue) {
 }
 
 void writeDetailsFile(const fs::path& path, const std::vector<DetailsEntry>& entries) {
+    std::size_t next = 0;
+    writeDetailsFile(path, [&]() -> std::optional<DetailsEntry> {
+        if (next == entries.size()) return std::nullopt;
+        return entries[next++];
+    });
+}
+
+void writeDetailsFile(const fs::path& path, const DetailsEntries& entries) {
     replaceAtomically(path, modeForReplacement(path), [&](const ContentSink& sink) {
         sink(kHead);
         const Records records = putRecords(entries, sink);

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,10 @@ struct DetailsEntry {
 // Replaces the file at path in one step with the records of entries: archive names upper case
 // and cut to the line's width, the first of two lines of one archive kept, a blank name left out.
 void writeDetailsFile(const std::filesystem::path& path, const std::vector<DetailsEntry>& entries);
+// The same with the entries made one at a time, until none is left: a catalogue of thousands of
+// lines never holds all of its details at once.
+using DetailsEntries = std::function<std::optional<DetailsEntry>()>;
+void writeDetailsFile(const std::filesystem::path& path, const DetailsEntries& entries);
 
 // The details of the line whose archive is given, read alone through the index; none when the
 // file has none for it, or is missing or damaged.
