@@ -1,5 +1,5 @@
-# A line's details in a real terminal: Right on the demo collection's CANYON RUN, first without
-# details (the panel says so), then with a file of details beside the catalogue: the drawing,
+# A line's details in a real terminal: Right on the demo collection's CANYON RUN, first with the
+# details the builder wrote, then without details (the panel says so), then with a file of details beside the catalogue: the drawing,
 # the facts, a hostile text shown as glyphs, scrolling, and back to the same line with the
 # catalogue unchanged. Then the drawing on a terminal that is not UTF-8.
 source "$(dirname "$0")/lib.sh" "$@"
@@ -7,7 +7,6 @@ WRITE_DETAILS="$(dirname "$ZEPH")/zeph-write-details"
 
 make_collection
 collection="$WORK/collection"
-rm -f "$collection/DOOMA-C.ZDT"  # whatever the builder wrote: this test writes its own
 cp "$collection/DOOMA-C.DAT" "$WORK/DOOMA-C.before"
 archive=$(grep -m1 'CANYON RUN' "$collection/DOOMA-C.DAT" | cut -c1-12 | sed 's/ *$//')
 [ -n "$archive" ] || fail "no CANYON RUN line in the demo catalogue"
@@ -30,6 +29,15 @@ to_the_list() {
 start_zeph "$collection" NO_COLOR=1
 to_the_list
 wait_for_colours "$highlighted_canyon"
+[ -f "$collection/DOOMA-C.ZDT" ] || fail "the builder wrote no details beside DOOMA-C.DAT"
+keys Right
+wait_for "Maps:     CANYON"
+wait_for "Needs:"
+keys Escape
+wait_for "[ Mission Description ]"
+wait_for_colours "$highlighted_canyon"
+
+rm -f "$collection/DOOMA-C.ZDT"  # from here on this test writes its own
 keys Right
 wait_for "There are no details of this line in the collection."
 keys Left
