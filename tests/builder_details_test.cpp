@@ -27,17 +27,10 @@ using levels::Lumps;
 using levels::wadOf;
 using levels::writeZip;
 using test::littleEndian;
+using test::readText;
+using test::spoilKeepingItsStamp;
+using test::writeText;
 using test::operator+;
-
-void writeText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A square room of one-sided walls, its player start inside.
 Lumps roomLumps(const std::string& marker, int side = 256) {
@@ -178,14 +171,6 @@ TEST(BuilderDetails, APatchInsideAWadAndBesideItAreNamed) {
     const std::vector<std::string> patches = {"PATCHED.WAD:DEHACKED", "EXTRA.DEH"};
     EXPECT_EQ(b.details("DOOM2P-R.DAT", "PATCHED.ZIP").value().patches, patches);
     EXPECT_TRUE(b.details("DOOM2P-R.DAT", "PLAIN.ZIP").value().patches.empty());
-}
-
-void spoilKeepingItsStamp(const fs::path& archive) {
-    struct stat st {};
-    ::stat(archive.c_str(), &st);
-    writeText(archive, std::string(static_cast<std::size_t>(st.st_size), 'z'));
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, archive.c_str(), times, 0);
 }
 
 TEST(BuilderDetails, AnUnchangedRerunWritesTheSameDetailsWithoutReadingArchives) {

@@ -38,14 +38,11 @@ using levels::Packing;
 using levels::wadOf;
 using levels::writeZip;
 using test::namesOf;
+using test::spoilKeepingItsStamp;
+using test::writeText;
 
 std::string mapWad(const std::string& marker) {
     return wadOf("PWAD", {{marker, ""}, {"THINGS", std::string(20, 'x')}});
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 // One archive of every kind the builder takes, and of every kind it leaves out.
@@ -326,15 +323,6 @@ TEST(CollectionBuilder, ARunKilledHalfWayKeepsWhatItRead) {
         known += cache.find(archive, stamp) ? 1 : 0;
     }
     EXPECT_GE(known, 256) << "the cache kept nothing of a run that was killed";
-}
-
-// The same bytes count, the same modification time, other contents: only opening it tells.
-void spoilKeepingItsStamp(const fs::path& archive) {
-    struct stat st {};
-    ::stat(archive.c_str(), &st);
-    writeText(archive, std::string(static_cast<std::size_t>(st.st_size), 'z'));
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, archive.c_str(), times, 0);
 }
 
 TEST(CollectionBuilder, AnUnchangedRerunOpensNoArchiveAndAChangedOneIsReadAgain) {

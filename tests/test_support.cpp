@@ -1,6 +1,8 @@
 #include "test_support.hpp"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -57,6 +59,24 @@ std::string settingsFileOf(const std::vector<std::string>& values) {
     std::string content;
     for (const std::string& value : values) content += value + "\r\n";
     return content;
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void spoilKeepingItsStamp(const std::filesystem::path& archive) {
+    struct stat st {};
+    ::stat(archive.c_str(), &st);
+    writeText(archive, std::string(static_cast<std::size_t>(st.st_size), 'z'));
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, archive.c_str(), times, 0);
 }
 
 }  // namespace zeph::test

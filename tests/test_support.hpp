@@ -44,6 +44,12 @@ struct Harness {
     void keys(const std::vector<std::string>& keys) { device.queueKeys(keys); }
 };
 
+// A file's bytes, its folders made first; and back.
+void writeText(const std::filesystem::path& path, const std::string& text);
+std::string readText(const std::filesystem::path& path);
+// The same bytes count, the same modification time, other contents: only opening it tells.
+void spoilKeepingItsStamp(const std::filesystem::path& archive);
+
 // A whole DRIVES.DAT of ten values, CR LF.
 std::string settingsFileOf(const std::vector<std::string>& values);
 
