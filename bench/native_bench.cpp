@@ -73,12 +73,9 @@ double launchOnce(const fs::path& folder, const fs::path& data) {
     run.waitFor("COMBINATION");
     run.send(kDown + "\r");
     run.waitFor("Mission Description");
-    run.send("\r");
-    run.waitFor("new music");
-    run.send("n");
-    run.waitFor("new sound");
+    // The collection has no music or sound to offer, so the pick is the last key.
     const auto pressed = Clock::now();
-    run.send("n");
+    run.send("\r");
     for (int k = 0; k < 1000 && !fs::exists(stamp); ++k) run.waitFor("", 10, 10);
     const long long started = stampIn(stamp);
     const long long from = std::chrono::duration_cast<std::chrono::nanoseconds>(pressed.time_since_epoch()).count();
