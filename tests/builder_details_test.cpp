@@ -52,6 +52,7 @@ struct Built {
     fs::path out = dir.path() / "collection";
     std::optional<fs::path> solutions;
     fs::path helpFile;
+    unsigned jobs = 3;
     collection::BuildReport report;
     void build() {
         collection::BuildOptions options;
@@ -59,7 +60,7 @@ struct Built {
         options.collection = out;
         options.solutions = solutions;
         options.helpFile = helpFile;
-        options.jobs = 3;
+        options.jobs = jobs;
         report = collection::buildCollection(options, {});
     }
     std::optional<MissionDetails> details(const std::string& catalogue, const std::string& archive) const {
@@ -230,6 +231,35 @@ TEST(BuilderDetails, HostileTextsAndMapsKeepToTheirBounds) {
     EXPECT_FALSE(b.details("DOOM2G-I.DAT", "HUGE.ZIP").value().drawing);
     for (const auto& entry : fs::recursive_directory_iterator(b.out))
         EXPECT_EQ(entry.path().filename().string().find(".zeph-new-"), std::string::npos) << entry.path();
+}
+
+// One worker holds WAD after WAD past what memory keeps: each reads back its own bytes, never what
+// a bigger WAD before it left.
+TEST(BuilderDetails, EachBigWadReadsItsOwnMapBackWhateverCameBefore) {
+    Built b;
+    b.jobs = 1;
+    const std::size_t fillers[] = {6 << 20, 1 << 20, 3 << 20};
+    // Rooms that draw apart: each its start somewhere else.
+    const auto roomOf = [](int k) {
+        Lumps room = roomLumps("MAP01", 1000);
+        room[1].second = littleEndian(100 + 300 * k, 2) + littleEndian(100 + 200 * k, 2) + littleEndian(0, 2) +
+            littleEndian(1, 2) + littleEndian(7, 2);
+        return room;
+    };
+    for (int k = 0; k < 3; ++k) {
+        const std::string name = std::string(1, static_cast<char>('a' + k)) + "big";
+        writeZip(b.src / "doom2" / (name + ".zip"),
+                 {{name + ".WAD", wadOf("PWAD", Lumps{{"FILLER", std::string(fillers[k], 'f')}} + roomOf(k)),
+                   levels::Packing::Store}});
+    }
+    b.build();
+    for (int k = 0; k < 3; ++k) {
+        const Lumps room = roomOf(k);
+        const std::string archive = std::string(1, static_cast<char>('A' + k)) + "BIG.ZIP";
+        const MissionDetails d = b.details("DOOM2A-C.DAT", archive).value();
+        ASSERT_TRUE(d.drawing) << archive;
+        EXPECT_EQ(*d.drawing, drawMap(room[1].second, room[2].second, room[3].second)) << archive;
+    }
 }
 
 TEST(BuilderDetails, ZephHlpIsReplacedOnlyWhenAnEarlierBuilderWroteIt) {

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "collection/level_text.hpp"
@@ -22,20 +23,58 @@ void HeldWad::feed(std::string_view piece) {
     if (!whole_) return;
     const std::size_t room = kHeldWadBytes - memory_.size();
     memory_.append(piece.substr(0, room));
-    if (piece.size() > room) spill(piece.substr(room));
+    if (piece.size() > room) spill(piece.substr(room), size_ + room - kHeldWadBytes);
     size_ += piece.size();
 }
 
-// The bytes past what memory holds go to a file that has no name once it is made: nothing is
-// left behind, however the run ends.
-void HeldWad::spill(std::string_view piece) {
-    try {
-        if (spill_.fd() < 0) {
-            fs::path made;
-            spill_ = createScratchIn(folder_, "wad", made);
-            fs::remove(made);
+namespace {
+
+// One spill file a worker, without a name once it is made, so nothing is left behind however the
+// run ends. A WAD writes it from its start and reads no further than its own bytes, so the file is
+// made once a run rather than once a WAD, and its pages are used again rather than dropped.
+struct WorkerSpill {
+    HostFile file;
+    fs::path folder;
+    bool taken = false;
+};
+thread_local WorkerSpill workerSpill;
+
+HostFile unnamedScratch(const fs::path& folder) {
+    fs::path made;
+    HostFile file = createScratchIn(folder, "wad", made);
+    fs::remove(made);
+    return file;
+}
+
+}  // namespace
+
+HeldWad::~HeldWad() {
+    if (usesWorkerSpill_) workerSpill.taken = false;
+}
+
+// The worker's spill file when no other WAD of this worker holds it, else one of its own.
+int HeldWad::spillFile() {
+    if (spill_ >= 0) return spill_;
+    if (!workerSpill.taken) {
+        if (workerSpill.file.fd() < 0 || workerSpill.folder != folder_) {
+            workerSpill.file = unnamedScratch(folder_);
+            workerSpill.folder = folder_;
         }
-        writeAll(spill_, piece, folder_);
+        workerSpill.taken = usesWorkerSpill_ = true;
+        return spill_ = workerSpill.file.fd();
+    }
+    own_ = unnamedScratch(folder_);
+    return spill_ = own_.fd();
+}
+
+void HeldWad::spill(std::string_view piece, std::uint64_t at) {
+    try {
+        const int fd = spillFile();
+        for (std::size_t done = 0; done < piece.size();) {
+            const ssize_t put = ::pwrite(fd, piece.data() + done, piece.size() - done, static_cast<off_t>(at + done));
+            if (put <= 0) throw std::runtime_error("cannot hold a WAD's bytes");
+            done += static_cast<std::size_t>(put);
+        }
     } catch (const std::exception&) {
         whole_ = false;
     }
@@ -50,7 +89,7 @@ bool HeldWad::readAt(std::uint64_t offset, std::string& into) const {
     }
     while (done < into.size()) {
         const std::uint64_t at = offset + done - memory_.size();
-        const ssize_t got = ::pread(spill_.fd(), into.data() + done, into.size() - done, static_cast<off_t>(at));
+        const ssize_t got = ::pread(spill_, into.data() + done, into.size() - done, static_cast<off_t>(at));
         if (got <= 0) return false;
         done += static_cast<std::size_t>(got);
     }

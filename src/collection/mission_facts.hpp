@@ -24,6 +24,9 @@ inline constexpr std::size_t kHeldWadBytes = std::size_t{256} << 10;
 class HeldWad final : public ByteSource {
 public:
     HeldWad(std::filesystem::path scratchFolder, std::uint64_t expected);
+    ~HeldWad() override;
+    HeldWad(const HeldWad&) = delete;
+    HeldWad& operator=(const HeldWad&) = delete;
     void feed(std::string_view piece);
     // False once a piece could not be kept: the WAD's facts are then not read.
     bool whole() const { return whole_; }
@@ -33,10 +36,13 @@ public:
 private:
     std::filesystem::path folder_;
     std::string memory_;
-    HostFile spill_;
+    int spill_ = -1;  // where the bytes past memory go: the worker's spill file, or own_
+    bool usesWorkerSpill_ = false;
+    HostFile own_;
     std::uint64_t size_ = 0;
     bool whole_ = true;
-    void spill(std::string_view piece);
+    int spillFile();
+    void spill(std::string_view piece, std::uint64_t at);
 };
 
 struct WadFindings {
