@@ -1,4 +1,5 @@
 // zeph-make-collection: turns folders of level archives into a collection for zeph.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -95,6 +96,10 @@ int build(const BuildOptions& options, bool quiet) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each worker unpacks members and holds WADs of megabytes. glibc gives every thread an arena of
+    // its own and keeps what a worker freed there, so the builder's memory grew with its jobs; a
+    // few shared arenas keep it near what the work holds.
+    mallopt(M_ARENA_MAX, 4);
     CLI::App app(kAbout, "zeph-make-collection");
     zeph::describeProgram(app,
                           "Usage: zeph-make-collection [-j N] [--solutions DIR] [--extras DIR] [-q]\n"
