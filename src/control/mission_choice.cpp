@@ -5,22 +5,17 @@
 #include "control/launch_end.hpp"
 #include "control/menu_loop.hpp"
 #include "shell/console.hpp"
+#include "utility/catalogue_search.hpp"
 #include "utility/collection_layout.hpp"
 
 namespace zeph {
 namespace {
 
-constexpr int kCombinationGroup = 10;
-
 // The catalogue of the letter group chosen, 1 to 10; its CD folder goes into the launch request.
 std::string chooseLetterGroupCatalogue(State& s, const GameRow& game, int group) {
-    if (group == kCombinationGroup) {
-        s.launch.groupCdDir = std::string(kCombinationFolder) + "\\";
-        return combinationCatalogue(game);
-    }
-    const std::string_view letters = kLetterGroups.at(static_cast<std::size_t>(group - 1));
-    s.launch.groupCdDir = letterGroupFolder(letters) + "\\";
-    return letterGroupCatalogue(game, letters);
+    const GameCatalogue chosen = gameCatalogues(game).at(static_cast<std::size_t>(group - 1));
+    s.launch.groupCdDir = chosen.groupCdDir;
+    return chosen.file;
 }
 
 // An empty group's panel leads back to the groups, to choose another.
